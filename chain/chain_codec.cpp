@@ -1,0 +1,149 @@
+#include "chain/chain_codec.h"
+
+#include "chain/chain_format.h"
+#include "chain/frame_table.h"
+
+ChainCursor chain_cursor;
+int32_t append_offset;
+
+namespace {
+
+void cursor_start(int32_t pos) {
+    chain_cursor.chain_pos = pos;
+    chain_cursor.bit_count = 0;
+    chain_cursor.shift = 0;
+}
+
+void set_stop_frame() {
+    lpc_frame = LpcFrame{};
+    lpc_frame.energy = STOP_ENERGY;
+    lpc_frame.repeat = 1;
+}
+
+}  // namespace
+
+int chain_read_bits(int n) {
+    ChainCursor& c = chain_cursor;
+    int result = 0;
+    for (int i = 0; i < n; i++) {
+        if (c.bit_count == 0) {
+            c.shift = c.chain_pos < chain_buffer.chain_length ? chain_buffer.bytes[c.chain_pos] : 0xFF;
+            if (c.chain_pos < CHAIN_CAPACITY) c.chain_pos++;
+        }
+        result = (result << 1) | (c.shift & 1);
+        c.shift >>= 1;
+        c.bit_count = (c.bit_count + 1) % 8;
+    }
+    return result;
+}
+
+void chain_write_bits(int value, int n) {
+    ChainCursor& c = chain_cursor;
+    for (int bit = n - 1; bit >= 0; bit--) {
+        if (c.bit_count > 7) {
+            if (c.chain_pos > CHAIN_CAPACITY - 1) return;
+            chain_buffer.bytes[c.chain_pos] = static_cast<uint8_t>(c.shift);
+            c.shift = 0;
+            c.bit_count = 0;
+            c.chain_pos++;
+        }
+        c.shift >>= 1;
+        if ((value >> bit) & 1) c.shift |= 0x80;
+        c.bit_count++;
+    }
+}
+
+int chain_parse_frame(int index) {
+    LpcFrame& f = lpc_frame;
+    f = LpcFrame{};
+    f.repeat = 1;
+    f.energy = chain_read_bits(4);
+    if (f.energy > 0 && f.energy < STOP_ENERGY) {
+        f.repeat = chain_read_bits(1);
+        f.pitch = chain_read_bits(6);
+        if (f.repeat == 0) {
+            for (int i = 1; i <= 4; i++) f.k[i] = chain_read_bits(K_BITS[i]);
+            if (f.pitch != 0)
+                for (int i = 5; i <= 10; i++) f.k[i] = chain_read_bits(K_BITS[i]);
+        }
+    }
+    frame_format_row(index);
+    return f.energy;
+}
+
+namespace {
+
+// Parses into rows first, first + 1, ... up to the stop code or the last frame row.
+void parse_rows_from(int first) {
+    for (int i = first; i < CHAIN_CAPACITY; i++) {
+        if (chain_parse_frame(i) == STOP_ENERGY) {
+            frame_table.frame_count = i;
+            return;
+        }
+    }
+    // The frame limit ended the parse: the end row still gets a stop frame.
+    frame_table.frame_count = CHAIN_CAPACITY;
+    set_stop_frame();
+    frame_format_row(CHAIN_CAPACITY);
+}
+
+}  // namespace
+
+void chain_parse_all() {
+    if (!chain_is_open()) return;
+    cursor_start(0);
+    frame_table.frame_count = 0;
+    parse_rows_from(0);
+}
+
+void chain_parse_appended() {
+    if (!chain_is_open()) return;
+    cursor_start(append_offset);
+    parse_rows_from(frame_table.frame_count);
+}
+
+int chain_encode_all() {
+    if (!chain_is_open()) return 0;
+    cursor_start(0);
+    int32_t bits = 0;
+    int count = frame_table.frame_count;
+    int dropped = 0;
+    for (int i = 0; i < count; i++) {
+        const char* row = frame_table.rows[i].text;
+        LpcFrame& f = lpc_frame;
+        f = LpcFrame{};
+        f.energy = row_read_field(row, COL_ENERGY);
+        if (f.energy != 0) {
+            f.repeat = row_read_field(row, COL_REPEAT);
+            f.pitch = row_read_field(row, COL_PITCH);
+            if (f.repeat == 0) {
+                for (int k = 1; k <= 4; k++) f.k[k] = row_read_field(row, k_column(k));
+                if (f.pitch != 0)
+                    for (int k = 5; k <= 10; k++) f.k[k] = row_read_field(row, k_column(k));
+            }
+        }
+        int length = frame_bit_length(f);
+        if (bits + length > CHAIN_FRAME_BITS_MAX) {
+            dropped = count - i;
+            break;
+        }
+        bits += length;
+        chain_write_bits(f.energy, 4);
+        if (f.energy == 0) continue;
+        chain_write_bits(f.repeat, 1);
+        chain_write_bits(f.pitch, 6);
+        if (f.repeat != 0) continue;
+        for (int k = 1; k <= 4; k++) chain_write_bits(f.k[k], K_BITS[k]);
+        if (f.pitch == 0) continue;
+        for (int k = 5; k <= 10; k++) chain_write_bits(f.k[k], K_BITS[k]);
+    }
+    chain_write_bits(CHAIN_ENDING, CHAIN_ENDING_BITS);
+    chain_buffer.chain_length = chain_cursor.chain_pos;
+    return dropped;
+}
+
+int64_t chain_bits_read() {
+    const ChainCursor& c = chain_cursor;
+    if (c.bit_count == 0) return int64_t{c.chain_pos} * 8;
+    return int64_t{c.chain_pos - 1} * 8 + c.bit_count;
+}

@@ -1,0 +1,42 @@
+// Moving frames between the chain bytes and the frame table rows.
+//
+// Both directions share one cursor over the ChainBuffer. Bytes at and beyond
+// chain_length read as 0xFF, so a chain without a stop code has its last frame completed
+// with 1-bits and then meets a stop code (energy 15).
+#pragma once
+
+#include <cstdint>
+
+struct ChainCursor {
+    int32_t chain_pos;  // byte index 0..65,536: the next byte to load or to store
+    int32_t bit_count;  // bits taken from (or put into) the shift register, 0..8
+    int32_t shift;      // the byte being read or assembled
+};
+
+extern ChainCursor chain_cursor;
+// Where the most recently appended bytes begin in the ChainBuffer.
+extern int32_t append_offset;
+
+// Largest number of frame bits that still leaves room for the 12-bit ending inside the
+// 65,536 stored bytes.
+inline constexpr int32_t CHAIN_FRAME_BITS_MAX = 65536 * 8 + 8 - 12;
+
+// Reads an n-bit field (n = 1..6), most significant bit first.
+int chain_read_bits(int n);
+// Writes the low n bits of value (n = 1..12), most significant first. A byte is stored
+// only when the bit after it arrives.
+void chain_write_bits(int value, int n);
+
+// Parses the frame at the cursor into lpc_frame and row `index`; returns its energy.
+int chain_parse_frame(int index);
+// Bytes -> rows from byte 0; stops at the stop code or after 65,536 frames. Either way a
+// stop row stands at index frame_count afterwards.
+void chain_parse_all();
+// Parses the bytes from append_offset on into the rows after the current frames.
+void chain_parse_appended();
+// Rows -> bytes, then the 12-bit ending. Only whole frames that leave room for the ending
+// are written; returns how many rows, counted from the end, did not fit (0 normally).
+int chain_encode_all();
+
+// Bits consumed by the reader since the cursor was last set to byte 0.
+int64_t chain_bits_read();

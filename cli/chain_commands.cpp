@@ -1,0 +1,75 @@
+#include "cli/chain_commands.h"
+
+#include <cstdio>
+
+#include "chain/chain_codec.h"
+#include "chain/chain_format.h"
+#include "chain/frame_table.h"
+#include "cli/cli_io.h"
+
+int cli_list(const std::string& file) {
+    if (!cli_load_chain(file)) return 1;
+    chain_parse_all();
+    char line[FRAME_ROW_SIZE];
+    for (int i = 0; i < frame_table.frame_count; i++) {
+        frame_list_line(i, line);
+        std::puts(line);
+    }
+    frame_end_line(line);
+    std::puts(line);
+    return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
+int cli_normalize(const std::string& file, const std::string& out) {
+    if (!cli_load_chain(file)) return 1;
+    chain_parse_all();
+    int dropped = chain_encode_all();
+    if (dropped > 0)
+        cli_error("warning: " + std::to_string(dropped) +
+                  " frames do not fit before the ending in 65536 bytes and are left out");
+    return cli_write_chain(out) ? 0 : 1;
+}
+
+int cli_info(const std::string& file) {
+    if (!cli_load_chain(file)) return 1;
+    chain_parse_all();
+    int count = frame_table.frame_count;
+    // Where the reader stands once the energy field that ended the parse was read.
+    int64_t stop_end_bit = chain_bits_read();
+    int silence = 0, voiced = 0, unvoiced = 0, repeated = 0;
+    for (int i = 0; i < count; i++) {
+        const char* row = frame_table.rows[i].text;
+        int energy = row_read_field(row, COL_ENERGY);
+        if (energy == 0)
+            silence++;
+        else if (row_read_field(row, COL_REPEAT) != 0)
+            repeated++;
+        else if (row_read_field(row, COL_PITCH) == 0)
+            unvoiced++;
+        else
+            voiced++;
+    }
+    int length = chain_buffer.chain_length;
+    bool stopped = count < CHAIN_CAPACITY;
+    bool stop_inside = stopped && stop_end_bit <= int64_t{length} * 8;
+    // Playing queues one 200-sample buffer per frame and one for the stop frame.
+    double samples = (count + 1) * 200.0;
+    std::printf("bytes: %d\n", length);
+    std::printf("frames: %d\n", count);
+    std::printf("silence: %d\n", silence);
+    std::printf("voiced: %d\n", voiced);
+    std::printf("unvoiced: %d\n", unvoiced);
+    std::printf("repeated: %d\n", repeated);
+    std::printf("duration at 8000 Hz: %.3f s\n", samples / 8000.0);
+    std::printf("duration at 10000 Hz: %.3f s\n", samples / 10000.0);
+    if (stop_inside) {
+        int stop_bytes = static_cast<int>((stop_end_bit + 7) / 8);
+        std::printf("stop code: in the file, ends in byte %d\n", stop_bytes - 1);
+        std::printf("bytes after stop code: %d\n", length - stop_bytes);
+    } else {
+        std::printf("stop code: %s\n", stopped ? "none in the file (1-bits after its end complete it)"
+                                               : "none within 65536 frames");
+        std::printf("bytes after stop code: 0\n");
+    }
+    return std::fflush(stdout) == 0 ? 0 : 1;
+}

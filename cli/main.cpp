@@ -1,0 +1,28 @@
+// brantholm-cli: the chain core without a window.
+#include <CLI/CLI.hpp>
+
+#include "cli/chain_commands.h"
+
+int main(int argc, char** argv) {
+    CLI::App app{"brantholm-cli: inspect, normalize and audition TMS5220 LPC chains"};
+    app.require_subcommand(1);
+
+    std::string file, out;
+    CLI::App* list = app.add_subcommand("list", "Print the editor's frame list lines for a chain");
+    list->add_option("FILE", file, "Chain file, or - for standard input")->required();
+
+    CLI::App* normalize = app.add_subcommand(
+        "normalize", "Write the chain as the editor saves it after an edit (parsed, re-encoded)");
+    normalize->add_option("FILE", file, "Chain file, or - for standard input")->required();
+    normalize->add_option("OUT", out, "Output file, or - for standard output")->required();
+
+    CLI::App* info = app.add_subcommand("info", "Print the length, frame counts, durations and stop code");
+    info->add_option("FILE", file, "Chain file, or - for standard input")->required();
+
+    CLI11_PARSE(app, argc, argv);
+
+    if (list->parsed()) return cli_list(file);
+    if (normalize->parsed()) return cli_normalize(file, out);
+    if (info->parsed()) return cli_info(file);
+    return 1;
+}

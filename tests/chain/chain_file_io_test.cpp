@@ -1,0 +1,102 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "chain/chain_file_io.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct TempDir {
+    fs::path path;
+    TempDir() {
+        char tmpl[] = "/tmp/brantholm-io-XXXXXX";
+        path = ::mkdtemp(tmpl);
+    }
+    ~TempDir() {
+        std::error_code ec;
+        fs::permissions(path, fs::perms::owner_all, fs::perm_options::add, ec);
+        fs::remove_all(path, ec);
+    }
+};
+
+void write_file(const fs::path& p, const std::string& bytes) {
+    std::ofstream(p, std::ios::binary) << bytes;
+}
+
+std::string read_file(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+}  // namespace
+
+TEST(ChainFileIo, ReadsUpToTheCapacityAndTellsTheSize) {
+    TempDir dir;
+    write_file(dir.path / "big.lpc", std::string(70000, 'x'));
+    uint8_t buf[65536];
+    int count = 0;
+    int64_t size = 0;
+    char reason[FILE_REASON_SIZE];
+    ASSERT_TRUE(chain_file_read((dir.path / "big.lpc").c_str(), buf, 65536, &count, &size, reason));
+    EXPECT_EQ(count, 65536);
+    EXPECT_EQ(size, 70000);
+}
+
+TEST(ChainFileIo, FailuresNameTheReasonAndLeaveTheBufferAlone) {
+    TempDir dir;
+    uint8_t buf[4] = {1, 2, 3, 4};
+    int count = -1;
+    int64_t size = -1;
+    char reason[FILE_REASON_SIZE];
+    EXPECT_FALSE(chain_file_read((dir.path / "missing").c_str(), buf, 4, &count, &size, reason));
+    EXPECT_STREQ(reason, "No such file or directory");
+    EXPECT_FALSE(chain_file_read(dir.path.c_str(), buf, 4, &count, &size, reason));
+    EXPECT_STREQ(reason, "Is a directory");
+    EXPECT_EQ(buf[0], 1);
+    EXPECT_EQ(count, -1);
+}
+
+TEST(ChainFileIo, WriteReplacesTheFileWhole) {
+    TempDir dir;
+    fs::path target = dir.path / "a chaîne.lpc";
+    write_file(target, "old contents");
+    ::chmod(target.c_str(), 0640);
+    const uint8_t bytes[] = {0xa9, 0x30, 0xff};
+    char reason[FILE_REASON_SIZE];
+    ASSERT_TRUE(chain_file_write(target.c_str(), bytes, 3, reason));
+    EXPECT_EQ(read_file(target), "\xa9\x30\xff");
+    struct stat st {};
+    ::stat(target.c_str(), &st);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    // No temporary file is left behind.
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()), 1);
+}
+
+TEST(ChainFileIo, AFailedWriteLeavesTheOldFile) {
+    if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
+    TempDir dir;
+    fs::path target = dir.path / "kept.lpc";
+    write_file(target, "old");
+    ::chmod(dir.path.c_str(), 0500);
+    const uint8_t bytes[] = {1};
+    char reason[FILE_REASON_SIZE];
+    EXPECT_FALSE(chain_file_write(target.c_str(), bytes, 1, reason));
+    EXPECT_STREQ(reason, "Permission denied");
+    EXPECT_EQ(read_file(target), "old");
+}
+
+TEST(ChainFileIo, AWriteIntoAMissingFolderFails) {
+    TempDir dir;
+    const uint8_t bytes[] = {1};
+    char reason[FILE_REASON_SIZE];
+    EXPECT_FALSE(chain_file_write((dir.path / "no" / "x.lpc").c_str(), bytes, 1, reason));
+    EXPECT_STREQ(reason, "No such file or directory");
+    EXPECT_FALSE(chain_file_write(dir.path.c_str(), bytes, 1, reason));
+    EXPECT_STREQ(reason, "Is a directory");
+}

@@ -1,0 +1,125 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Result {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+std::string slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+class Cli : public ::testing::Test {
+  protected:
+    fs::path dir;
+    void SetUp() override {
+        char tmpl[] = "/tmp/brantholm-cli-XXXXXX";
+        dir = ::mkdtemp(tmpl);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    void put(const std::string& name, const std::string& bytes) {
+        std::ofstream(dir / name, std::ios::binary) << bytes;
+    }
+
+    // Runs brantholm-cli with `args` (shell words) in the temporary folder.
+    Result run(const std::string& args, const std::string& input = "/dev/null") {
+        std::string cmd = "cd '" + dir.string() + "' && '" BRANTHOLM_CLI "' " + args + " <" + input +
+                          " >stdout.txt 2>stderr.txt";
+        int status = std::system(cmd.c_str());
+        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(dir / "stdout.txt"),
+                slurp(dir / "stderr.txt")};
+    }
+};
+
+const std::string VOICED = "\xa9\x30\xd3\x23\xab\x9d\xfe";
+
+}  // namespace
+
+TEST_F(Cli, ListPrintsTheFrameListLines) {
+    put("v.lpc", VOICED + std::string("\x00\x00", 2));
+    Result r = run("list v.lpc");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out,
+              " 001    09     _    40    12  25  07  08  09  10  11  03  04  05    |==================\n"
+              " 002    15\n");
+    // The same from standard input.
+    EXPECT_EQ(run("list -", "v.lpc").out, r.out);
+}
+
+TEST_F(Cli, NormalizeWritesTheReencodedChain) {
+    put("v.lpc", VOICED + std::string("\x00\x00\x12", 3));
+    Result r = run("normalize v.lpc out.lpc");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(slurp(dir / "out.lpc"), VOICED);
+    EXPECT_EQ(run("normalize - -", "v.lpc").out, VOICED);
+}
+
+TEST_F(Cli, InfoCountsFramesAndFindsTheStopCode) {
+    // silence, voiced, repeated, unvoiced, stop, then two trailing bytes.
+    put("empty.lpc", "");
+    Result r = run("info empty.lpc");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find("bytes: 0\nframes: 0\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("stop code: none in the file"), std::string::npos) << r.out;
+
+    put("v.lpc", VOICED + std::string("\x00\x00", 2));
+    r = run("info v.lpc");
+    EXPECT_EQ(r.out,
+              "bytes: 9\nframes: 1\nsilence: 0\nvoiced: 1\nunvoiced: 0\nrepeated: 0\n"
+              "duration at 8000 Hz: 0.050 s\nduration at 10000 Hz: 0.040 s\n"
+              "stop code: in the file, ends in byte 6\nbytes after stop code: 2\n");
+}
+
+TEST_F(Cli, UnreadableInputsGiveOneLineAndStatusOne) {
+    fs::create_directory(dir / "folder");
+    struct Case {
+        std::string args, message;
+    } cases[] = {
+        {"list missing.lpc", "brantholm-cli: missing.lpc: No such file or directory\n"},
+        {"info folder", "brantholm-cli: folder: Is a directory\n"},
+        {"list /dev/null", "brantholm-cli: /dev/null: Not a regular file\n"},
+        {"normalize missing.lpc out.lpc", "brantholm-cli: missing.lpc: No such file or directory\n"},
+    };
+    for (const Case& c : cases) {
+        Result r = run(c.args);
+        EXPECT_EQ(r.status, 1) << c.args;
+        EXPECT_EQ(r.err, c.message) << c.args;
+        EXPECT_EQ(r.out, "") << c.args;
+    }
+    put("v.lpc", VOICED);
+    Result r = run("normalize v.lpc folder/none/out.lpc");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "brantholm-cli: folder/none/out.lpc: No such file or directory\n");
+}
+
+TEST_F(Cli, ALongFileIsReadUpTo64KWithAWarning) {
+    put("long.lpc", std::string(70000, '\0'));
+    Result r = run("info long.lpc");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "brantholm-cli: warning: long.lpc holds 70000 bytes; only the first 65536 are read\n");
+    EXPECT_NE(r.out.find("bytes: 65536\nframes: 65536\nsilence: 65536\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("stop code: none within 65536 frames"), std::string::npos) << r.out;
+}
+
+TEST_F(Cli, EverySubcommandHasHelp) {
+    for (const char* sub : {"list", "normalize", "info"}) {
+        Result r = run(std::string(sub) + " --help");
+        EXPECT_EQ(r.status, 0) << sub;
+        EXPECT_NE(r.out.find("FILE"), std::string::npos) << sub;
+    }
+    EXPECT_NE(run("").status, 0);
+}
