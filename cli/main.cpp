@@ -2,6 +2,7 @@
 #include <CLI/CLI.hpp>
 
 #include "cli/chain_commands.h"
+#include "cli/render_command.h"
 
 int main(int argc, char** argv) {
     CLI::App app{"brantholm-cli: inspect, normalize and audition TMS5220 LPC chains"};
@@ -19,10 +20,18 @@ int main(int argc, char** argv) {
     CLI::App* info = app.add_subcommand("info", "Print the length, frame counts, durations and stop code");
     info->add_option("FILE", file, "Chain file, or - for standard input")->required();
 
+    int rate = 8000, volume = 2;
+    CLI::App* render = app.add_subcommand("render", "Write the sound of a chain as an 8-bit unsigned mono WAV");
+    render->add_option("FILE", file, "Chain file, or - for standard input")->required();
+    render->add_option("OUT", out, "WAV file to write")->required();
+    render->add_option("--rate", rate, "Samples per second")->check(CLI::IsMember({8000, 10000}));
+    render->add_option("--volume", volume, "Volume step")->check(CLI::Range(0, 4));
+
     CLI11_PARSE(app, argc, argv);
 
     if (list->parsed()) return cli_list(file);
     if (normalize->parsed()) return cli_normalize(file, out);
     if (info->parsed()) return cli_info(file);
+    if (render->parsed()) return cli_render(file, out, rate, volume);
     return 1;
 }

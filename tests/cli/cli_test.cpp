@@ -116,10 +116,46 @@ TEST_F(Cli, ALongFileIsReadUpTo64KWithAWarning) {
 }
 
 TEST_F(Cli, EverySubcommandHasHelp) {
-    for (const char* sub : {"list", "normalize", "info"}) {
+    for (const char* sub : {"list", "normalize", "info", "render"}) {
         Result r = run(std::string(sub) + " --help");
         EXPECT_EQ(r.status, 0) << sub;
         EXPECT_NE(r.out.find("FILE"), std::string::npos) << sub;
     }
     EXPECT_NE(run("").status, 0);
+}
+
+TEST_F(Cli, RenderWritesTheQueuedSamplesAsA8BitWav) {
+    // Two silence frames, a voiced frame and the stop frame: 4 buffers of 200 samples.
+    put("v.lpc", std::string("\x00", 1) + VOICED);
+    Result r = run("render v.lpc a.wav");
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::string wav = slurp(dir / "a.wav");
+    ASSERT_GE(wav.size(), 44u);
+    EXPECT_EQ(wav.substr(0, 4), "RIFF");
+    auto u32 = [&](size_t at) {
+        return uint32_t(uint8_t(wav[at])) | uint32_t(uint8_t(wav[at + 1])) << 8 |
+               uint32_t(uint8_t(wav[at + 2])) << 16 | uint32_t(uint8_t(wav[at + 3])) << 24;
+    };
+    EXPECT_EQ(u32(24), 8000u);                     // sample rate
+    EXPECT_EQ(uint8_t(wav[34]), 8);                // bits per sample
+    EXPECT_EQ(wav.size() - 44, 4u * 200u);
+    // A fresh process renders the same bytes; 10 kHz changes only the header's rate.
+    ASSERT_EQ(run("render v.lpc b.wav").status, 0);
+    EXPECT_EQ(slurp(dir / "b.wav"), wav);
+    ASSERT_EQ(run("render v.lpc c.wav --rate 10000").status, 0);
+    std::string fast = slurp(dir / "c.wav");
+    EXPECT_EQ(fast.substr(44), wav.substr(44));
+    // Volume 0 is silence.
+    ASSERT_EQ(run("render v.lpc d.wav --volume 0").status, 0);
+    EXPECT_TRUE(slurp(dir / "d.wav").substr(44) == std::string(800, '\x80'));
+}
+
+TEST_F(Cli, RenderErrors) {
+    EXPECT_EQ(run("render missing.lpc a.wav").err, "brantholm-cli: missing.lpc: No such file or directory\n");
+    put("v.lpc", VOICED);
+    Result r = run("render v.lpc no/such/folder/a.wav");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err.rfind("brantholm-cli: no/such/folder/a.wav: ", 0), 0u) << r.err;
+    EXPECT_NE(run("render v.lpc a.wav --rate 9000").status, 0);
+    EXPECT_NE(run("render v.lpc a.wav --volume 5").status, 0);
 }

@@ -1,0 +1,39 @@
+#include "synth/chain_render.h"
+
+#include "synth/frame_synth.h"
+#include "synth/playback_driver.h"
+#include "synth/speech_fifo.h"
+
+namespace {
+
+std::vector<uint8_t>* collected = nullptr;
+
+void collect_reset() {
+    play_status = 0;
+    fifo_reset();
+    synth_reset();
+    collected->clear();
+}
+bool collect_has_room() { return true; }
+bool collect_submit() {
+    size_t at = collected->size();
+    collected->resize(at + FRAME_SAMPLES);
+    synth_frame(collected->data() + at);
+    return true;
+}
+void collect_speech_queued() {}
+
+const FrameSink collect_sink = {collect_reset, collect_has_room, collect_submit, collect_speech_queued};
+
+}  // namespace
+
+void render_chain(std::vector<uint8_t>& samples) {
+    collected = &samples;
+    // A whole chain is at most 65,536 frames and the stop frame.
+    if (samples.capacity() < 4096 * FRAME_SAMPLES) samples.reserve(4096 * FRAME_SAMPLES);
+    const FrameSink* previous = playback_sink();
+    playback_set_sink(&collect_sink);
+    play_chain();
+    playback_set_sink(previous);
+    collected = nullptr;
+}

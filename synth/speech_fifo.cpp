@@ -1,0 +1,69 @@
+#include "synth/speech_fifo.h"
+
+#include "chain/chain_format.h"
+#include "synth/coefficient_tables.h"
+
+SpeechFifo speech_fifo;
+SynthParams synth_params;
+
+int fifo_read_byte() {
+    int value = static_cast<int8_t>(speech_fifo.ring[speech_fifo.read_index]);
+    speech_fifo.read_index = (speech_fifo.read_index + 1) % FIFO_SIZE;
+    return value;
+}
+
+int fifo_read_bits(int n) {
+    SpeechFifo& f = speech_fifo;
+    int result = 0;
+    for (int i = 0; i < n; i++) {
+        if (f.bit_count == 0) f.shift = fifo_read_byte();
+        result = (result << 1) | (f.shift & 1);
+        f.shift >>= 1;
+        f.bit_count = (f.bit_count + 1) % 8;
+    }
+    return result;
+}
+
+int fifo_unread() {
+    return (speech_fifo.write_index - speech_fifo.read_index + FIFO_SIZE) % FIFO_SIZE;
+}
+
+void fifo_reset() {
+    speech_fifo.write_index = 0;
+    speech_fifo.read_index = 0;
+    speech_fifo.bit_count = 0;
+    speech_fifo.shift = 0;
+    speech_fifo.received = 0;
+}
+
+void decode_frame() {
+    SynthParams& p = synth_params;
+
+    int energy = fifo_read_bits(4);
+    bool speaking = energy >= 1 && energy <= 14;
+    int repeat = 1;
+    int pitch = 0;
+    int k[11] = {};
+    if (speaking) {
+        repeat = fifo_read_bits(1);
+        pitch = fifo_read_bits(6);
+        if (repeat == 0) {
+            for (int i = 1; i <= 4; i++) k[i] = fifo_read_bits(K_BITS[i]);
+            if (pitch != 0)
+                for (int i = 5; i <= 10; i++) k[i] = fifo_read_bits(K_BITS[i]);
+        }
+    }
+
+    p.prev_energy = p.new_energy;
+    p.prev_pitch = p.new_pitch;
+    for (int i = 0; i <= 10; i++) p.prev_k[i] = p.new_k[i];
+
+    p.new_energy = energy_table[energy];
+    p.new_pitch = pitch_table[pitch];
+    if (!speaking)
+        for (int i = 0; i <= 10; i++) p.new_k[i] = 0;
+    // A repeated frame keeps the k targets of the frame before it.
+    if (repeat == 1) return;
+    for (int i = 1; i <= 4; i++) p.new_k[i] = k_tables[i][k[i]];
+    for (int i = 5; i <= 10; i++) p.new_k[i] = pitch != 0 ? k_tables[i][k[i]] : 0;
+}
