@@ -2,6 +2,7 @@
 #include <CLI/CLI.hpp>
 
 #include "cli/chain_commands.h"
+#include "cli/play_command.h"
 #include "cli/render_command.h"
 
 int main(int argc, char** argv) {
@@ -27,11 +28,19 @@ int main(int argc, char** argv) {
     render->add_option("--rate", rate, "Samples per second")->check(CLI::IsMember({8000, 10000}));
     render->add_option("--volume", volume, "Volume step")->check(CLI::Range(0, 4));
 
+    bool loop = false;
+    CLI::App* play = app.add_subcommand("play", "Play a chain on the default sound device");
+    play->add_option("FILE", file, "Chain file, or - for standard input")->required();
+    play->add_option("--rate", rate, "Samples per second")->check(CLI::IsMember({8000, 10000}));
+    play->add_option("--volume", volume, "Volume step")->check(CLI::Range(0, 4));
+    play->add_flag("--loop", loop, "Play again and again until Ctrl-C");
+
     CLI11_PARSE(app, argc, argv);
 
     if (list->parsed()) return cli_list(file);
     if (normalize->parsed()) return cli_normalize(file, out);
     if (info->parsed()) return cli_info(file);
     if (render->parsed()) return cli_render(file, out, rate, volume);
+    if (play->parsed()) return cli_play(file, rate, volume, loop);
     return 1;
 }

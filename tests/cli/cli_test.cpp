@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -116,7 +117,7 @@ TEST_F(Cli, ALongFileIsReadUpTo64KWithAWarning) {
 }
 
 TEST_F(Cli, EverySubcommandHasHelp) {
-    for (const char* sub : {"list", "normalize", "info", "render"}) {
+    for (const char* sub : {"list", "normalize", "info", "render", "play"}) {
         Result r = run(std::string(sub) + " --help");
         EXPECT_EQ(r.status, 0) << sub;
         EXPECT_NE(r.out.find("FILE"), std::string::npos) << sub;
@@ -158,4 +159,38 @@ TEST_F(Cli, RenderErrors) {
     EXPECT_EQ(r.err.rfind("brantholm-cli: no/such/folder/a.wav: ", 0), 0u) << r.err;
     EXPECT_NE(run("render v.lpc a.wav --rate 9000").status, 0);
     EXPECT_NE(run("render v.lpc a.wav --volume 5").status, 0);
+}
+
+TEST_F(Cli, PlaySendsTheRenderedSamplesToTheDevice) {
+    put("v.lpc", std::string("\x00", 1) + VOICED);
+    ASSERT_EQ(run("render v.lpc a.wav").status, 0);
+    std::string samples = slurp(dir / "a.wav").substr(44);
+    // Through the disk driver into a file of the test's own.
+    std::string cmd = "cd '" + dir.string() + "' && SDL_AUDIODRIVER=disk SDL_DISKAUDIODELAY=0 SDL_DISKAUDIOFILE=out.raw '" BRANTHOLM_CLI "' play v.lpc >/dev/null 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    std::string raw = slurp(dir / "out.raw");
+    size_t at = raw.find(samples);
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_EQ(raw.find_first_not_of('\x80'), samples.find_first_not_of('\x80') + at);
+}
+
+TEST_F(Cli, PlayWithoutASoundDeviceSaysSo) {
+    put("v.lpc", VOICED);
+    std::string cmd = "cd '" + dir.string() + "' && SDL_AUDIODRIVER=no-such-driver '" BRANTHOLM_CLI "' play v.lpc 2>err.txt";
+    int status = std::system(cmd.c_str());
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_NE(slurp(dir / "err.txt").find("brantholm-cli: no usable sound device"), std::string::npos);
+}
+
+TEST_F(Cli, CtrlCStopsALoopingPlay) {
+    put("v.lpc", VOICED);
+    // The disk driver at its own pace, as a real device; Ctrl-C after half a second.
+    std::string cmd = "cd '" + dir.string() +
+                      "' && env -u SDL_DISKAUDIODELAY SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=out.raw "
+                      "timeout --preserve-status -s INT 0.5 '" BRANTHOLM_CLI "' play --loop v.lpc >/dev/null 2>&1";
+    auto start = std::chrono::steady_clock::now();
+    int status = std::system(cmd.c_str());
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(WEXITSTATUS(status), 130);
+    EXPECT_LT(seconds, 3.0);
 }

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+#include "audio/wave_ring.h"
+#include "chain/chain_codec.h"
+#include "chain/chain_format.h"
+#include "chain/frame_table.h"
+#include "platform/window_headless.h"
+#include "synth/chain_render.h"
+#include "synth/playback_driver.h"
+
+// A chain of n voiced frames (and a few of every other kind) as the open chain.
+inline void make_chain(int n) {
+    std::strcpy(chain_path, "test.lpc");
+    for (int i = 0; i < n; i++) {
+        lpc_frame = LpcFrame{};
+        lpc_frame.energy = i % 9 == 0 ? 0 : 1 + i % 14;
+        lpc_frame.repeat = i % 7 == 3;
+        lpc_frame.pitch = i % 5 == 0 ? 0 : 1 + i % 63;
+        for (int k = 1; k <= 10; k++) lpc_frame.k[k] = (i * 3 + k) % (K_MAX[k] + 1);
+        frame_format_row(i);
+    }
+    frame_table.frame_count = n;
+    ASSERT_EQ(chain_encode_all(), 0);
+}
+
+// What playing the open chain queues, from a fresh random sequence.
+inline std::vector<uint8_t> rendered(unsigned seed) {
+    const FrameSink* sink = playback_sink();
+    std::vector<uint8_t> samples;
+    std::srand(seed);
+    render_chain(samples);
+    playback_set_sink(sink);
+    return samples;
+}
+
+// Runs timer ticks until every buffer of the pass has come back (play_status 2).
+inline bool tick_until_played(int max_ms = 20000) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(max_ms);
+    while (std::chrono::steady_clock::now() < end) {
+        if (play_status == 2) return true;
+        playback_poll();
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    return false;
+}
