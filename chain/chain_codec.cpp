@@ -102,6 +102,35 @@ void chain_parse_appended() {
     parse_rows_from(frame_table.frame_count);
 }
 
+namespace {
+
+// Reads row `row` back into `f` as the encoder writes it: nested on energy, repeat, pitch.
+void read_row(const char* row, LpcFrame& f) {
+    f = LpcFrame{};
+    f.energy = row_read_field(row, COL_ENERGY);
+    if (f.energy == 0) return;
+    f.repeat = row_read_field(row, COL_REPEAT);
+    f.pitch = row_read_field(row, COL_PITCH);
+    if (f.repeat != 0) return;
+    for (int k = 1; k <= 4; k++) f.k[k] = row_read_field(row, k_column(k));
+    if (f.pitch == 0) return;
+    for (int k = 5; k <= 10; k++) f.k[k] = row_read_field(row, k_column(k));
+}
+
+}  // namespace
+
+int chain_rows_overflow() {
+    int32_t bits = 0;
+    int count = frame_table.frame_count;
+    LpcFrame f;
+    for (int i = 0; i < count; i++) {
+        read_row(frame_table.rows[i].text, f);
+        bits += frame_bit_length(f);
+        if (bits > CHAIN_FRAME_BITS_MAX) return count - i;
+    }
+    return 0;
+}
+
 int chain_encode_all() {
     if (!chain_is_open()) return 0;
     cursor_start(0);
@@ -109,19 +138,8 @@ int chain_encode_all() {
     int count = frame_table.frame_count;
     int dropped = 0;
     for (int i = 0; i < count; i++) {
-        const char* row = frame_table.rows[i].text;
         LpcFrame& f = lpc_frame;
-        f = LpcFrame{};
-        f.energy = row_read_field(row, COL_ENERGY);
-        if (f.energy != 0) {
-            f.repeat = row_read_field(row, COL_REPEAT);
-            f.pitch = row_read_field(row, COL_PITCH);
-            if (f.repeat == 0) {
-                for (int k = 1; k <= 4; k++) f.k[k] = row_read_field(row, k_column(k));
-                if (f.pitch != 0)
-                    for (int k = 5; k <= 10; k++) f.k[k] = row_read_field(row, k_column(k));
-            }
-        }
+        read_row(frame_table.rows[i].text, f);
         int length = frame_bit_length(f);
         if (bits + length > CHAIN_FRAME_BITS_MAX) {
             dropped = count - i;

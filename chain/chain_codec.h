@@ -38,5 +38,9 @@ void chain_parse_appended();
 // are written; returns how many rows, counted from the end, did not fit (0 normally).
 int chain_encode_all();
 
+// How many rows, counted from the end, chain_encode_all would leave out; nothing is
+// written. An edit checks this before it changes the bytes.
+int chain_rows_overflow();
+
 // Bits consumed by the reader since the cursor was last set to byte 0.
 int64_t chain_bits_read();

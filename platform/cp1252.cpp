@@ -34,15 +34,17 @@ char to_byte(char32_t c) {
 
 }  // namespace
 
+char32_t cp1252_char(unsigned char b) {
+    if (b >= 0x80 && b <= 0x9F && HIGH[b - 0x80] != 0) return HIGH[b - 0x80];
+    return b;
+}
+
+char cp1252_byte(char32_t c) { return to_byte(c); }
+
 std::string cp1252_to_utf8(std::string_view text) {
     std::string out;
     out.reserve(text.size() + text.size() / 4);
-    for (char ch : text) {
-        auto b = static_cast<unsigned char>(ch);
-        char32_t c = b;
-        if (b >= 0x80 && b <= 0x9F && HIGH[b - 0x80] != 0) c = HIGH[b - 0x80];
-        put_utf8(out, c);
-    }
+    for (char ch : text) put_utf8(out, cp1252_char(static_cast<unsigned char>(ch)));
     return out;
 }
 

@@ -40,6 +40,11 @@ struct Cp1252Text {
         return converted.text;                                  \
     }())
 
+// The character of one Windows-1252 byte.
+char32_t cp1252_char(unsigned char byte);
+// The Windows-1252 byte of a character, '?' where the code page lacks it.
+char cp1252_byte(char32_t c);
+
 // Windows-1252 to UTF-8; every byte has a character.
 std::string cp1252_to_utf8(std::string_view text);
 // UTF-8 to Windows-1252; characters the code page lacks, and malformed bytes, become '?'.

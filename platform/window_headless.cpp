@@ -48,6 +48,8 @@ int MessageBoxA(HWND, const char* text, const char* caption, UINT type) {
     return (type & 0xF) == MB_YESNO ? IDNO : IDOK;
 }
 
+HWND GetActiveWindow() { return nullptr; }
+
 BOOL GetOpenFileNameA(OPENFILENAMEA* request) {
     std::string filter;
     if (request->lpstrFilter) {

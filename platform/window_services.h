@@ -66,12 +66,16 @@ inline constexpr DWORD DS_MODALFRAME = 0x80;
 
 inline constexpr int ID_NONE = -1;  // a control without identifier
 
+// The dialog's font, or a fixed-width face of the same size (for text set in columns).
+enum class ItemFont { Dialog, Fixed };
+
 struct DialogItem {
     int id;
     ControlKind kind;
     const char* text;  // Windows-1252
     int x, y, cx, cy;  // dialog units
     DWORD style;
+    ItemFont font = ItemFont::Dialog;
 };
 
 struct DialogTemplate {
@@ -88,6 +92,10 @@ struct DialogTemplate {
 // Shows the modal dialog; returns the result given to EndDialog.
 INT_PTR DialogBoxIndirectParamA(HINSTANCE instance, const DialogTemplate* dialog, HWND owner, DLGPROC proc,
                                 LPARAM param);
+// The same dialog without its own loop: created, initialised and shown, then returned.
+HWND CreateDialogIndirectParamA(HINSTANCE instance, const DialogTemplate* dialog, HWND owner, DLGPROC proc,
+                                LPARAM param);
+BOOL DestroyWindow(HWND window);
 BOOL EndDialog(HWND dialog, INT_PTR result);
 HWND GetDlgItem(HWND dialog, int id);
 // Copies at most size - 1 characters and a terminating zero; returns the count copied.
@@ -99,9 +107,12 @@ BOOL CheckDlgButton(HWND dialog, int id, UINT check);
 LRESULT SendMessageA(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 HWND SetFocus(HWND window);
 HWND GetFocus();
+// The window of this program that has the user's attention, or null.
+HWND GetActiveWindow();
 UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT milliseconds, TIMERPROC proc);
 BOOL KillTimer(HWND window, UINT_PTR id);
 int MessageBoxA(HWND owner, const char* text, const char* caption, UINT type);
+
 
 // ---- file chooser --------------------------------------------------------------------
 

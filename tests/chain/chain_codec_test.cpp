@@ -229,3 +229,15 @@ TEST(ChainCodec, NothingHappensWhileNoChainIsOpen) {
     EXPECT_EQ(frame_table.frame_count, count);
     EXPECT_EQ(chain_buffer.chain_length, 0);
 }
+
+TEST(ChainCodec, TheOverflowCheckAgreesWithTheEncoder) {
+    load_chain(std::vector<uint8_t>(CHAIN_CAPACITY, 0x00));
+    chain_parse_all();
+    EXPECT_EQ(chain_rows_overflow(), 0);
+    for (int i = 0; i < frame_table.frame_count; i++) std::memcpy(frame_table.rows[i].text + 8, "01", 2);
+    auto before = chain_bytes();
+    int over = chain_rows_overflow();
+    EXPECT_EQ(chain_bytes(), before);  // nothing written
+    EXPECT_EQ(over, chain_encode_all());
+    EXPECT_GT(over, 0);
+}

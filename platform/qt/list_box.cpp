@@ -1,0 +1,119 @@
+#include "platform/qt/list_box.h"
+
+#include <QItemSelectionModel>
+#include <QScrollBar>
+#include <QTimer>
+
+#include <cstring>
+
+#include "platform/qt/qt_text.h"
+
+int ListBoxModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : m_rows; }
+
+QVariant ListBoxModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= m_rows) return {};
+    if (role == Qt::DisplayRole) return m_lines[static_cast<size_t>(index.row())];
+    return {};
+}
+
+void ListBoxModel::clear() {
+    beginResetModel();
+    m_lines.clear();
+    m_rows = 0;
+    endResetModel();
+}
+
+void ListBoxModel::flush() {
+    int total = count();
+    if (total == m_rows) return;
+    beginInsertRows({}, m_rows, total - 1);
+    m_rows = total;
+    endInsertRows();
+}
+
+ListBox::ListBox(QWidget* parent) : QListView(parent), m_model(new ListBoxModel(this)) {
+    setModel(m_model);
+    setUniformItemSizes(true);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setWordWrap(false);
+}
+
+void ListBox::queueFlush() {
+    if (m_flushQueued) return;
+    m_flushQueued = true;
+    QTimer::singleShot(0, this, [this] { flush(); });
+}
+
+void ListBox::flush() {
+    m_flushQueued = false;
+    m_model->flush();
+    if (m_pendingTop >= 0 && m_pendingTop < m_model->rowCount()) {
+        scrollTo(m_model->index(m_pendingTop), QAbstractItemView::PositionAtTop);
+    }
+    m_pendingTop = -1;
+}
+
+LRESULT ListBox::message(UINT message, WPARAM wparam, LPARAM lparam) {
+    switch (message) {
+    case LB_ADDSTRING:
+        m_model->append(fromCp1252(reinterpret_cast<const char*>(lparam)));
+        queueFlush();
+        return m_model->count() - 1;
+    case LB_GETCOUNT:
+        return m_model->count();
+    case LB_RESETCONTENT:
+        m_pendingTop = -1;
+        m_model->clear();
+        return 0;
+    case LB_SETTOPINDEX:
+        if (static_cast<int>(wparam) >= m_model->count()) return LB_ERR;
+        m_pendingTop = static_cast<int>(wparam);
+        queueFlush();
+        return 0;
+    case LB_GETTOPINDEX: {
+        flush();
+        QModelIndex top = indexAt(QPoint(1, 1));
+        return top.isValid() ? top.row() : 0;
+    }
+    case LB_SETCURSEL: {
+        flush();
+        int row = static_cast<int>(wparam);
+        if (row < 0 || row >= m_model->rowCount()) {
+            selectionModel()->clear();
+            return row == -1 ? 0 : LB_ERR;
+        }
+        QModelIndex index = m_model->index(row);
+        selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+        scrollTo(index);
+        return row;
+    }
+    case LB_GETCURSEL: {
+        QModelIndexList selected = selectionModel()->selectedIndexes();
+        return selected.isEmpty() ? LB_ERR : selected.first().row();
+    }
+    case LB_GETTEXTLEN: {
+        int row = static_cast<int>(wparam);
+        if (row < 0 || row >= m_model->count()) return LB_ERR;
+        return m_model->line(row).size();
+    }
+    case LB_GETTEXT: {
+        int row = static_cast<int>(wparam);
+        if (row < 0 || row >= m_model->count()) return LB_ERR;
+        QByteArray text = toCp1252(m_model->line(row));
+        char* out = reinterpret_cast<char*>(lparam);
+        std::memcpy(out, text.constData(), static_cast<size_t>(text.size()) + 1);
+        return text.size();
+    }
+    case LB_SETHORIZONTALEXTENT:
+        m_model->setExtent(static_cast<int>(wparam));
+        return 0;
+    case WM_PAINT:
+        // Drawn with the next pass of the event loop, together with the lines before it.
+        queueFlush();
+        return 0;
+    default:
+        return 0;
+    }
+}

@@ -1,0 +1,50 @@
+// The list box: a single-selection list of text lines over a model with uniform rows.
+// Lines are added to the model in batches: the additions of one command become visible
+// together, as if each had been drawn in turn, so that tens of thousands of lines fill in
+// milliseconds.
+#pragma once
+
+#include <QAbstractListModel>
+#include <QListView>
+#include <QStringList>
+#include <vector>
+
+#include "platform/window_services.h"
+
+class ListBoxModel final : public QAbstractListModel {
+    Q_OBJECT
+  public:
+    using QAbstractListModel::QAbstractListModel;
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+
+    void append(QString line) { m_lines.push_back(std::move(line)); }
+    int count() const { return static_cast<int>(m_lines.size()); }
+    const QString& line(int row) const { return m_lines[static_cast<size_t>(row)]; }
+    void clear();
+    // Makes the lines added since the last flush rows of the model.
+    void flush();
+    // The scrollable width asked for; the view scrolls as far as its longest line anyway.
+    void setExtent(int pixels) { m_extent = pixels; }
+
+  private:
+    std::vector<QString> m_lines;
+    int m_rows = 0;  // lines the views know about
+    int m_extent = 0;
+};
+
+class ListBox final : public QListView {
+    Q_OBJECT
+  public:
+    explicit ListBox(QWidget* parent);
+    LRESULT message(UINT message, WPARAM wparam, LPARAM lparam);
+    // Lines added and a pending scroll position become visible.
+    void flush();
+
+  private:
+    ListBoxModel* m_model;
+    int m_pendingTop = -1;
+    bool m_flushQueued = false;
+    void queueFlush();
+};

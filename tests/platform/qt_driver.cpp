@@ -1,0 +1,199 @@
+#include "tests/platform/qt_driver.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <deque>
+
+#include <gtest/gtest.h>
+
+#include "platform/cp1252.h"
+
+namespace {
+
+QWidget* dialogWidget(HWND dialog) { return reinterpret_cast<QWidget*>(dialog); }
+QWidget* control(HWND dialog, int id) { return reinterpret_cast<QWidget*>(GetDlgItem(dialog, id)); }
+
+struct Answer {
+    bool chooser;
+    std::string value;
+};
+std::deque<Answer> answers;
+std::vector<UiBox> boxes;
+std::vector<UiChooser> choosers;
+QTimer* responder = nullptr;
+
+void respond() {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal || answers.empty()) return;
+    if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+        if (answers.front().chooser) return;
+        std::string button = answers.front().value;
+        answers.pop_front();
+        boxes.push_back({box->windowTitle().toStdString(), box->text().toStdString()});
+        for (QAbstractButton* b : box->buttons()) {
+            if (b->text().toStdString() == button) {
+                QTest::mouseClick(b, Qt::LeftButton);
+                return;
+            }
+        }
+        ADD_FAILURE_AT(__FILE__, __LINE__);
+        box->done(0);
+        return;
+    }
+    if (auto* chooser = qobject_cast<QFileDialog*>(modal)) {
+        if (!answers.front().chooser) return;
+        std::string path = answers.front().value;
+        answers.pop_front();
+        auto* name = chooser->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        choosers.push_back({chooser->directory().absolutePath().toStdString(),
+                            name ? name->text().toStdString() : std::string()});
+        if (path.empty() || !name) {
+            chooser->reject();
+            return;
+        }
+        name->setText(QString::fromStdString(path));
+        QTest::keyClick(name, Qt::Key_Return);
+    }
+}
+
+void startResponder() {
+    if (responder) return;
+    responder = new QTimer(qApp);
+    QObject::connect(responder, &QTimer::timeout, respond);
+    responder->start(5);
+}
+
+}  // namespace
+
+
+void ui_click(HWND dialog, int id) {
+    QWidget* w = control(dialog, id);
+    ASSERT_NE(w, nullptr) << "control " << id;
+    QTest::mouseClick(w, Qt::LeftButton);
+}
+
+void ui_type(HWND dialog, int id, const std::string& text) {
+    auto* edit = qobject_cast<QLineEdit*>(control(dialog, id));
+    ASSERT_NE(edit, nullptr) << "edit " << id;
+    edit->setFocus();
+    edit->end(false);
+    QTest::keyClicks(edit, QString::fromStdString(text));
+}
+
+void ui_key(HWND dialog, int key) {
+    QWidget* target = QApplication::focusWidget();
+    if (!target || target->window() != dialogWidget(dialog)) target = dialogWidget(dialog);
+    QTest::keyClick(target, static_cast<Qt::Key>(key));
+}
+
+void ui_close(HWND dialog) { dialogWidget(dialog)->close(); }
+
+void ui_select_line(HWND dialog, int id, int line) {
+    auto* view = qobject_cast<QListView*>(control(dialog, id));
+    ASSERT_NE(view, nullptr);
+    QModelIndex index = view->model()->index(line, 0);
+    ASSERT_TRUE(index.isValid()) << "line " << line;
+    view->scrollTo(index);
+    QRect rect = view->visualRect(index);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, rect.center());
+}
+
+void ui_check(HWND dialog, int id, bool checked) {
+    auto* box = qobject_cast<QCheckBox*>(control(dialog, id));
+    ASSERT_NE(box, nullptr);
+    if (box->isChecked() != checked) QTest::mouseClick(box, Qt::LeftButton);
+}
+
+void ui_wait(int milliseconds) {
+    startResponder();
+    QTest::qWait(milliseconds);
+}
+
+std::string ui_text(HWND dialog, int id) {
+    char text[4096];
+    GetDlgItemTextA(dialog, id, text, sizeof text);
+    return cp1252_to_utf8(text);
+}
+
+std::vector<std::string> ui_list_lines(HWND dialog, int id) {
+    HWND list = GetDlgItem(dialog, id);
+    std::vector<std::string> lines;
+    LRESULT count = SendMessageA(list, LB_GETCOUNT, 0, 0);
+    char text[4096];
+    for (LRESULT i = 0; i < count; i++) {
+        SendMessageA(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+        lines.emplace_back(text);
+    }
+    return lines;
+}
+
+int ui_list_top(HWND dialog, int id) {
+    return static_cast<int>(SendMessageA(GetDlgItem(dialog, id), LB_GETTOPINDEX, 0, 0));
+}
+
+bool ui_has_focus(HWND dialog, int id) { return QApplication::focusWidget() == control(dialog, id); }
+bool ui_visible(HWND dialog) { return dialogWidget(dialog)->isVisible(); }
+std::string ui_title(HWND dialog) { return dialogWidget(dialog)->windowTitle().toStdString(); }
+
+UiRect ui_rect(HWND dialog, int id) {
+    QRect r = control(dialog, id)->geometry();
+    return {r.x(), r.y(), r.width(), r.height()};
+}
+
+void ui_units(HWND dialog, double* x, double* y) {
+    // The dialog's size is 345 x 365 units.
+    QSize size = dialogWidget(dialog)->size();
+    *x = size.width() / 345.0;
+    *y = size.height() / 365.0;
+}
+
+std::string ui_font_family(HWND dialog, int id) {
+    QWidget* w = id == ID_NONE ? dialogWidget(dialog) : control(dialog, id);
+    return w->font().family().toStdString();
+}
+
+bool ui_fixed_pitch(HWND dialog, int id) {
+    QFontMetrics m(control(dialog, id)->font());
+    return m.horizontalAdvance(QLatin1Char('i')) == m.horizontalAdvance(QLatin1Char('W'));
+}
+
+bool ui_enabled(HWND dialog, int id) { return control(dialog, id)->isEnabled(); }
+
+std::string ui_kind(HWND dialog, int id) {
+    QWidget* w = control(dialog, id);
+    if (qobject_cast<QPushButton*>(w)) return "QPushButton";
+    if (qobject_cast<QCheckBox*>(w)) return "QCheckBox";
+    if (qobject_cast<QLineEdit*>(w)) return "QLineEdit";
+    if (qobject_cast<QLabel*>(w)) return "QLabel";
+    if (qobject_cast<QListView*>(w)) return "QListView";
+    return w ? w->metaObject()->className() : "";
+}
+
+void ui_answer_box(const std::string& button) {
+    startResponder();
+    answers.push_back({false, button});
+}
+
+void ui_answer_chooser(const std::string& path) {
+    startResponder();
+    answers.push_back({true, path});
+}
+
+std::vector<UiBox>& ui_boxes() { return boxes; }
+std::vector<UiChooser>& ui_choosers() { return choosers; }
+int ui_answers_pending() { return static_cast<int>(answers.size()); }
+
+bool ui_screenshot(HWND dialog, const std::string& png_path) {
+    return dialogWidget(dialog)->grab().save(QString::fromStdString(png_path), "PNG");
+}

@@ -1,0 +1,73 @@
+#include "ui/frame_list.h"
+
+#include <cstring>
+
+#include "chain/chain_format.h"
+#include "ui/bh5220.h"
+#include "ui/main_window.h"
+
+int32_t list_selection = 0;
+int32_t shown_selection = 0;
+char work_text[FRAME_ROW_SIZE];
+
+namespace {
+
+// Copies `count` characters of row `row` from `column` into the edit `id`.
+void show_columns(int id, const char* row, int column, int count) {
+    std::memcpy(work_text, row + column, static_cast<size_t>(count));
+    work_text[count] = '\0';
+    SetDlgItemTextA(main_dialog, id, work_text);
+}
+
+}  // namespace
+
+void list_add_line(const char* text) {
+    SendMessageA(list_box, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
+    LRESULT count = SendMessageA(list_box, LB_GETCOUNT, 0, 0);
+    SendMessageA(list_box, LB_SETTOPINDEX, static_cast<WPARAM>(count - 1), 0);
+    SendMessageA(list_box, WM_PAINT, 0, 0);
+}
+
+void list_refresh() {
+    if (!chain_is_open()) return;
+    SendMessageA(list_box, LB_RESETCONTENT, 0, 0);
+    for (int i = 0; i < frame_table.frame_count; i++) {
+        frame_list_line(i, work_text);
+        list_add_line(work_text);
+    }
+    frame_end_line(work_text);
+    list_add_line(work_text);
+    SendMessageA(list_box, LB_SETCURSEL, 0, 0);
+    SetFocus(list_box);
+    shown_selection = -1;
+}
+
+void selection_sync() {
+    list_selection = static_cast<int32_t>(SendMessageA(list_box, LB_GETCURSEL, 0, 0));
+    if (list_selection == shown_selection) return;
+    int s = shown_selection = list_selection;
+    if (s < 0 || s > frame_table.frame_count) {
+        // No line selected: every field empty.
+        SetDlgItemTextA(main_dialog, ID_FRAME_NUMBER, "");
+        SetDlgItemTextA(main_dialog, ID_ENERGY, "");
+        SetDlgItemTextA(main_dialog, ID_REPEAT, "");
+        SetDlgItemTextA(main_dialog, ID_PITCH, "");
+        for (int i = 1; i <= 10; i++) SetDlgItemTextA(main_dialog, ID_K_BASE + i, "");
+        return;
+    }
+    const char* row = frame_table.rows[s].text;
+    // The frame number takes columns 1..5 from 1000 on; the blanks after it are dropped.
+    int digits = 0;
+    while (digits < 5 && row[COL_NUMBER + digits] >= '0' && row[COL_NUMBER + digits] <= '9') digits++;
+    show_columns(ID_FRAME_NUMBER, row, COL_NUMBER, digits < 3 ? 3 : digits);
+    show_columns(ID_ENERGY, row, COL_ENERGY, 2);
+    if (s == frame_table.frame_count) {
+        SetDlgItemTextA(main_dialog, ID_REPEAT, "");
+        SetDlgItemTextA(main_dialog, ID_PITCH, "");
+        for (int i = 1; i <= 10; i++) SetDlgItemTextA(main_dialog, ID_K_BASE + i, "");
+        return;
+    }
+    show_columns(ID_REPEAT, row, COL_REPEAT, 1);
+    show_columns(ID_PITCH, row, COL_PITCH, 2);
+    for (int i = 1; i <= 10; i++) show_columns(ID_K_BASE + i, row, k_column(i), 2);
+}
