@@ -1,9 +1,11 @@
 #include "tests/platform/qt_driver.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -62,8 +64,21 @@ void respond() {
             chooser->reject();
             return;
         }
+        // The name typed over the preselected one: as with typing, the selection in the
+        // file list goes, since it would otherwise win over the typed name.
+        for (auto* view : chooser->findChildren<QAbstractItemView*>()) view->clearSelection();
         name->setText(QString::fromStdString(path));
-        QTest::keyClick(name, Qt::Key_Return);
+        QMetaObject::invokeMethod(chooser, "accept", Qt::DirectConnection);
+    }
+}
+
+// A user acts on the window in front: after a message box or the chooser has closed,
+// the dialog is brought to the front again.
+void bringToFront(HWND dialog) {
+    QWidget* w = dialogWidget(dialog);
+    if (QApplication::activeWindow() != w) {
+        w->activateWindow();
+        QApplication::setActiveWindow(w);
     }
 }
 
@@ -78,12 +93,14 @@ void startResponder() {
 
 
 void ui_click(HWND dialog, int id) {
+    bringToFront(dialog);
     QWidget* w = control(dialog, id);
     ASSERT_NE(w, nullptr) << "control " << id;
     QTest::mouseClick(w, Qt::LeftButton);
 }
 
 void ui_type(HWND dialog, int id, const std::string& text) {
+    bringToFront(dialog);
     auto* edit = qobject_cast<QLineEdit*>(control(dialog, id));
     ASSERT_NE(edit, nullptr) << "edit " << id;
     edit->setFocus();
@@ -91,25 +108,32 @@ void ui_type(HWND dialog, int id, const std::string& text) {
     QTest::keyClicks(edit, QString::fromStdString(text));
 }
 
-void ui_key(HWND dialog, int key) {
+void ui_key(HWND dialog, UiKey key) {
+    bringToFront(dialog);
     QWidget* target = QApplication::focusWidget();
     if (!target || target->window() != dialogWidget(dialog)) target = dialogWidget(dialog);
-    QTest::keyClick(target, static_cast<Qt::Key>(key));
+    Qt::Key code = key == UiKey::Return ? Qt::Key_Return : key == UiKey::Enter ? Qt::Key_Enter : Qt::Key_Escape;
+    QTest::keyClick(target, code);
 }
 
 void ui_close(HWND dialog) { dialogWidget(dialog)->close(); }
 
 void ui_select_line(HWND dialog, int id, int line) {
+    bringToFront(dialog);
     auto* view = qobject_cast<QListView*>(control(dialog, id));
     ASSERT_NE(view, nullptr);
+    QApplication::processEvents();
+    view->doItemsLayout();
     QModelIndex index = view->model()->index(line, 0);
     ASSERT_TRUE(index.isValid()) << "line " << line;
     view->scrollTo(index);
+    QApplication::processEvents();
     QRect rect = view->visualRect(index);
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, rect.center());
 }
 
 void ui_check(HWND dialog, int id, bool checked) {
+    bringToFront(dialog);
     auto* box = qobject_cast<QCheckBox*>(control(dialog, id));
     ASSERT_NE(box, nullptr);
     if (box->isChecked() != checked) QTest::mouseClick(box, Qt::LeftButton);
@@ -117,7 +141,10 @@ void ui_check(HWND dialog, int id, bool checked) {
 
 void ui_wait(int milliseconds) {
     startResponder();
-    QTest::qWait(milliseconds);
+    // An event loop of its own, so that every timer tick due in the time is delivered.
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 std::string ui_text(HWND dialog, int id) {
@@ -140,6 +167,13 @@ std::vector<std::string> ui_list_lines(HWND dialog, int id) {
 
 int ui_list_top(HWND dialog, int id) {
     return static_cast<int>(SendMessageA(GetDlgItem(dialog, id), LB_GETTOPINDEX, 0, 0));
+}
+
+void ui_activate(HWND dialog) {
+    QWidget* w = dialogWidget(dialog);
+    w->activateWindow();
+    QApplication::setActiveWindow(w);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
 }
 
 bool ui_has_focus(HWND dialog, int id) { return QApplication::focusWidget() == control(dialog, id); }

@@ -10,11 +10,13 @@
 
 void ui_click(HWND dialog, int id);
 void ui_type(HWND dialog, int id, const std::string& text);  // into an edit, after what it holds
-void ui_key(HWND dialog, int key);                            // a Qt key code, sent to the focus widget
+enum class UiKey { Return, Enter, Escape };
+void ui_key(HWND dialog, UiKey key);                          // sent to the widget with the focus
 void ui_close(HWND dialog);                                   // the close box
 void ui_select_line(HWND dialog, int id, int line);           // clicks a line of a list box
 void ui_check(HWND dialog, int id, bool checked);             // clicks a check box into that state
 void ui_wait(int milliseconds);                               // lets the event loop and timers run
+void ui_activate(HWND dialog);                                // gives the dialog the user's attention
 
 std::string ui_text(HWND dialog, int id);
 std::vector<std::string> ui_list_lines(HWND dialog, int id);
