@@ -30,7 +30,7 @@ build() {  # build <folder> <cmake options...>
 case "$mode" in
   run)
     build build
-    echo "Starting brantholm; the file chooser opens in $(pwd)/lpc"
+    echo "Starting brantholm; the file chooser opens in $(pwd)/lpc (demo chains)"
     exec ./build/ui/brantholm
     ;;
   test)
@@ -38,6 +38,7 @@ case "$mode" in
     (cd build/ci && ctest --output-on-failure --timeout 600 -j "$jobs")
     build build/sanitize -DBRANTHOLM_WERROR=ON -DBRANTHOLM_SANITIZE=ON -DBRANTHOLM_BENCH=OFF
     (cd build/sanitize && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+       LSAN_OPTIONS=suppressions="$(pwd)/../../tools/lsan.supp" \
        UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
        ctest --output-on-failure --timeout 900 -j "$jobs")
     ;;

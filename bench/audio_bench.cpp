@@ -1,0 +1,72 @@
+// Starting playback: how long Play takes to queue a chain, and how soon the first buffer
+// has gone to the device (SDL's disk driver at its real-time pace).
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+#include "audio/wave_ring.h"
+#include "chain/chain_codec.h"
+#include "chain/frame_table.h"
+#include "platform/wave_out.h"
+#include "synth/playback_driver.h"
+
+namespace {
+
+void make_chain(int frames) {
+    std::strcpy(chain_path, "bench.lpc");
+    for (int i = 0; i < frames; i++) {
+        lpc_frame = LpcFrame{};
+        lpc_frame.energy = 1 + i % 14;
+        lpc_frame.pitch = 1 + i % 63;
+        for (int k = 1; k <= 10; k++) lpc_frame.k[k] = (i + k) % (K_MAX[k] + 1);
+        frame_format_row(i);
+    }
+    frame_table.frame_count = frames;
+    chain_encode_all();
+}
+
+// Play of a 4,999-frame chain (the ring's 5,000 slots with the stop frame): everything
+// is synthesized and queued within the call.
+void BM_PlayQueuesAFullRing(benchmark::State& state) {
+    wave_out_select(WaveBackend::Headless, HeadlessPace::Manual);
+    audio_init();
+    make_chain(4999);
+    for (auto _ : state) {
+        play_chain();
+        benchmark::DoNotOptimize(free_slots());
+        state.PauseTiming();
+        audio_reset();
+        state.ResumeTiming();
+    }
+    waveOutClose(wave_ring.device);
+}
+
+// From Play to the first buffer handed back by the device.
+void BM_PlayToFirstBufferPlayed(benchmark::State& state) {
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", "/dev/null", 1);
+    unsetenv("SDL_DISKAUDIODELAY");  // the driver's own pace: one device buffer at a time
+    wave_out_select(WaveBackend::Sdl);
+    audio_init();
+    if (!wave_ring.device) {
+        state.SkipWithError(wave_out_open_error());
+        return;
+    }
+    make_chain(200);
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        play_chain();
+        while (wave_ring.buffers_played == 0) std::this_thread::sleep_for(std::chrono::microseconds(100));
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        audio_reset();
+    }
+    waveOutClose(wave_ring.device);
+}
+
+}  // namespace
+
+BENCHMARK(BM_PlayQueuesAFullRing)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlayToFirstBufferPlayed)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
