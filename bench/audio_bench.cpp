@@ -9,31 +9,19 @@
 
 #include "audio/wave_ring.h"
 #include "chain/chain_codec.h"
+#include "bench/bench_chains.h"
 #include "chain/frame_table.h"
 #include "platform/wave_out.h"
 #include "synth/playback_driver.h"
 
 namespace {
 
-void make_chain(int frames) {
-    std::strcpy(chain_path, "bench.lpc");
-    for (int i = 0; i < frames; i++) {
-        lpc_frame = LpcFrame{};
-        lpc_frame.energy = 1 + i % 14;
-        lpc_frame.pitch = 1 + i % 63;
-        for (int k = 1; k <= 10; k++) lpc_frame.k[k] = (i + k) % (K_MAX[k] + 1);
-        frame_format_row(i);
-    }
-    frame_table.frame_count = frames;
-    chain_encode_all();
-}
-
 // Play of a 4,999-frame chain (the ring's 5,000 slots with the stop frame): everything
 // is synthesized and queued within the call.
 void BM_PlayQueuesAFullRing(benchmark::State& state) {
     wave_out_select(WaveBackend::Headless, HeadlessPace::Manual);
     audio_init();
-    make_chain(4999);
+    make_voiced_chain(4999);
     for (auto _ : state) {
         play_chain();
         benchmark::DoNotOptimize(free_slots());
@@ -55,7 +43,7 @@ void BM_PlayToFirstBufferPlayed(benchmark::State& state) {
         state.SkipWithError(wave_out_open_error());
         return;
     }
-    make_chain(200);
+    make_voiced_chain(200);
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
         play_chain();

@@ -6,6 +6,7 @@
 
 #include "chain/chain_codec.h"
 #include "chain/chain_format.h"
+#include "bench/bench_chains.h"
 #include "chain/frame_table.h"
 #include "synth/chain_render.h"
 #include "synth/frame_synth.h"
@@ -13,17 +14,7 @@
 namespace {
 
 void BM_RenderVoicedChain64K(benchmark::State& state) {
-    std::strcpy(chain_path, "bench.lpc");
-    int n = CHAIN_FRAME_BITS_MAX / 50;
-    for (int i = 0; i < n; i++) {
-        lpc_frame = LpcFrame{};
-        lpc_frame.energy = 1 + i % 14;
-        lpc_frame.pitch = 1 + i % 63;
-        for (int k = 1; k <= 10; k++) lpc_frame.k[k] = (i * 7 + k) % (K_MAX[k] + 1);
-        frame_format_row(i);
-    }
-    frame_table.frame_count = n;
-    chain_encode_all();
+    make_voiced_chain(FULL_CHAIN_VOICED_FRAMES);
     std::vector<uint8_t> samples;
     for (auto _ : state) {
         render_chain(samples);

@@ -14,13 +14,14 @@ void cursor_start(int32_t pos) {
     chain_cursor.shift = 0;
 }
 
-void set_stop_frame() {
+}  // namespace
+
+void chain_format_stop_row(int index) {
     lpc_frame = LpcFrame{};
     lpc_frame.energy = STOP_ENERGY;
     lpc_frame.repeat = 1;
+    frame_format_row(index);
 }
-
-}  // namespace
 
 int chain_read_bits(int n) {
     ChainCursor& c = chain_cursor;
@@ -83,8 +84,7 @@ void parse_rows_from(int first) {
     }
     // The frame limit ended the parse: the end row still gets a stop frame.
     frame_table.frame_count = CHAIN_CAPACITY;
-    set_stop_frame();
-    frame_format_row(CHAIN_CAPACITY);
+    chain_format_stop_row(CHAIN_CAPACITY);
 }
 
 }  // namespace

@@ -27,6 +27,8 @@ int chain_read_bits(int n);
 // only when the bit after it arrives.
 void chain_write_bits(int value, int n);
 
+// Row `index` becomes the stop frame's row, as a parse leaves it (repeat 1, pitch 0).
+void chain_format_stop_row(int index);
 // Parses the frame at the cursor into lpc_frame and row `index`; returns its energy.
 int chain_parse_frame(int index);
 // Bytes -> rows from byte 0; stops at the stop code or after 65,536 frames. Either way a

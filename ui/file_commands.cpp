@@ -38,10 +38,7 @@ void append_command() {
         if (over > 0) {
             // The joined chain would not fit: the chain stays as it was.
             frame_table.frame_count = old_count;
-            lpc_frame = LpcFrame{};
-            lpc_frame.energy = STOP_ENERGY;
-            lpc_frame.repeat = 1;
-            frame_format_row(old_count);
+            chain_format_stop_row(old_count);
             chain_buffer.chain_length = old_length;
             append_offset = old_offset;
             chain_cursor.chain_pos = old_pos;

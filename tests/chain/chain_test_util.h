@@ -8,6 +8,7 @@
 #include "chain/chain_codec.h"
 #include "chain/chain_format.h"
 #include "chain/frame_table.h"
+#include "tests/support/lpc_frames.h"
 
 // Puts `bytes` into the ChainBuffer as the open chain "test.lpc"; the rest of the
 // buffer is filled with `stale` to show that nothing past chain_length is read.
@@ -31,24 +32,6 @@ inline std::string hex(const std::vector<uint8_t>& bytes) {
         s += b;
     }
     return s;
-}
-
-inline LpcFrame make_frame(int energy, int repeat, int pitch, std::vector<int> k = {}) {
-    LpcFrame f{};
-    f.energy = energy;
-    f.repeat = repeat;
-    f.pitch = pitch;
-    for (size_t i = 0; i < k.size() && i < 10; i++) f.k[i + 1] = k[i];
-    return f;
-}
-
-// Formats `frames` as the rows of the table.
-inline void set_rows(const std::vector<LpcFrame>& frames) {
-    for (size_t i = 0; i < frames.size(); i++) {
-        lpc_frame = frames[i];
-        frame_format_row(static_cast<int>(i));
-    }
-    frame_table.frame_count = static_cast<int32_t>(frames.size());
 }
 
 inline std::vector<std::string> rows(int count) {

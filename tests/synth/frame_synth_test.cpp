@@ -174,7 +174,7 @@ TEST(FrameSynth, SixtyFourBitLatticeMatches32BitWhereItFitsAndNeverOverflows) {
             }
             if (extreme) energy = 13 + static_cast<int>(rng() % 2);
             int kind = static_cast<int>(rng() % 8);
-            LpcFrame f = kind == 0 ? frame(0, 0, 0) : kind == 1 ? frame(energy, 1, pitch) : frame(energy, 0, pitch, k);
+            LpcFrame f = kind == 0 ? make_frame(0, 0, 0) : kind == 1 ? make_frame(energy, 1, pitch) : make_frame(energy, 0, pitch, k);
             std::strcpy(chain_path, "t");
             encode_chain({f});
             fifo_reset();

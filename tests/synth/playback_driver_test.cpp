@@ -83,15 +83,15 @@ std::vector<LpcFrame> random_frames(std::mt19937& rng, int n) {
         int energy = 1 + static_cast<int>(rng() % 14);
         std::vector<int> k;
         for (int j = 1; j <= 10; j++) k.push_back(static_cast<int>(rng() % (K_MAX[j] + 1)));
-        frames.push_back(kind == 0   ? frame(0, 0, 0)
-                         : kind == 1 ? frame(energy, 1, static_cast<int>(rng() % 64))
-                         : kind == 2 ? frame(energy, 0, 0, k)
-                                     : frame(energy, 0, 1 + static_cast<int>(rng() % 63), k));
+        frames.push_back(kind == 0   ? make_frame(0, 0, 0)
+                         : kind == 1 ? make_frame(energy, 1, static_cast<int>(rng() % 64))
+                         : kind == 2 ? make_frame(energy, 0, 0, k)
+                                     : make_frame(energy, 0, 1 + static_cast<int>(rng() % 63), k));
     }
     return frames;
 }
 
-LpcFrame voiced(int i) { return frame(1 + i % 14, 0, 1 + i % 63, {i % 32, 31 - i % 32, 7, 8, 9, 10, 11, 3, 4, 5}); }
+LpcFrame voiced(int i) { return make_frame(1 + i % 14, 0, 1 + i % 63, {i % 32, 31 - i % 32, 7, 8, 9, 10, 11, 3, 4, 5}); }
 
 }  // namespace
 

@@ -35,8 +35,8 @@ TEST(SpeechFifo, VoicedFrameAfterResetHasZeroPreviousTargets) {
 
 TEST(SpeechFifo, RepeatKeepsKAndUnvoicedClearsK5ToK10) {
     std::strcpy(chain_path, "t");
-    encode_chain({frame(9, 0, 40, {12, 25, 7, 8, 9, 10, 11, 3, 4, 5}), frame(5, 1, 30),
-                  frame(7, 0, 0, {1, 2, 3, 4}), frame(0, 0, 0)});
+    encode_chain({make_frame(9, 0, 40, {12, 25, 7, 8, 9, 10, 11, 3, 4, 5}), make_frame(5, 1, 30),
+                  make_frame(7, 0, 0, {1, 2, 3, 4}), make_frame(0, 0, 0)});
     reset_all();
     fifo_put({chain_buffer.bytes, chain_buffer.bytes + chain_buffer.chain_length});
     decode_frame();

@@ -9,25 +9,13 @@
 #include "synth/frame_synth.h"
 #include "synth/playback_driver.h"
 #include "synth/speech_fifo.h"
+#include "tests/support/lpc_frames.h"
 
 // Encodes `frames` through the frame table into the ChainBuffer as the open chain.
 inline void encode_chain(const std::vector<LpcFrame>& frames) {
     std::strcpy(chain_path, "test.lpc");
-    for (size_t i = 0; i < frames.size(); i++) {
-        lpc_frame = frames[i];
-        frame_format_row(static_cast<int>(i));
-    }
-    frame_table.frame_count = static_cast<int32_t>(frames.size());
+    set_rows(frames);
     chain_encode_all();
-}
-
-inline LpcFrame frame(int energy, int repeat, int pitch, std::vector<int> k = {}) {
-    LpcFrame f{};
-    f.energy = energy;
-    f.repeat = repeat;
-    f.pitch = pitch;
-    for (size_t i = 0; i < k.size() && i < 10; i++) f.k[i + 1] = k[i];
-    return f;
 }
 
 inline void fifo_put(const std::vector<uint8_t>& bytes) {

@@ -6,8 +6,8 @@ const std::vector<int> K = {12, 25, 7, 8, 9, 10, 11, 3, 4, 5};
 
 // Five frames of different kinds.
 std::string five_frames() {
-    return encoded({frame(3, 0, 10, K), frame(0, 0, 0), frame(14, 0, 63, {31, 31, 15, 15, 15, 15, 15, 7, 7, 7}),
-                    frame(6, 1, 22), frame(1, 0, 0, {1, 2, 3, 4})});
+    return encoded({make_frame(3, 0, 10, K), make_frame(0, 0, 0), make_frame(14, 0, 63, {31, 31, 15, 15, 15, 15, 15, 7, 7, 7}),
+                    make_frame(6, 1, 22), make_frame(1, 0, 0, {1, 2, 3, 4})});
 }
 
 }  // namespace
@@ -47,9 +47,9 @@ TEST_F(Editor, ModifyRewritesTheSelectedFrameAndReencodes) {
     EXPECT_EQ(l[0].substr(0, 30), " 001    03     _    10    13  ");
     EXPECT_EQ(SendMessageA(list_box, LB_GETCURSEL, 0, 0), 0);
     std::string edited = chain();
-    EXPECT_EQ(edited, encoded({frame(3, 0, 10, {13, 25, 7, 8, 9, 10, 11, 3, 4, 5}), frame(0, 0, 0),
-                               frame(14, 0, 63, {31, 31, 15, 15, 15, 15, 15, 7, 7, 7}), frame(6, 1, 22),
-                               frame(1, 0, 0, {1, 2, 3, 4})}));
+    EXPECT_EQ(edited, encoded({make_frame(3, 0, 10, {13, 25, 7, 8, 9, 10, 11, 3, 4, 5}), make_frame(0, 0, 0),
+                               make_frame(14, 0, 63, {31, 31, 15, 15, 15, 15, 15, 7, 7, 7}), make_frame(6, 1, 22),
+                               make_frame(1, 0, 0, {1, 2, 3, 4})}));
     // Repeat 1 drops the k columns; the row keeps its number.
     load(put("b.lpc", five_frames()));
     select(4);
@@ -109,23 +109,23 @@ TEST_F(Editor, DuplicateOfFrame3Of5) {
 }
 
 TEST_F(Editor, EnergyMinusOneTwiceOnEnergyOne) {
-    load(put("a.lpc", encoded({frame(1, 0, 0, {1, 2, 3, 4}), frame(5, 0, 9, K)})));
+    load(put("a.lpc", encoded({make_frame(1, 0, 0, {1, 2, 3, 4}), make_frame(5, 0, 9, K)})));
     ui_click(dlg, ID_ENERGY_DOWN);
     EXPECT_EQ(lines()[0].substr(0, 30), " 001    00     _    00    01  ");  // columns kept
     // Heard as silence from the first press on: encoded as a 4-bit silence frame.
-    EXPECT_EQ(chain(), encoded({frame(0, 0, 0), frame(4, 0, 9, K)}));
+    EXPECT_EQ(chain(), encoded({make_frame(0, 0, 0), make_frame(4, 0, 9, K)}));
     load(dir / "a.lpc");
     ui_click(dlg, ID_ENERGY_DOWN);
     ui_click(dlg, ID_ENERGY_DOWN);
     EXPECT_EQ(lines()[0].substr(8, 2), "00");
-    EXPECT_EQ(chain(), encoded({frame(0, 0, 0), frame(3, 0, 9, K)}));
+    EXPECT_EQ(chain(), encoded({make_frame(0, 0, 0), make_frame(3, 0, 9, K)}));
 }
 
 TEST_F(Editor, ASilenceFrameRaisedToEnergyOneIsUnvoiced) {
-    load(put("a.lpc", encoded({frame(0, 0, 0)})));
+    load(put("a.lpc", encoded({make_frame(0, 0, 0)})));
     ui_click(dlg, ID_ENERGY_UP);
     EXPECT_EQ(lines()[0], " 001    01     _    <>    <>  <>  <>  <>  <>  <>  <>  <>  <>  <>    |==");
-    EXPECT_EQ(chain(), encoded({frame(1, 0, 0, {0, 0, 0, 0})}));
+    EXPECT_EQ(chain(), encoded({make_frame(1, 0, 0, {0, 0, 0, 0})}));
 }
 
 TEST_F(Editor, EditsThatNoLongerFitAreRefused) {
@@ -152,9 +152,9 @@ TEST_F(Editor, EditsThatNoLongerFitAreRefused) {
 TEST_F(Editor, ModifyThatNoLongerFitsIsRefused) {
     // Voiced frames that nearly fill the buffer, and two silence frames: one of these made
     // voiced no longer fits.
-    std::vector<LpcFrame> frames(10485, frame(9, 0, 40, K));
-    frames.push_back(frame(0, 0, 0));
-    frames.push_back(frame(0, 0, 0));
+    std::vector<LpcFrame> frames(10485, make_frame(9, 0, 40, K));
+    frames.push_back(make_frame(0, 0, 0));
+    frames.push_back(make_frame(0, 0, 0));
     load(put("full.lpc", encoded(frames)));
     ASSERT_EQ(frame_table.frame_count, 10487);
     std::string before = chain();

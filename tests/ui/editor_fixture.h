@@ -21,6 +21,7 @@
 #include "synth/frame_synth.h"
 #include "synth/playback_driver.h"
 #include "tests/platform/qt_driver.h"
+#include "tests/support/lpc_frames.h"
 #include "ui/bh5220.h"
 #include "ui/frame_list.h"
 #include "ui/main_window.h"
@@ -118,11 +119,7 @@ inline std::string encoded(const std::vector<LpcFrame>& frames) {
     std::memcpy(path, chain_path, sizeof path);
     ChainCursor cursor = chain_cursor;
     std::strcpy(chain_path, "fixture");
-    for (size_t i = 0; i < frames.size(); i++) {
-        lpc_frame = frames[i];
-        frame_format_row(static_cast<int>(i));
-    }
-    frame_table.frame_count = static_cast<int32_t>(frames.size());
+    set_rows(frames);
     chain_encode_all();
     std::string bytes(reinterpret_cast<const char*>(chain_buffer.bytes), static_cast<size_t>(chain_buffer.chain_length));
     frame_table = table;
@@ -130,13 +127,4 @@ inline std::string encoded(const std::vector<LpcFrame>& frames) {
     std::memcpy(chain_path, path, sizeof path);
     chain_cursor = cursor;
     return bytes;
-}
-
-inline LpcFrame frame(int energy, int repeat, int pitch, std::vector<int> k = {}) {
-    LpcFrame f{};
-    f.energy = energy;
-    f.repeat = repeat;
-    f.pitch = pitch;
-    for (size_t i = 0; i < k.size() && i < 10; i++) f.k[i + 1] = k[i];
-    return f;
 }

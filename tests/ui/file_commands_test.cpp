@@ -62,7 +62,7 @@ TEST_F(Editor, ARealChainListsAsTheCoreParsesIt) {
 }
 
 TEST_F(Editor, AppendJoinsTwoChainsWithOneEndLine) {
-    std::string a = put("a.lpc", encoded({frame(0, 0, 0), frame(5, 1, 20)}) + std::string("\x12\x34", 2));
+    std::string a = put("a.lpc", encoded({make_frame(0, 0, 0), make_frame(5, 1, 20)}) + std::string("\x12\x34", 2));
     std::string b = put("b.lpc", VOICED_CHAIN);
     load(a);
     browse(b);
@@ -72,7 +72,7 @@ TEST_F(Editor, AppendJoinsTwoChainsWithOneEndLine) {
     EXPECT_EQ(l[2], " 003" + std::string(VOICED_LINE).substr(4));
     EXPECT_EQ(l[3], " 004    15");
     // The bytes are the re-encoded join: one stop code at the end.
-    EXPECT_EQ(chain(), encoded({frame(0, 0, 0), frame(5, 1, 20), frame(9, 0, 40, {12, 25, 7, 8, 9, 10, 11, 3, 4, 5})}));
+    EXPECT_EQ(chain(), encoded({make_frame(0, 0, 0), make_frame(5, 1, 20), make_frame(9, 0, 40, {12, 25, 7, 8, 9, 10, 11, 3, 4, 5})}));
 }
 
 TEST_F(Editor, SaveWritesTheBytesOnYesAndNothingOnNo) {
@@ -98,7 +98,7 @@ TEST_F(Editor, SaveWritesTheBytesOnYesAndNothingOnNo) {
     ui_answer_chooser(copy);
     ui_answer_box("Oui");
     ui_click(dlg, ID_SAVE);
-    EXPECT_EQ(slurp(copy), encoded({frame(8, 0, 40, {12, 25, 7, 8, 9, 10, 11, 3, 4, 5})}));
+    EXPECT_EQ(slurp(copy), encoded({make_frame(8, 0, 40, {12, 25, 7, 8, 9, 10, 11, 3, 4, 5})}));
 }
 
 TEST_F(Editor, CancellingTheChooserDuringSaveKeepsThePathAndStillAsks) {

@@ -10,7 +10,7 @@ const std::vector<int> K = {12, 25, 7, 8, 9, 10, 11, 3, 4, 5};
 
 std::string voiced(int n) {
     std::vector<LpcFrame> frames;
-    for (int i = 0; i < n; i++) frames.push_back(frame(1 + i % 14, 0, 1 + i % 63, K));
+    for (int i = 0; i < n; i++) frames.push_back(make_frame(1 + i % 14, 0, 1 + i % 63, K));
     return encoded(frames);
 }
 

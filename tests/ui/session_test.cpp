@@ -42,9 +42,9 @@ class Session : public Editor {
 TEST_F(Session, LoadEditPlaySave) {
     fs::path real = fs::path(BRANTHOLM_REALDATA) / "ti99" / "spt_HELLO.lpc";
     std::string original = fs::exists(real) ? slurp(real)
-                                            : encoded({frame(5, 0, 30, {10, 20, 5, 6, 7, 8, 9, 2, 3, 4}),
-                                                       frame(7, 1, 31), frame(4, 0, 0, {3, 4, 5, 6}),
-                                                       frame(9, 0, 33, {12, 25, 7, 8, 9, 10, 11, 3, 4, 5})});
+                                            : encoded({make_frame(5, 0, 30, {10, 20, 5, 6, 7, 8, 9, 2, 3, 4}),
+                                                       make_frame(7, 1, 31), make_frame(4, 0, 0, {3, 4, 5, 6}),
+                                                       make_frame(9, 0, 33, {12, 25, 7, 8, 9, 10, 11, 3, 4, 5})});
     std::string path = put("hello copy é.lpc", original);
     load(path);
     int frames = frame_table.frame_count;
