@@ -2,6 +2,7 @@
 #include <CLI/CLI.hpp>
 
 #include "cli/chain_commands.h"
+#include "cli/encode_command.h"
 #include "cli/play_command.h"
 #include "cli/render_command.h"
 
@@ -35,6 +36,22 @@ int main(int argc, char** argv) {
     play->add_option("--volume", volume, "Volume step")->check(CLI::Range(0, 4));
     play->add_flag("--loop", loop, "Play again and again until Ctrl-C");
 
+    EncoderOptions encoding;
+    bool no_repeat = false;
+    CLI::App* encode = app.add_subcommand("encode", "Turn a recording (WAV, AIFF, FLAC, ...) into an LPC chain");
+    encode->add_option("IN", file, "Recording, any rate and channels")->required();
+    encode->add_option("OUT", out, "Chain file to write, or - for standard output")->required();
+    encode->add_option("--pitch-offset", encoding.pitch_offset, "Pitch index steps added to voiced frames");
+    encode->add_option("--pitch-override", encoding.pitch_override, "Every voiced frame takes this pitch index")
+        ->check(CLI::Range(1, 63));
+    encode->add_option("--gain", encoding.gain, "Energy index steps added to speaking frames")
+        ->check(CLI::Range(-14, 14));
+    encode->add_option("--unvoiced-threshold", encoding.unvoiced_threshold,
+                       "Periodicity below which a frame is unvoiced (default 0.5)")
+        ->check(CLI::Range(0.0, 1.0));
+    encode->add_flag("--no-repeat", no_repeat, "Never use repeated frames");
+    encode->add_flag("--trim", encoding.trim, "Drop leading and trailing silence");
+
     CLI11_PARSE(app, argc, argv);
 
     if (list->parsed()) return cli_list(file);
@@ -42,5 +59,9 @@ int main(int argc, char** argv) {
     if (info->parsed()) return cli_info(file);
     if (render->parsed()) return cli_render(file, out, rate, volume);
     if (play->parsed()) return cli_play(file, rate, volume, loop);
+    if (encode->parsed()) {
+        encoding.repeat = !no_repeat;
+        return cli_encode(file, out, encoding);
+    }
     return 1;
 }

@@ -1,0 +1,32 @@
+#include "cli/encode_command.h"
+
+#include <cstdio>
+
+#include <unistd.h>
+
+#include "chain/chain_format.h"
+#include "cli/cli_io.h"
+#include "encoder/speech_input.h"
+
+int cli_encode(const std::string& in, const std::string& out, const EncoderOptions& options) {
+    std::vector<float> samples;
+    std::string error;
+    if (!read_speech(in, samples, error)) {
+        cli_error(in + ": " + error);
+        return 1;
+    }
+    const bool terminal = ::isatty(STDERR_FILENO);
+    EncodeStats stats;
+    std::vector<LpcFrame> frames = encode_speech(samples, options, &stats, [&](double done) {
+        if (terminal) std::fprintf(stderr, "\rencoding %3d%%", static_cast<int>(done * 100));
+    });
+    if (terminal) std::fprintf(stderr, "\r");
+    if (!frames_to_chain(frames, error)) {
+        cli_error(in + ": " + error);
+        return 1;
+    }
+    if (!cli_write_chain(out)) return 1;
+    std::fprintf(stderr, "%zu frames (%d voiced, %d unvoiced, %d repeated, %d silence), %d bytes\n", frames.size(),
+                 stats.voiced, stats.unvoiced, stats.repeated, stats.silence, chain_buffer.chain_length);
+    return 0;
+}

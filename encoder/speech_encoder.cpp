@@ -1,0 +1,189 @@
+#include "encoder/speech_encoder.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "chain/chain_codec.h"
+#include "chain/frame_table.h"
+#include "encoder/lpc_math.h"
+#include "encoder/pitch_tracker.h"
+#include "synth/coefficient_tables.h"
+#include "synth/frame_synth.h"
+
+namespace {
+
+constexpr int FRAME = FRAME_SAMPLES;
+constexpr int LPC_WINDOW = 256;
+constexpr double FULL_SCALE = CLIP_LEVEL;  // input 1.0 is the synthesizer's clip level
+constexpr double SILENCE_RMS = 0.0015;     // about -56 dB of full scale
+
+int nearest(const int32_t* table, int first, int last, double value) {
+    int best = first;
+    for (int i = first; i <= last; i++)
+        if (std::fabs(table[i] - value) < std::fabs(table[best] - value)) best = i;
+    return best;
+}
+
+int nearest_log(const int32_t* table, int first, int last, double value) {
+    if (value <= 0) return first;
+    int best = first;
+    for (int i = first; i <= last; i++)
+        if (std::fabs(std::log(table[i] / value)) < std::fabs(std::log(table[best] / value))) best = i;
+    return best;
+}
+
+double rms(const std::vector<float>& x, int from, int to) {
+    double sum = 0;
+    int n = 0;
+    for (int i = std::max(from, 0); i < std::min(to, static_cast<int>(x.size())); i++, n++) sum += double(x[i]) * x[i];
+    return n ? std::sqrt(sum / (to - from)) : 0.0;
+}
+
+}  // namespace
+
+double unit_gain(const LpcFrame& f) {
+    double k[11] = {};
+    int last = f.pitch == 0 ? 4 : 10;
+    for (int i = 1; i <= last; i++) k[i] = k_tables[i][f.k[i]] / 512.0;
+    int period = pitch_table[f.pitch];
+    double x[12] = {};
+    int counter = 0;
+    uint32_t noise = 0x5220;
+    double sum = 0;
+    const int warm = 400, measured = 400;
+    for (int n = 0; n < warm + measured; n++) {
+        double e;
+        if (period != 0) {
+            e = chirp_table[counter];
+            counter = counter + 1 <= period ? counter + 1 : 0;
+        } else {
+            noise = noise * 1103515245u + 12345u;
+            e = (noise & 0x40000) ? 64 : -64;
+        }
+        double u = e;
+        for (int i = 10; i >= 1; i--) {
+            u -= k[i] * x[i];
+            x[i + 1] = x[i] + k[i] * u;
+        }
+        x[1] = u;
+        if (n >= warm) sum += u * u;
+    }
+    return std::sqrt(sum / measured);
+}
+
+std::vector<LpcFrame> encode_speech(const std::vector<float>& samples, const EncoderOptions& options,
+                                    EncodeStats* stats, const std::function<void(double)>& progress) {
+    int frames = static_cast<int>((samples.size() + FRAME - 1) / FRAME);
+    std::vector<PitchEstimate> pitch = track_pitch(samples, frames);
+    std::vector<float> window = hamming_window(LPC_WINDOW);
+    std::vector<float> block(LPC_WINDOW);
+    std::vector<LpcFrame> out;
+    out.reserve(static_cast<size_t>(frames));
+    EncodeStats count;
+    LpcFrame sent{};  // the k values in effect: those of the last frame that carried them
+    bool have_sent = false;
+
+    for (int f = 0; f < frames; f++) {
+        if (progress && f % 64 == 0) progress(static_cast<double>(f) / frames);
+        int centre = (f + 1) * FRAME;
+        LpcFrame frame{};
+        double level = rms(samples, centre - FRAME / 2, centre + FRAME / 2);
+        if (level < SILENCE_RMS) {
+            out.push_back(frame);
+            count.silence++;
+            have_sent = false;
+            continue;
+        }
+        for (int i = 0; i < LPC_WINDOW; i++) {
+            int at = centre - LPC_WINDOW / 2 + i;
+            float s = at >= 0 && at < static_cast<int>(samples.size()) ? samples[static_cast<size_t>(at)] : 0.0f;
+            block[static_cast<size_t>(i)] = s * window[static_cast<size_t>(i)];
+        }
+        double r[LPC_ORDER + 1], a[LPC_ORDER + 1], k[LPC_ORDER + 1];
+        autocorrelate(block.data(), LPC_WINDOW, LPC_ORDER, r);
+        r[0] *= 1.0001;
+        levinson(r, LPC_ORDER, a, k);
+
+        const PitchEstimate& p = pitch[static_cast<size_t>(f)];
+        bool voiced = p.periodicity >= options.unvoiced_threshold && p.period > 0;
+        if (voiced) {
+            int index = options.pitch_override > 0
+                            ? std::min(options.pitch_override, 63)
+                            : nearest_log(pitch_table, 1, 63, p.period - 1.0) + options.pitch_offset;
+            frame.pitch = std::clamp(index, 1, 63);
+        }
+        int last = voiced ? 10 : 4;
+        for (int i = 1; i <= last; i++) frame.k[i] = nearest(k_tables[i], 0, K_MAX[i], k[i] * 512.0);
+
+        // The energy that makes the frame's filter output as loud as the input.
+        double target = level * FULL_SCALE / unit_gain(frame);
+        if (target < energy_table[1] * 0.5) {
+            out.push_back(LpcFrame{});
+            count.silence++;
+            have_sent = false;
+            continue;
+        }
+        frame.energy = std::clamp(nearest_log(energy_table, 1, 14, target) + options.gain, 1, 14);
+
+        // A frame whose k are all within one step of those in effect repeats them.
+        if (options.repeat && have_sent && (sent.pitch != 0) == voiced) {
+            bool close = true;
+            for (int i = 1; i <= last; i++) close = close && std::abs(frame.k[i] - sent.k[i]) <= 1;
+            if (close) {
+                frame.repeat = 1;
+                for (int i = 1; i <= 10; i++) frame.k[i] = 0;
+                out.push_back(frame);
+                count.repeated++;
+                continue;
+            }
+        }
+        sent = frame;
+        have_sent = true;
+        out.push_back(frame);
+        (voiced ? count.voiced : count.unvoiced)++;
+    }
+    if (options.trim) {
+        size_t first = 0, end = out.size();
+        while (first < end && out[first].energy == 0) first++;
+        while (end > first && out[end - 1].energy == 0) end--;
+        count.silence -= static_cast<int>(first + (out.size() - end));
+        out = std::vector<LpcFrame>(out.begin() + static_cast<long>(first), out.begin() + static_cast<long>(end));
+    }
+    if (progress) progress(1.0);
+    if (stats) *stats = count;
+    return out;
+}
+
+bool frames_to_chain(const std::vector<LpcFrame>& frames, std::string& error) {
+    std::strcpy(chain_path, "-");
+    if (frames.size() > static_cast<size_t>(CHAIN_CAPACITY)) {
+        char text[200];
+        std::snprintf(text, sizeof text,
+                      "the recording makes %zu frames (%.1f s); a chain holds at most 65536 frames",
+                      frames.size(), frames.size() * 0.025);
+        error = text;
+        frame_table.frame_count = 0;
+        chain_encode_all();
+        return false;
+    }
+    for (size_t i = 0; i < frames.size(); i++) {
+        lpc_frame = frames[i];
+        frame_format_row(static_cast<int>(i));
+    }
+    frame_table.frame_count = static_cast<int32_t>(frames.size());
+    if (int over = chain_rows_overflow()) {
+        char text[240];
+        std::snprintf(text, sizeof text,
+                      "the recording is too long for one chain: its %zu frames (%.1f s) need more than "
+                      "65536 bytes; the last %d do not fit",
+                      frames.size(), frames.size() * 0.025, over);
+        error = text;
+        frame_table.frame_count = 0;
+        chain_encode_all();
+        return false;
+    }
+    chain_encode_all();
+    return true;
+}
