@@ -82,13 +82,16 @@ void measure(const std::vector<float>& input, const EncoderOptions& options, Qua
     const double scale = CLIP_LEVEL / 1024.0;
     std::vector<float> heard(out.size());
     for (size_t i = 0; i < out.size(); i++) heard[i] = static_cast<float>((out[i] - 128) / scale);
-    bool voiced_now = false;
+    // Every block whose input is above -40 dB of full scale counts, whatever the encoder
+    // made of it; it is voiced when its frame is voiced.
     for (size_t f = 0; f < frames.size(); f++) {
         const LpcFrame& fr = frames[f];
-        if (fr.energy == 0) continue;
-        if (fr.repeat == 0) voiced_now = fr.pitch != 0;
+        bool voiced_now = fr.energy > 0 && fr.pitch != 0;
         size_t at = f * 200;
         if (at + 200 > input.size() || at + 200 > heard.size()) break;
+        double level = 0;
+        for (size_t i = at; i < at + 200; i++) level += double(input[i]) * input[i];
+        if (std::sqrt(level / 200) < 0.01) continue;
         double d = block_distance(input.data() + at, heard.data() + at);
         if (voiced_now) {
             q.voiced += d;

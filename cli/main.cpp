@@ -47,7 +47,7 @@ int main(int argc, char** argv) {
     encode->add_option("--gain", encoding.gain, "Energy index steps added to speaking frames")
         ->check(CLI::Range(-14, 14));
     encode->add_option("--unvoiced-threshold", encoding.unvoiced_threshold,
-                       "Periodicity below which a frame is unvoiced (default 0.5)")
+                       "Periodicity below which a frame is unvoiced (default 0.4)")
         ->check(CLI::Range(0.0, 1.0));
     encode->add_flag("--no-repeat", no_repeat, "Never use repeated frames");
     encode->add_flag("--trim", encoding.trim, "Drop leading and trailing silence");

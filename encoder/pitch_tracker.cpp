@@ -42,7 +42,7 @@ double nccf(const float* y, int n, int lag) {
 
 }  // namespace
 
-std::vector<PitchEstimate> track_pitch(const std::vector<float>& samples, int frames) {
+std::vector<PitchEstimate> track_pitch(const std::vector<float>& samples, int frames, int offset) {
     // Low-passed at 900 Hz (fourth order): the formants above it confuse the correlation.
     std::vector<float> low(samples.size() + WINDOW + MAX_LAG + FRAME, 0.0f);
     Biquad first(900, 8000), second(900, 8000);
@@ -52,7 +52,7 @@ std::vector<PitchEstimate> track_pitch(const std::vector<float>& samples, int fr
     double r[MAX_LAG + 1];
     const int n = WINDOW - MAX_LAG;  // correlation length, the longest lag still inside
     for (int f = 0; f < frames; f++) {
-        int start = (f + 1) * FRAME - WINDOW / 2;
+        int start = f * FRAME + offset - WINDOW / 2;
         if (start < 0) start = 0;
         const float* y = low.data() + start;
         int best = 0;

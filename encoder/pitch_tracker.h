@@ -8,8 +8,9 @@ struct PitchEstimate {
     double periodicity;  // its normalized correlation, -1..1
 };
 
-// One estimate per 200-sample frame; frame i looks at the 400 samples around (i + 1) * 200.
-std::vector<PitchEstimate> track_pitch(const std::vector<float>& samples, int frames);
+// One estimate per 200-sample frame; frame i looks at the 400 samples around
+// i * 200 + offset.
+std::vector<PitchEstimate> track_pitch(const std::vector<float>& samples, int frames, int offset);
 
 // Shortest and longest periods looked for: the chip's pitch periods are 16..160 samples and
 // a pitch value P repeats every P + 1 samples.

@@ -11,11 +11,16 @@
 #include "encoder/pitch_tracker.h"
 #include "synth/coefficient_tables.h"
 #include "synth/frame_synth.h"
+#include "synth/speech_fifo.h"
 
 namespace {
 
 constexpr int FRAME = FRAME_SAMPLES;
 constexpr int LPC_WINDOW = 256;
+// Frame f is analysed around sample f * 200 + 250: its sound comes out of the synthesizer
+// while it moves from the previous frame's targets to this frame's, and sits best on the
+// input there (measured: 200 gives 1.3 dB more spectral distance on voiced frames).
+constexpr int ANALYSIS_OFFSET = 250;
 constexpr double FULL_SCALE = CLIP_LEVEL;  // input 1.0 is the synthesizer's clip level
 constexpr double SILENCE_RMS = 0.0015;     // about -56 dB of full scale
 
@@ -39,6 +44,91 @@ double rms(const std::vector<float>& x, int from, int to) {
     int n = 0;
     for (int i = std::max(from, 0); i < std::min(to, static_cast<int>(x.size())); i++, n++) sum += double(x[i]) * x[i];
     return n ? std::sqrt(sum / (to - from)) : 0.0;
+}
+
+// The chip starts a frame that follows silence with energy 0 throughout (interpolation is
+// inhibited), and holds a voiced frame's targets for a whole frame when silence follows.
+// So the silence frame before an onset takes the onset's parameters (its own sound stays
+// silent, and the onset then starts at full level), and the silence frame after a voiced
+// frame becomes a quiet repeat of it (the voice fades instead of holding for 25 ms).
+void shape_transitions(std::vector<LpcFrame>& frames) {
+    for (size_t f = 1; f < frames.size(); f++) {
+        if (frames[f - 1].energy == 0 && frames[f].energy > 0 && frames[f].repeat == 0) frames[f - 1] = frames[f];
+    }
+    for (size_t f = 1; f < frames.size(); f++) {
+        const LpcFrame& before = frames[f - 1];
+        if (before.energy > 0 && before.pitch > 0 && frames[f].energy == 0) {
+            LpcFrame fade{};
+            fade.energy = 1;
+            fade.repeat = 1;
+            fade.pitch = before.pitch;
+            frames[f] = fade;
+            f++;  // the frame after the fade may stay silent
+        }
+    }
+}
+
+double block_rms(const uint8_t* out) {
+    double sum = 0;
+    for (int i = 0; i < FRAME; i++) sum += (out[i] - 128.0) * (out[i] - 128.0);
+    return std::sqrt(sum / FRAME);
+}
+
+// Analysis by synthesis: each speaking frame takes the energy, within three steps of its
+// estimate, whose sound through the synthesizer comes closest in level to the input's, over
+// its own 200 samples and the next frame's (which start from its targets, and which carry
+// its sound alone when interpolation is inhibited).
+void refine_energies(std::vector<LpcFrame>& frames, const std::vector<float>& samples) {
+    SynthParams params = synth_params;
+    LatticeState lattice = lattice_state;
+    int32_t volume = volume_level;
+    synth_params = SynthParams{};
+    lattice_state = LatticeState{};
+    volume_level = 4;
+    // At volume 4 the clip level is 120 steps of the 8-bit output.
+    const double steps = CLIP_LEVEL * 4 / 2048.0;
+    auto level_error = [](double got, double want) { return std::fabs(std::log((got + 0.5) / (want + 0.5))); };
+    auto apply = [](const LpcFrame& fr, int energy) {
+        set_frame_targets(energy, energy > 0 ? fr.repeat : 1, fr.pitch, fr.k);
+    };
+    uint8_t out[FRAME];
+    const int n = static_cast<int>(frames.size());
+    for (int f = 0; f < n; f++) {
+        LpcFrame& fr = frames[static_cast<size_t>(f)];
+        if (fr.energy > 0) {
+            double here = rms(samples, f * FRAME, (f + 1) * FRAME) * steps;
+            double next = rms(samples, (f + 1) * FRAME, (f + 2) * FRAME) * steps;
+            SynthParams p0 = synth_params;
+            LatticeState l0 = lattice_state;
+            int best = fr.energy;
+            double best_error = 1e30;
+            for (int e = std::max(1, fr.energy - 3); e <= std::min(14, fr.energy + 3); e++) {
+                synth_params = p0;
+                lattice_state = l0;
+                apply(fr, e);
+                synth_frame(out);
+                double error = level_error(block_rms(out), here);
+                if (f + 1 < n) {
+                    apply(frames[static_cast<size_t>(f + 1)], frames[static_cast<size_t>(f + 1)].energy);
+                    synth_frame(out);
+                    error += level_error(block_rms(out), next);
+                }
+                // The first estimate wins ties: a frame whose level makes no difference keeps it.
+                if (error < best_error - 1e-6 || (e == fr.energy && error <= best_error + 1e-6)) {
+                    best_error = error;
+                    best = e;
+                }
+            }
+            fr.energy = best;
+            synth_params = p0;
+            lattice_state = l0;
+        }
+        apply(fr, fr.energy);
+        synth_frame(out);
+    }
+    synth_params = params;
+    lattice_state = lattice;
+    volume_level = volume;
 }
 
 }  // namespace
@@ -76,7 +166,7 @@ double unit_gain(const LpcFrame& f) {
 std::vector<LpcFrame> encode_speech(const std::vector<float>& samples, const EncoderOptions& options,
                                     EncodeStats* stats, const std::function<void(double)>& progress) {
     int frames = static_cast<int>((samples.size() + FRAME - 1) / FRAME);
-    std::vector<PitchEstimate> pitch = track_pitch(samples, frames);
+    std::vector<PitchEstimate> pitch = track_pitch(samples, frames, ANALYSIS_OFFSET);
     std::vector<float> window = hamming_window(LPC_WINDOW);
     std::vector<float> block(LPC_WINDOW);
     std::vector<LpcFrame> out;
@@ -87,7 +177,7 @@ std::vector<LpcFrame> encode_speech(const std::vector<float>& samples, const Enc
 
     for (int f = 0; f < frames; f++) {
         if (progress && f % 64 == 0) progress(static_cast<double>(f) / frames);
-        int centre = (f + 1) * FRAME;
+        int centre = f * FRAME + ANALYSIS_OFFSET;
         LpcFrame frame{};
         double level = rms(samples, centre - FRAME / 2, centre + FRAME / 2);
         if (level < SILENCE_RMS) {
@@ -125,7 +215,7 @@ std::vector<LpcFrame> encode_speech(const std::vector<float>& samples, const Enc
             have_sent = false;
             continue;
         }
-        frame.energy = std::clamp(nearest_log(energy_table, 1, 14, target) + options.gain, 1, 14);
+        frame.energy = nearest_log(energy_table, 1, 14, target);
 
         // A frame whose k are all within one step of those in effect repeats them.
         if (options.repeat && have_sent && (sent.pitch != 0) == voiced) {
@@ -144,6 +234,11 @@ std::vector<LpcFrame> encode_speech(const std::vector<float>& samples, const Enc
         out.push_back(frame);
         (voiced ? count.voiced : count.unvoiced)++;
     }
+    shape_transitions(out);
+    refine_energies(out, samples);
+    if (options.gain != 0)
+        for (LpcFrame& fr : out)
+            if (fr.energy > 0) fr.energy = std::clamp(fr.energy + options.gain, 1, 14);
     if (options.trim) {
         size_t first = 0, end = out.size();
         while (first < end && out[first].energy == 0) first++;

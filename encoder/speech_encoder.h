@@ -1,9 +1,9 @@
 // The encoder: speech at 8000 samples/s into frames of the chip's format, 200 samples
 // (25 ms) each, with indices into the system's own coefficient tables.
 //
-// Each frame is analysed around the end of its 200 samples: the synthesizer moves from the
-// previous frame's targets to this frame's during the frame, so its sound is then centred
-// on the input it came from.
+// Each frame is analysed a little after the end of its 200 samples: the synthesizer moves
+// from the previous frame's targets to this frame's during the frame, so its sound is then
+// centred on the input it came from. Energies are then refined by synthesizing each frame.
 #pragma once
 
 #include <functional>
@@ -16,7 +16,7 @@ struct EncoderOptions {
     int pitch_offset = 0;             // pitch index steps added to every voiced frame
     int pitch_override = 0;           // 1..63: every voiced frame takes this pitch index
     int gain = 0;                     // energy index steps added to every speaking frame
-    double unvoiced_threshold = 0.5;  // periodicity (0..1) below which a frame is unvoiced
+    double unvoiced_threshold = 0.4;  // periodicity (0..1) below which a frame is unvoiced
     bool repeat = true;               // repeated frames where k barely changes
     bool trim = false;                // drop leading and trailing silence frames
 };

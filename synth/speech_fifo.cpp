@@ -37,14 +37,12 @@ void fifo_reset() {
 }
 
 void decode_frame() {
-    SynthParams& p = synth_params;
-
     int energy = fifo_read_bits(4);
-    bool speaking = energy >= 1 && energy <= 14;
     int repeat = 1;
     int pitch = 0;
     int k[11] = {};
-    if (speaking) {
+    // All fields are read before any target changes.
+    if (energy >= 1 && energy <= 14) {
         repeat = fifo_read_bits(1);
         pitch = fifo_read_bits(6);
         if (repeat == 0) {
@@ -53,7 +51,12 @@ void decode_frame() {
                 for (int i = 5; i <= 10; i++) k[i] = fifo_read_bits(K_BITS[i]);
         }
     }
+    set_frame_targets(energy, repeat, pitch, k);
+}
 
+void set_frame_targets(int energy, int repeat, int pitch, const int* k) {
+    SynthParams& p = synth_params;
+    bool speaking = energy >= 1 && energy <= 14;
     p.prev_energy = p.new_energy;
     p.prev_pitch = p.new_pitch;
     for (int i = 0; i <= 10; i++) p.prev_k[i] = p.new_k[i];
@@ -62,8 +65,9 @@ void decode_frame() {
     p.new_pitch = pitch_table[pitch];
     if (!speaking)
         for (int i = 0; i <= 10; i++) p.new_k[i] = 0;
-    // A repeated frame keeps the k targets of the frame before it.
-    if (repeat == 1) return;
+    // A repeated frame (and every non-speaking one) keeps the k targets of the frame
+    // before it, or the cleared ones.
+    if (!speaking || repeat == 1) return;
     for (int i = 1; i <= 4; i++) p.new_k[i] = k_tables[i][k[i]];
     for (int i = 5; i <= 10; i++) p.new_k[i] = pitch != 0 ? k_tables[i][k[i]] : 0;
 }

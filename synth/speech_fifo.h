@@ -39,3 +39,6 @@ void fifo_reset();
 // Decodes the next frame into synth_params; the previous targets become those of the
 // frame before.
 void decode_frame();
+// The target step of decode_frame for a frame's indices (k[1..10]; speaking frames are
+// energy 1..14; a non-speaking frame counts as repeated).
+void set_frame_targets(int energy, int repeat, int pitch, const int* k);
