@@ -81,7 +81,25 @@ std::vector<PitchEstimate> track_pitch(const std::vector<float>& samples, int fr
             double d = a - 2 * b + c;
             if (d < 0) period += 0.5 * (a - c) / d;
         }
-        out[static_cast<size_t>(f)] = {period, r[best]};
+        // A correlation that only falls from the shortest lag is the low-passed noise of a
+        // fricative, not a period.
+        double periodicity = best <= MIN_LAG ? 0.0 : r[best];
+        // Nor is a signal whose zero crossings are those of a tone above 1800 Hz voiced.
+        // Crossings are counted with a dead band of a tenth of the peak, so that the
+        // ripple of a quiet stretch does not count.
+        int crossings = 0;
+        const float* raw = samples.data();
+        int from = std::max(0, start), to = std::min(static_cast<int>(samples.size()), start + WINDOW);
+        float peak = 0;
+        for (int i = from; i < to; i++) peak = std::max(peak, std::fabs(raw[i]));
+        int side = 0;
+        for (int i = from; i < to; i++) {
+            int now = raw[i] > 0.1f * peak ? 1 : (raw[i] < -0.1f * peak ? -1 : 0);
+            if (now != 0 && side != 0 && now != side) crossings++;
+            if (now != 0) side = now;
+        }
+        if (to - from > 1 && crossings * 20 > (to - from) * 9) periodicity = std::min(periodicity, 0.0);
+        out[static_cast<size_t>(f)] = {period, periodicity};
     }
     // A median of three keeps single-frame jumps out of the track.
     std::vector<PitchEstimate> smooth = out;

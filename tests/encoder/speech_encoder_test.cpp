@@ -1,0 +1,144 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "chain/chain_codec.h"
+#include "chain/frame_table.h"
+#include "encoder/speech_encoder.h"
+#include "tests/encoder/encoder_test_util.h"
+
+namespace {
+
+// k1 = -379/512 (k1_table[17]), k2 = 249/512 (k2_table[16]), k3 = -116/512 (k3_table[6]).
+const int VOWEL_K[11] = {0, -379, 249, -116, 0, 0, 0, 0, 0, 0, 0};
+
+// Every frame of the open chain has indices in range, and the chain ends with its stop code.
+void expect_valid_chain(size_t frames) {
+    chain_parse_all();
+    ASSERT_EQ(static_cast<size_t>(frame_table.frame_count), frames);
+    for (int i = 0; i < frame_table.frame_count; i++) {
+        const char* row = frame_table.rows[i].text;
+        int energy = row_read_field(row, COL_ENERGY);
+        ASSERT_GE(energy, 0);
+        ASSERT_LE(energy, 14);
+        ASSERT_LE(row_read_field(row, COL_PITCH), 63);
+        for (int k = 1; k <= 10; k++) ASSERT_LE(row_read_field(row, k_column(k)), K_MAX[k]);
+    }
+    ASSERT_EQ(row_read_field(frame_table.rows[frame_table.frame_count].text, COL_ENERGY), 15);
+    // The stop code lies inside the bytes.
+    ASSERT_LE(chain_bits_read(), int64_t{chain_buffer.chain_length} * 8);
+}
+
+}  // namespace
+
+TEST(SpeechEncoder, ASyntheticVowelComesBackWithItsPitchAndFilter) {
+    // 100 Hz: a pulse every 80 samples; the chip repeats a pitch value P every P + 1
+    // samples, and 79 is pitch_table[44].
+    std::vector<float> vowel = synthetic_vowel(1.0, 80, VOWEL_K);
+    EncoderOptions options;
+    options.repeat = false;
+    std::vector<LpcFrame> frames = encode_speech(vowel, options);
+    ASSERT_EQ(frames.size(), 40u);
+    int voiced = 0, pitch_right = 0, k1_near = 0, k2_near = 0;
+    for (size_t f = 2; f + 2 < frames.size(); f++) {
+        const LpcFrame& fr = frames[f];
+        if (fr.energy == 0 || fr.pitch == 0) continue;
+        voiced++;
+        pitch_right += fr.pitch == 44;
+        k1_near += std::abs(fr.k[1] - 17) <= 1;
+        k2_near += std::abs(fr.k[2] - 16) <= 1;
+    }
+    EXPECT_EQ(voiced, 36);
+    EXPECT_EQ(pitch_right, voiced);
+    EXPECT_GE(k1_near, voiced - 1);
+    EXPECT_GE(k2_near, voiced - 1);
+    std::string error;
+    ASSERT_TRUE(frames_to_chain(frames, error)) << error;
+    expect_valid_chain(frames.size());
+}
+
+TEST(SpeechEncoder, NoiseIsUnvoicedAndSilenceIsSilence) {
+    std::vector<float> noise = white_noise(0.5, 0.3);
+    std::vector<float> quiet(4000, 0.0f);
+    std::vector<float> input = quiet;
+    input.insert(input.end(), noise.begin(), noise.end());
+    input.insert(input.end(), quiet.begin(), quiet.end());
+    EncodeStats stats;
+    std::vector<LpcFrame> frames = encode_speech(input, EncoderOptions{}, &stats);
+    ASSERT_EQ(frames.size(), 60u);
+    for (size_t f = 0; f < 18; f++) EXPECT_EQ(frames[f].energy, 0) << f;  // the lead-in (one frame before the onset aside)
+    for (size_t f = 22; f < 38; f++) {
+        EXPECT_GT(frames[f].energy, 0) << f;
+        EXPECT_EQ(frames[f].pitch, 0) << f;
+    }
+    for (size_t f = 42; f < 60; f++) EXPECT_EQ(frames[f].energy, 0) << f;
+    EXPECT_GT(stats.unvoiced, 10);
+    EXPECT_EQ(stats.voiced, 0);
+
+    // All silence: silence frames only, and trimmed away entirely.
+    std::vector<LpcFrame> silent = encode_speech(quiet, EncoderOptions{});
+    for (const LpcFrame& f : silent) EXPECT_EQ(f.energy, 0);
+    EncoderOptions trim;
+    trim.trim = true;
+    EXPECT_TRUE(encode_speech(quiet, trim).empty());
+    std::vector<LpcFrame> trimmed = encode_speech(input, trim);
+    EXPECT_LT(trimmed.size(), 25u);
+    EXPECT_GT(trimmed.front().energy, 0);
+    EXPECT_GT(trimmed.back().energy, 0);
+}
+
+TEST(SpeechEncoder, OptionsMoveTheIndices) {
+    std::vector<float> vowel = synthetic_vowel(0.5, 80, VOWEL_K);
+    EncoderOptions base;
+    base.repeat = false;
+    EncoderOptions shifted = base;
+    shifted.pitch_offset = 3;
+    EncoderOptions quieter = base;
+    quieter.gain = -2;
+    EncoderOptions fixed = base;
+    fixed.pitch_override = 10;
+    std::vector<LpcFrame> a = encode_speech(vowel, base), b = encode_speech(vowel, shifted),
+                          c = encode_speech(vowel, fixed), d = encode_speech(vowel, quieter);
+    ASSERT_EQ(a.size(), b.size());
+    for (size_t f = 3; f + 2 < a.size(); f++) {
+        if (a[f].pitch == 0) continue;
+        EXPECT_EQ(b[f].pitch, a[f].pitch + 3) << f;
+        EXPECT_EQ(c[f].pitch, 10) << f;
+        EXPECT_EQ(d[f].energy, std::max(1, a[f].energy - 2)) << f;
+    }
+    // Repeated frames where the filter holds still.
+    EncodeStats stats;
+    encode_speech(vowel, EncoderOptions{}, &stats);
+    EXPECT_GT(stats.repeated, 5);
+}
+
+TEST(SpeechEncoder, ARecordingTooLongForAChainIsRefusedWithAMessage) {
+    LpcFrame voiced{};
+    voiced.energy = 8;
+    voiced.pitch = 30;
+    std::vector<LpcFrame> frames(11000, voiced);
+    std::string error;
+    EXPECT_FALSE(frames_to_chain(frames, error));
+    EXPECT_NE(error.find("too long for one chain"), std::string::npos) << error;
+    EXPECT_NE(error.find("275.0 s"), std::string::npos) << error;
+    // The chain is left empty, not cut.
+    EXPECT_EQ(chain_buffer.chain_length, 1);
+    frames.resize(10485);
+    EXPECT_TRUE(frames_to_chain(frames, error));
+    expect_valid_chain(frames.size());
+}
+
+TEST(SpeechEncoder, TheUnitGainFollowsTheFilter) {
+    LpcFrame flat{};
+    flat.pitch = 0;
+    // k indices at the table's zero or nearest-zero entries: nearly no filtering, so the
+    // output is the +-64 noise itself.
+    flat.k[1] = 23;  // 0
+    flat.k[2] = 9;   // -17
+    flat.k[3] = 8;   // -8
+    flat.k[4] = 6;   // 4
+    EXPECT_NEAR(unit_gain(flat), 64.0, 5.0);
+    LpcFrame resonant = flat;
+    resonant.k[1] = 0;  // -501: strongly low-pass
+    EXPECT_GT(unit_gain(resonant), 3 * unit_gain(flat));
+}
