@@ -69,6 +69,11 @@ void respond() {
         for (auto* view : chooser->findChildren<QAbstractItemView*>()) view->clearSelection();
         name->setText(QString::fromStdString(path));
         QMetaObject::invokeMethod(chooser, "accept", Qt::DirectConnection);
+        if (chooser->isVisible()) {
+            // A folder was typed: the chooser opened it instead of returning.
+            ADD_FAILURE() << "the chooser did not take " << path;
+            chooser->reject();
+        }
     }
 }
 

@@ -1,0 +1,38 @@
+// A small file system of the test's own (tmpfs), for full-disk and read-only cases. Needs
+// the right to mount (root); `ready` says whether it could be had.
+#pragma once
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include <sys/mount.h>
+#include <unistd.h>
+
+struct SmallDisk {
+    std::filesystem::path path;
+    bool ready = false;
+
+    explicit SmallDisk(int kilobytes) {
+        char tmpl[] = "/tmp/brantholm-disk-XXXXXX";
+        path = ::mkdtemp(tmpl);
+        std::string options = "size=" + std::to_string(kilobytes) + "k,mode=0777";
+        ready = ::mount("tmpfs", path.c_str(), "tmpfs", 0, options.c_str()) == 0;
+    }
+    // From now on nothing can be written there, not even by root.
+    bool make_read_only() {
+        return ::mount(nullptr, path.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+    }
+    ~SmallDisk() {
+        if (ready) ::umount(path.c_str());
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+};
+
+// Runs a shell command as the unprivileged user "nobody" when this process is root, so
+// that file permissions bind; as itself otherwise.
+inline std::string as_unprivileged(const std::string& command) {
+    if (::geteuid() != 0) return command;
+    return "setpriv --reuid=65534 --regid=65534 --clear-groups sh -c '" + command + "'";
+}
