@@ -47,6 +47,8 @@ bool speech_from_interleaved(const std::vector<float>& interleaved, int channels
         return false;
     }
     samples.resize(static_cast<size_t>(data.output_frames_gen));
+    // The resampler's ringing can overshoot full scale a little: clipped like the input.
+    for (float& s : samples) s = std::clamp(s, -1.0f, 1.0f);
     return true;
 }
 

@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(!error.empty());
         return 0;
     }
-    for (float s : samples) FUZZ_CHECK(s >= -1.5f && s <= 1.5f);
+    for (float s : samples) FUZZ_CHECK(s >= -1.0f && s <= 1.0f);
     // Ten seconds are plenty to reach every path, and keep each run short.
     if (samples.size() > 80000) samples.resize(80000);
     EncodeStats stats;
