@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "chain/chain_file_io.h"
+#include "tests/support/small_disk.h"
 
 namespace fs = std::filesystem;
 
@@ -79,15 +80,29 @@ TEST(ChainFileIo, WriteReplacesTheFileWhole) {
 }
 
 TEST(ChainFileIo, AFailedWriteLeavesTheOldFile) {
-    if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
+    // A read-only file system stops root too; without the right to mount, a read-only
+    // folder stops anyone else.
+    SmallDisk disk(64);
+    fs::path folder;
     TempDir dir;
-    fs::path target = dir.path / "kept.lpc";
+    if (disk.ready) {
+        folder = disk.path;
+    } else if (::geteuid() != 0) {
+        folder = dir.path;
+    } else {
+        GTEST_SKIP() << "root without the right to mount: nothing here is read-only";
+    }
+    fs::path target = folder / "kept.lpc";
     write_file(target, "old");
-    ::chmod(dir.path.c_str(), 0500);
+    if (disk.ready) {
+        ASSERT_TRUE(disk.make_read_only());
+    } else {
+        ::chmod(folder.c_str(), 0500);
+    }
     const uint8_t bytes[] = {1};
     char reason[FILE_REASON_SIZE];
     EXPECT_FALSE(chain_file_write(target.c_str(), bytes, 1, reason));
-    EXPECT_STREQ(reason, "Permission denied");
+    EXPECT_STREQ(reason, disk.ready ? "Read-only file system" : "Permission denied");
     EXPECT_EQ(read_file(target), "old");
 }
 
