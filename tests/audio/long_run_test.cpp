@@ -1,5 +1,6 @@
 // A full 64 KB chain looping twenty times through the ring on SDL's disk driver, as the
 // editor's timer drives it: every pass comes back whole, and nothing grows.
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -63,6 +64,8 @@ TEST(WaveRingLongRun, A64KChainLoopsTwentyTimesWithoutLossOrGrowth) {
     }
     ASSERT_EQ(done, passes);
     long growth = resident_kb() - memory_after_first;
+    RecordProperty("resident_growth_kb", static_cast<int>(growth));
+    std::printf("resident memory from pass 1 to pass %d: %+ld KB\n", passes, growth);
     EXPECT_TRUE(headless_messages().empty());
     audio_reset();
     waveOutClose(wave_ring.device);
