@@ -7,32 +7,15 @@
 #include <unistd.h>
 
 #include "chain/chain_file_io.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/small_disk.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct TempDir {
-    fs::path path;
-    TempDir() {
-        char tmpl[] = "/tmp/brantholm-io-XXXXXX";
-        path = ::mkdtemp(tmpl);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::permissions(path, fs::perms::owner_all, fs::perm_options::add, ec);
-        fs::remove_all(path, ec);
-    }
-};
-
 void write_file(const fs::path& p, const std::string& bytes) {
     std::ofstream(p, std::ios::binary) << bytes;
-}
-
-std::string read_file(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
 }
 
 }  // namespace
@@ -71,7 +54,7 @@ TEST(ChainFileIo, WriteReplacesTheFileWhole) {
     const uint8_t bytes[] = {0xa9, 0x30, 0xff};
     char reason[FILE_REASON_SIZE];
     ASSERT_TRUE(chain_file_write(target.c_str(), bytes, 3, reason));
-    EXPECT_EQ(read_file(target), "\xa9\x30\xff");
+    EXPECT_EQ(slurp(target), "\xa9\x30\xff");
     struct stat st {};
     ::stat(target.c_str(), &st);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
@@ -103,7 +86,7 @@ TEST(ChainFileIo, AFailedWriteLeavesTheOldFile) {
     char reason[FILE_REASON_SIZE];
     EXPECT_FALSE(chain_file_write(target.c_str(), bytes, 1, reason));
     EXPECT_STREQ(reason, disk.ready ? "Read-only file system" : "Permission denied");
-    EXPECT_EQ(read_file(target), "old");
+    EXPECT_EQ(slurp(target), "old");
 }
 
 TEST(ChainFileIo, AWriteIntoAMissingFolderFails) {

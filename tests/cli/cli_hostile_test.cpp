@@ -10,15 +10,11 @@
 #include <unistd.h>
 
 #include "tests/support/small_disk.h"
+#include "tests/support/temp_dir.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
 
 struct Result {
     int status;
@@ -27,16 +23,10 @@ struct Result {
 
 class CliHostile : public ::testing::Test {
   protected:
-    fs::path dir;
-    void SetUp() override {
-        char tmpl[] = "/tmp/brantholm-hostile-XXXXXX";
-        dir = ::mkdtemp(tmpl);
-        ::chmod(dir.c_str(), 0777);
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
+    TempDir temp;
+    const fs::path& dir = temp.path;
+    // The unprivileged runs work in the folder too.
+    void SetUp() override { ::chmod(dir.c_str(), 0777); }
     fs::path put(const std::string& name, const std::string& bytes) {
         std::ofstream(dir / name, std::ios::binary) << bytes;
         ::chmod((dir / name).c_str(), 0644);

@@ -11,6 +11,7 @@
 #include "encoder/speech_encoder.h"
 #include "encoder/speech_input.h"
 #include "tests/encoder/encoder_test_util.h"
+#include "tests/support/temp_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -20,12 +21,8 @@ const int VOWEL_K[11] = {0, -379, 249, -116, 0, 0, 0, 0, 0, 0, 0};
 
 class SpeechInput : public ::testing::Test {
   protected:
-    fs::path dir;
-    void SetUp() override {
-        char tmpl[] = "/tmp/brantholm-enc-XXXXXX";
-        dir = ::mkdtemp(tmpl);
-    }
-    void TearDown() override { fs::remove_all(dir); }
+    TempDir temp;
+    const fs::path& dir = temp.path;
 
     // Writes `mono` (8 kHz) as a file of the given rate, channels and format.
     std::string write(const std::string& name, const std::vector<float>& mono, int rate, int channels, int format) {

@@ -22,16 +22,12 @@
 #include "synth/playback_driver.h"
 #include "tests/platform/qt_driver.h"
 #include "tests/support/lpc_frames.h"
+#include "tests/support/temp_dir.h"
 #include "ui/bh5220.h"
 #include "ui/frame_list.h"
 #include "ui/main_window.h"
 
 namespace fs = std::filesystem;
-
-inline std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
 
 // Energy 9, pitch 40, k = 12 25 7 8 9 10 11 3 4 5, then the ending.
 inline const std::string VOICED_CHAIN = "\xa9\x30\xd3\x23\xab\x9d\xfe";
@@ -41,12 +37,11 @@ inline const char* VOICED_LINE =
 class Editor : public ::testing::Test {
   protected:
     HWND dlg = nullptr;
-    fs::path dir;
+    TempDir temp;
+    const fs::path& dir = temp.path;
     std::vector<uint8_t> played;  // what the headless device played
 
     void SetUp() override {
-        char tmpl[] = "/tmp/brantholm-ui-XXXXXX";
-        dir = ::mkdtemp(tmpl);
         played.clear();
         wave_out_headless_capture(&played);
         wave_out_select(WaveBackend::Headless, HeadlessPace::Instant);
@@ -67,8 +62,6 @@ class Editor : public ::testing::Test {
         wave_out_headless_capture(nullptr);
         playback_set_sink(nullptr);
         DestroyWindow(dlg);
-        std::error_code ec;
-        fs::remove_all(dir, ec);
     }
 
     std::string put(const std::string& name, const std::string& bytes) {
