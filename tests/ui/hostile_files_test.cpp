@@ -2,6 +2,9 @@
 #include "tests/support/small_disk.h"
 #include "tests/ui/editor_fixture.h"
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+
 TEST_F(Editor, LoadTakesAnyFileOrSaysWhyNot) {
     struct Case {
         std::string name, bytes;
@@ -102,4 +105,31 @@ TEST_F(Editor, ASaveOverAFileHeldOpenReplacesItWhole) {
     EXPECT_EQ(slurp(path), chain());
     std::string seen{std::istreambuf_iterator<char>(holder), {}};
     EXPECT_EQ(seen, VOICED_CHAIN + std::string("\x00\x00", 2));
+}
+
+// File permissions do not bind root: as root the test runs itself again as "nobody".
+TEST_F(Editor, AnUnreadableFileIsRefused) {
+    if (::geteuid() == 0) {
+        char self[4096];
+        ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
+        ASSERT_GT(n, 0);
+        self[n] = '\0';
+        std::string reach = as_unprivileged(std::string("test -x '") + self + "' && test -w /tmp");
+        if (std::system(reach.c_str()) != 0) GTEST_SKIP() << "nobody cannot run this test binary here";
+        std::string cmd = as_unprivileged(std::string("'") + self +
+                                          "' --gtest_filter=Editor.AnUnreadableFileIsRefused >/dev/null 2>&1");
+        int status = std::system(cmd.c_str());
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "the test failed when run as nobody";
+        return;
+    }
+    std::string secret = put("secret.lpc", VOICED_CHAIN);
+    ::chmod(secret.c_str(), 0000);
+    load(put("a.lpc", VOICED_CHAIN));
+    browse(secret);
+    ui_answer_box("OK");
+    ui_click(dlg, ID_LOAD);
+    ASSERT_FALSE(ui_boxes().empty());
+    EXPECT_EQ(ui_boxes().back().text, "Impossible de lire le fichier\n" + secret + "\nPermission denied");
+    EXPECT_EQ(lines(), (std::vector<std::string>{VOICED_LINE, " 002    15"}));
 }
