@@ -160,6 +160,10 @@ void wave_out_headless_capture(std::vector<uint8_t>* c) { capture = c; }
 
 const char* wave_out_open_error() { return open_error.c_str(); }
 
+void wave_out_shutdown() {
+    if (SDL_WasInit(SDL_INIT_AUDIO)) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
 DWORD wave_out_rate(HWAVEOUT device) { return device ? device->rate : 0; }
 
 MMRESULT waveOutOpen(HWAVEOUT* out, UINT device_id, const WAVEFORMATEX* format, DWORD_PTR callback,

@@ -93,6 +93,10 @@ enum class HeadlessPace {
 };
 void wave_out_select(WaveBackend backend, HeadlessPace pace = HeadlessPace::Instant);
 
+// Lets go of the sound system once every device is closed; the next waveOutOpen starts it
+// again, reading its settings (such as SDL_AUDIODRIVER) anew.
+void wave_out_shutdown();
+
 // Why the last waveOutOpen failed, in the sound system's words ("" after a success).
 const char* wave_out_open_error();
 

@@ -50,3 +50,21 @@ inline bool tick_until_played(int max_ms = 20000) {
     }
     return false;
 }
+
+// The device's output is `copies` times `expected`, in order, with only silence (128)
+// added: nothing lost, nothing twice. The disk driver at delay 0 takes samples faster than
+// any sound card, so when the chip waits for free slots a slow build can leave it short of
+// buffers for a moment; it then plays silence, as a device does.
+inline void expect_played_with_silence_only(const std::vector<uint8_t>& device, const std::vector<uint8_t>& expected,
+                                            int copies = 1) {
+    size_t total = expected.size() * static_cast<size_t>(copies), matched = 0;
+    for (size_t i = 0; i < device.size(); i++) {
+        if (matched < total && device[i] == expected[matched % expected.size()]) {
+            matched++;
+        } else {
+            ASSERT_EQ(device[i], 128) << "device sample " << i << " is no part of copy " << matched / expected.size()
+                                      << " (a buffer lost, doubled or out of order)";
+        }
+    }
+    EXPECT_EQ(matched, total) << "the device got " << matched / expected.size() << " whole copies";
+}

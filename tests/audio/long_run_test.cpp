@@ -72,18 +72,9 @@ TEST(WaveRingLongRun, A64KChainLoopsTwentyTimesWithoutLossOrGrowth) {
     wave_ring.device = nullptr;
     playback_set_sink(nullptr);
 
-    // The device got every pass whole, in order, with only silence between them.
     std::ifstream in(file, std::ios::binary);
     std::vector<uint8_t> device{std::istreambuf_iterator<char>(in), {}};
     std::filesystem::remove(file);
-    size_t at = 0;
-    for (int p = 0; p < passes; p++) {
-        auto found = std::search(device.begin() + static_cast<long>(at), device.end(), pass.begin(), pass.end());
-        ASSERT_NE(found, device.end()) << "pass " << p << " is not in the device output whole";
-        size_t start = static_cast<size_t>(found - device.begin());
-        for (size_t i = at; i < start; i++) ASSERT_EQ(device[i], 128) << "stray samples before pass " << p;
-        at = start + pass.size();
-    }
-    for (; at < device.size(); at++) ASSERT_EQ(device[at], 128) << "a buffer was played twice";
+    expect_played_with_silence_only(device, pass, passes);
     EXPECT_LT(growth, 4096) << "resident memory grew by " << growth << " KB over the passes";
 }

@@ -73,7 +73,7 @@ TEST_F(WaveRingSdl, TwelveThousandFramesPlayThroughWithoutError) {
     play_chain();
     ASSERT_TRUE(tick_until_played(60000));
     EXPECT_TRUE(headless_messages().empty());
-    expect_played_in_order(close_and_read(), expected);
+    expect_played_with_silence_only(close_and_read(), expected);
 }
 
 TEST_F(WaveRingSdl, ResetStopsAtOnce) {
@@ -95,6 +95,7 @@ TEST_F(WaveRingSdl, BothRatesOpenAsAsked) {
 }
 
 TEST(WaveRingNoDevice, OpenFailureIsShownOnce) {
+    wave_out_shutdown();
     setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
     headless_clear();
     headless_echo(false);
@@ -109,4 +110,5 @@ TEST(WaveRingNoDevice, OpenFailureIsShownOnce) {
     EXPECT_EQ(headless_messages().size(), 1u);
     playback_set_sink(nullptr);
     setenv("SDL_AUDIODRIVER", "disk", 1);
+    wave_out_shutdown();
 }

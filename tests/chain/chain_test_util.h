@@ -18,6 +18,7 @@ inline void load_chain(const std::vector<uint8_t>& bytes, uint8_t stale = 0x00) 
     chain_buffer.chain_length = static_cast<int32_t>(bytes.size());
     std::strcpy(chain_path, "test.lpc");
     append_offset = 0;
+    chain_cursor = ChainCursor{};
 }
 
 inline std::vector<uint8_t> chain_bytes() {

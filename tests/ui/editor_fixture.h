@@ -48,6 +48,11 @@ class Editor : public ::testing::Test {
         ui_boxes().clear();
         ui_choosers().clear();
         volume_level = 2;
+        // The state a fresh program starts with.
+        list_selection = shown_selection = 0;
+        frame_table.frame_count = 0;
+        chain_buffer.chain_length = 0;
+        chain_cursor = ChainCursor{};
         default_chain_folder();
         dlg = CreateDialogIndirectParamA(nullptr, &bh5220, nullptr, dialog_proc, 0);
         ui_activate(dlg);
