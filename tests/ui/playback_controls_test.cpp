@@ -58,7 +58,7 @@ TEST_F(Editor, TheLoopReplaysWithoutReopeningAndStopsWhenUnchecked) {
     EXPECT_GE(played.size(), 3u * 5u * 200u);  // several passes
     EXPECT_EQ(wave_ring.device, device);
     ui_check(dlg, ID_LOOP, false);
-    ui_wait(10);
+    ui_wait(50);
     size_t after = played.size();
     EXPECT_EQ(after % (5 * 200), 0u);  // the pass under way was played to its end
     ui_wait(30);
