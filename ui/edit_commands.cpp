@@ -40,12 +40,9 @@ void show_field(int id, const char* format, int value) {
 
 // Tells the user that an edit was refused, and why.
 void refuse(int over) {
-    char text[200];
-    std::snprintf(text, sizeof text,
-                  CP1252("Après cette modification, la chaîne ne tiendrait plus dans 65536 octets "
-                         ": %d trames de trop.\nLa modification est annulée."),
-                  over);
-    MessageBoxA(main_dialog, text, "Erreur", MB_OK);
+    show_count_error(CP1252("Après cette modification, la chaîne ne tiendrait plus dans 65536 octets "
+                            ": %d trames de trop.\nLa modification est annulée."),
+                     over);
 }
 
 void select_line(int line) { SendMessageA(list_box, LB_SETCURSEL, static_cast<WPARAM>(line), 0); }

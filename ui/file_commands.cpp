@@ -42,12 +42,9 @@ void append_command() {
             chain_buffer.chain_length = old_length;
             append_offset = old_offset;
             chain_cursor.chain_pos = old_pos;
-            char text[200];
-            std::snprintf(text, sizeof text,
-                          CP1252("Les deux chaînes ne tiennent pas ensemble dans 65536 octets : %d trames de "
-                                 "trop.\nRien n'a été ajouté."),
-                          over);
-            MessageBoxA(main_dialog, text, "Erreur", MB_OK);
+            show_count_error(CP1252("Les deux chaînes ne tiennent pas ensemble dans 65536 octets : %d "
+                                    "trames de trop.\nRien n'a été ajouté."),
+                             over);
             return;
         }
     }

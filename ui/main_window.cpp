@@ -1,5 +1,6 @@
 #include "ui/main_window.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "audio/wave_ring.h"
@@ -66,6 +67,12 @@ bool command(int id) {
 }
 
 }  // namespace
+
+void show_count_error(const char* format, int count) {
+    char text[240];
+    std::snprintf(text, sizeof text, format, count);
+    MessageBoxA(main_dialog, text, "Erreur", MB_OK);
+}
 
 void show_volume() {
     char bar[41];

@@ -15,14 +15,15 @@
 #include "synth/chain_render.h"
 #include "synth/playback_driver.h"
 
-// A chain of n voiced frames (and a few of every other kind) as the open chain.
-inline void make_chain(int n) {
+// A chain of n frames as the open chain: mostly voiced with a few of every other kind, or
+// voiced only (no random source: every rendering gives the same samples).
+inline void make_chain(int n, bool voiced_only = false) {
     std::strcpy(chain_path, "test.lpc");
     for (int i = 0; i < n; i++) {
         lpc_frame = LpcFrame{};
-        lpc_frame.energy = i % 9 == 0 ? 0 : 1 + i % 14;
-        lpc_frame.repeat = i % 7 == 3;
-        lpc_frame.pitch = i % 5 == 0 ? 0 : 1 + i % 63;
+        lpc_frame.energy = !voiced_only && i % 9 == 0 ? 0 : 1 + i % 14;
+        lpc_frame.repeat = !voiced_only && i % 7 == 3;
+        lpc_frame.pitch = !voiced_only && i % 5 == 0 ? 0 : 1 + i % 63;
         for (int k = 1; k <= 10; k++) lpc_frame.k[k] = (i * 3 + k) % (K_MAX[k] + 1);
         frame_format_row(i);
     }

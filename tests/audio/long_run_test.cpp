@@ -31,18 +31,9 @@ TEST(WaveRingLongRun, A64KChainLoopsTwentyTimesWithoutLossOrGrowth) {
     audio_init();
     ASSERT_NE(wave_ring.device, nullptr) << wave_out_open_error();
 
-    // Voiced frames only: no random source, so every pass renders the same samples.
-    std::strcpy(chain_path, "long.lpc");
+    // Voiced frames only, so every pass renders the same samples.
     int n = CHAIN_FRAME_BITS_MAX / 50;
-    for (int i = 0; i < n; i++) {
-        lpc_frame = LpcFrame{};
-        lpc_frame.energy = 1 + i % 14;
-        lpc_frame.pitch = 1 + i % 63;
-        for (int k = 1; k <= 10; k++) lpc_frame.k[k] = (i * 5 + k) % (K_MAX[k] + 1);
-        frame_format_row(i);
-    }
-    frame_table.frame_count = n;
-    ASSERT_EQ(chain_encode_all(), 0);
+    make_chain(n, true);
     ASSERT_GE(chain_buffer.chain_length, 65530);
     std::vector<uint8_t> pass = rendered(1);
     ASSERT_EQ(pass.size(), static_cast<size_t>(n + 1) * 200);
