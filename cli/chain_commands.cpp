@@ -7,8 +7,8 @@
 #include "chain/frame_table.h"
 #include "cli/cli_io.h"
 
-int cli_list(const std::string& file) {
-    if (!cli_load_chain(file)) return 1;
+int cli_list(const ChainInput& input) {
+    if (!cli_load_chain(input)) return 1;
     chain_parse_all();
     char line[FRAME_ROW_SIZE];
     for (int i = 0; i < frame_table.frame_count; i++) {
@@ -20,8 +20,8 @@ int cli_list(const std::string& file) {
     return std::fflush(stdout) == 0 ? 0 : 1;
 }
 
-int cli_normalize(const std::string& file, const std::string& out) {
-    if (!cli_load_chain(file)) return 1;
+int cli_normalize(const ChainInput& input, const std::string& out) {
+    if (!cli_load_chain(input)) return 1;
     chain_parse_all();
     int dropped = chain_encode_all();
     if (dropped > 0)
@@ -30,8 +30,8 @@ int cli_normalize(const std::string& file, const std::string& out) {
     return cli_write_chain(out) ? 0 : 1;
 }
 
-int cli_info(const std::string& file) {
-    if (!cli_load_chain(file)) return 1;
+int cli_info(const ChainInput& input) {
+    if (!cli_load_chain(input)) return 1;
     chain_parse_all();
     int count = frame_table.frame_count;
     // Where the reader stands once the energy field that ended the parse was read.

@@ -3,6 +3,8 @@
 
 #include <string>
 
-int cli_list(const std::string& file);
-int cli_normalize(const std::string& file, const std::string& out);
-int cli_info(const std::string& file);
+#include "cli/chain_input.h"
+
+int cli_list(const ChainInput& input);
+int cli_normalize(const ChainInput& input, const std::string& out);
+int cli_info(const ChainInput& input);

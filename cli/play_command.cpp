@@ -29,8 +29,8 @@ bool device_ready() {
 
 }  // namespace
 
-int cli_play(const std::string& file, int rate, int volume, bool loop) {
-    if (!cli_load_chain(file)) return 1;
+int cli_play(const ChainInput& input, int rate, int volume, bool loop) {
+    if (!cli_load_chain(input)) return 1;
     chain_parse_all();
     const int buffers = frame_table.frame_count + 1;  // the frames and the stop frame
     const double total = buffers * 200.0 / rate;
