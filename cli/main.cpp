@@ -2,6 +2,7 @@
 #include <CLI/CLI.hpp>
 
 #include "cli/chain_commands.h"
+#include "cli/chip_option.h"
 #include "cli/encode_command.h"
 #include "cli/play_command.h"
 #include "cli/render_command.h"
@@ -11,16 +12,20 @@ int main(int argc, char** argv) {
     app.require_subcommand(1);
 
     std::string file, out;
+    ChipId chip = ChipId::tms5220;
     CLI::App* list = app.add_subcommand("list", "Print the editor's frame list lines for a chain");
     list->add_option("FILE", file, "Chain file, or - for standard input")->required();
+    add_chip_option(list, &chip);
 
     CLI::App* normalize = app.add_subcommand(
         "normalize", "Write the chain as the editor saves it after an edit (parsed, re-encoded)");
     normalize->add_option("FILE", file, "Chain file, or - for standard input")->required();
     normalize->add_option("OUT", out, "Output file, or - for standard output")->required();
+    add_chip_option(normalize, &chip);
 
     CLI::App* info = app.add_subcommand("info", "Print the length, frame counts, durations and stop code");
     info->add_option("FILE", file, "Chain file, or - for standard input")->required();
+    add_chip_option(info, &chip);
 
     int rate = 8000, volume = 2;
     CLI::App* render = app.add_subcommand("render", "Write the sound of a chain as an 8-bit unsigned mono WAV");
@@ -28,6 +33,7 @@ int main(int argc, char** argv) {
     render->add_option("OUT", out, "WAV file to write")->required();
     render->add_option("--rate", rate, "Samples per second")->check(CLI::IsMember({8000, 10000}));
     render->add_option("--volume", volume, "Volume step")->check(CLI::Range(0, 4));
+    add_chip_option(render, &chip);
 
     bool loop = false;
     CLI::App* play = app.add_subcommand("play", "Play a chain on the default sound device");
@@ -35,6 +41,7 @@ int main(int argc, char** argv) {
     play->add_option("--rate", rate, "Samples per second")->check(CLI::IsMember({8000, 10000}));
     play->add_option("--volume", volume, "Volume step")->check(CLI::Range(0, 4));
     play->add_flag("--loop", loop, "Play again and again until Ctrl-C");
+    add_chip_option(play, &chip);
 
     EncoderOptions encoding;
     bool no_repeat = false;
@@ -54,11 +61,11 @@ int main(int argc, char** argv) {
 
     CLI11_PARSE(app, argc, argv);
 
-    if (list->parsed()) return cli_list(file);
-    if (normalize->parsed()) return cli_normalize(file, out);
-    if (info->parsed()) return cli_info(file);
-    if (render->parsed()) return cli_render(file, out, rate, volume);
-    if (play->parsed()) return cli_play(file, rate, volume, loop);
+    if (list->parsed()) return cli_list(file, chip);
+    if (normalize->parsed()) return cli_normalize(file, out, chip);
+    if (info->parsed()) return cli_info(file, chip);
+    if (render->parsed()) return cli_render(file, out, rate, volume, chip);
+    if (play->parsed()) return cli_play(file, rate, volume, loop, chip);
     if (encode->parsed()) {
         encoding.repeat = !no_repeat;
         return cli_encode(file, out, encoding);
