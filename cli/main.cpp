@@ -3,6 +3,7 @@
 
 #include "cli/chain_commands.h"
 #include "cli/chain_input.h"
+#include "cli/chip_option.h"
 #include "cli/encode_command.h"
 #include "cli/format_commands.h"
 #include "cli/play_command.h"
@@ -14,16 +15,20 @@ int main(int argc, char** argv) {
 
     std::string file, out;
     ChainInput input;
+    ChipId chip = ChipId::tms5220;
     CLI::App* list = app.add_subcommand("list", "Print the editor's frame list lines for a chain");
     add_chain_input(list, input);
+    add_chip_option(list, &chip);
 
     CLI::App* normalize = app.add_subcommand(
         "normalize", "Write the chain as the editor saves it after an edit (parsed, re-encoded)");
     add_chain_input(normalize, input);
     normalize->add_option("OUT", out, "Output file, or - for standard output")->required();
+    add_chip_option(normalize, &chip);
 
     CLI::App* info = app.add_subcommand("info", "Print the length, frame counts, durations and stop code");
     add_chain_input(info, input);
+    add_chip_option(info, &chip);
 
     int rate = 8000, volume = 2;
     CLI::App* render = app.add_subcommand("render", "Write the sound of a chain as an 8-bit unsigned mono WAV");
@@ -31,6 +36,7 @@ int main(int argc, char** argv) {
     render->add_option("OUT", out, "WAV file to write")->required();
     render->add_option("--rate", rate, "Samples per second")->check(CLI::IsMember({8000, 10000}));
     render->add_option("--volume", volume, "Volume step")->check(CLI::Range(0, 4));
+    add_chip_option(render, &chip);
 
     bool loop = false;
     CLI::App* play = app.add_subcommand("play", "Play a chain on the default sound device");
@@ -38,6 +44,7 @@ int main(int argc, char** argv) {
     play->add_option("--rate", rate, "Samples per second")->check(CLI::IsMember({8000, 10000}));
     play->add_option("--volume", volume, "Volume step")->check(CLI::Range(0, 4));
     play->add_flag("--loop", loop, "Play again and again until Ctrl-C");
+    add_chip_option(play, &chip);
 
     EncoderOptions encoding;
     bool no_repeat = false;
@@ -68,11 +75,11 @@ int main(int argc, char** argv) {
 
     CLI11_PARSE(app, argc, argv);
 
-    if (list->parsed()) return cli_list(input);
-    if (normalize->parsed()) return cli_normalize(input, out);
-    if (info->parsed()) return cli_info(input);
-    if (render->parsed()) return cli_render(input, out, rate, volume);
-    if (play->parsed()) return cli_play(input, rate, volume, loop);
+    if (list->parsed()) return cli_list(input, chip);
+    if (normalize->parsed()) return cli_normalize(input, out, chip);
+    if (info->parsed()) return cli_info(input, chip);
+    if (render->parsed()) return cli_render(input, out, rate, volume, chip);
+    if (play->parsed()) return cli_play(input, rate, volume, loop, chip);
     if (words->parsed()) return cli_words(input);
     if (convert->parsed()) return cli_convert(input, output, all);
     if (encode->parsed()) {
