@@ -211,3 +211,19 @@ TEST_F(FormatsEditor, AFormatFilterForcesTheReading) {
     ui_wait(5);
     EXPECT_EQ(chain(), "a9 30 d3 23 ab 9d fe\n");
 }
+
+TEST_F(FormatsEditor, ATextChainIsSavedInItsOwnFormat) {
+    std::string path = put("w.hex", "a9 30 d3 23 ab 9d fe\n");
+    open(path);
+    ui_click(dlg, ID_ENERGY_UP);
+    ui_wait(5);
+    std::string edited = chain();
+    ui_answer_box("Oui");
+    action("file.save")->trigger();
+    ui_wait(5);
+    Vocabulary v;
+    std::string error;
+    ASSERT_TRUE(read_vocabulary(slurp(path), VocabularyRequest{}, &v, &error));
+    EXPECT_EQ(v.format, ChainFormat::Hex);
+    EXPECT_EQ(std::string(v.chains.at(0).bytes.begin(), v.chains[0].bytes.end()), edited);
+}
