@@ -39,7 +39,10 @@ void convert_for_chip() {
     dialog.setTextValue(labels[current]);
     dialog.setOkButtonText(QStringLiteral("Convertir"));
     dialog.setCancelButtonText(QStringLiteral("Annuler"));
-    if (dialog.exec() != QDialog::Accepted) return;
+    int answer = dialog.exec();
+    // The keys go back to the editor's window (Ctrl+Z undoes the conversion at once).
+    if (QWidget* window = desktop_window()) window->activateWindow();
+    if (answer != QDialog::Accepted) return;
     int chosen = static_cast<int>(labels.indexOf(dialog.textValue()));
     if (chosen < 0 || CHIP_ORDER[chosen] == document_chip()) return;
     if (document_convert_chip(CHIP_ORDER[chosen]))
@@ -60,7 +63,7 @@ void build_chip_menu(QMenu* menu) {
         std::string name = std::string("chip.") + chip_name(chip);
         const ChipLayout& layout = chip_layout(chip);
         QString text = QString::fromLatin1(layout.label) +
-                       QString::fromUtf8(layout.pitch_bits == 5 ? "  (hauteur sur 5 bits)" : "  (hauteur sur 6 bits)");
+                       QString::fromUtf8(layout.pitch_bits == 5 ? "  (pitch sur 5 bits)" : "  (pitch sur 6 bits)");
         QAction* action = add_menu_item(menu, {name.c_str(), text, {}, [chip] { choose_chip(chip); }, {},
                                                [chip] { return document_chip() == chip; }, {}, {}});
         group->addAction(action);

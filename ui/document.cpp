@@ -212,7 +212,11 @@ bool document_set_chip(ChipId new_chip) {
     int32_t top = static_cast<int32_t>(SendMessageA(list_box, LB_GETTOPINDEX, 0, 0));
     bool replay = playback_active();
     if (replay) stop_playback();
+    // The bytes stay as they are on disk: reading them as another chip is an undoable step
+    // that leaves the document as modified as it was.
+    uint64_t id = current_id;
     document_checkpoint();
+    current_id = id;
     chip = new_chip;
     chain_parse_all(chip);
     relist(selection, top);

@@ -66,6 +66,7 @@ bool document_open_untitled(const uint8_t* bytes, int length, const char* name);
 ChipId document_chip();
 // Reads the chain's bytes as `chip` from now on, as ONE undoable step: the rows are
 // re-read in the new layout and a pass under way starts again through the new tables.
+// The bytes do not change, and neither does whether the document counts as modified.
 // With no document open only the choice changes. Returns whether the chip changed.
 bool document_set_chip(ChipId chip);
 // Moves the chain to `chip` as ONE undoable step: every frame re-quantized to its tables

@@ -87,8 +87,8 @@ TEST_F(ChipMenu, SixRadioItemsTheChoiceRememberedAndShownInTheTitle) {
     for (QAction* a : menu->actions())
         if (!a->isSeparator()) texts.push_back(a->text().remove(QLatin1Char('&')).toStdString());
     EXPECT_EQ(texts, (std::vector<std::string>{
-                         "TMS5100  (hauteur sur 5 bits)", "TMS5110A  (hauteur sur 5 bits)", "CD2801  (hauteur sur 5 bits)",
-                         "CD2802  (hauteur sur 5 bits)", "TMS5200  (hauteur sur 6 bits)", "TMS5220  (hauteur sur 6 bits)",
+                         "TMS5100  (pitch sur 5 bits)", "TMS5110A  (pitch sur 5 bits)", "CD2801  (pitch sur 5 bits)",
+                         "CD2802  (pitch sur 5 bits)", "TMS5200  (pitch sur 6 bits)", "TMS5220  (pitch sur 6 bits)",
                          "Convertir pour la puce…"}));
     EXPECT_EQ(checked_chips(), std::vector<std::string>{"tms5220"});
     EXPECT_FALSE(action("chip.convert")->isEnabled());
@@ -128,6 +128,8 @@ TEST_F(ChipMenu, ChangingTheChipRereadsTheBytesAsOneUndoableStepAndPlaysThroughI
     ASSERT_EQ(static_cast<int>(as_5100.size()), 6 * 7 + 1);
     EXPECT_EQ(as_5100[0], " 001    09     _    31    12  25  07  08  09  10  11  03  04  05    |==================");
     EXPECT_EQ(chain(), five);  // re-read, not rewritten
+    EXPECT_FALSE(document_modified());  // the file still holds exactly these bytes
+    EXPECT_TRUE(action("edit.undo")->isEnabled());
     // The looping pass started again through the new layout and tables.
     EXPECT_EQ(playback_chip(), ChipId::tms5100);
     editor_command(ID_STOP);
