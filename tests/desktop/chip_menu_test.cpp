@@ -201,8 +201,7 @@ TEST_F(ChipMenu, ConvertForAChipRequantizesAsOneUndoableStep) {
         EXPECT_EQ(after[i].substr(20, 2) == "00", before[i].substr(20, 2) == "00") << i;
     }
     EXPECT_TRUE(action("edit.undo")->isEnabled());
-    action("edit.undo")->trigger();
-    ui_wait(5);
+    keys("Ctrl+Z");
     EXPECT_EQ(chain(), six);
     EXPECT_EQ(document_chip(), ChipId::tms5220);
     EXPECT_EQ(lines(), before);
