@@ -31,6 +31,7 @@ struct DocumentState {
 
 // The editor's chain, rows, selection and scroll as they stand (and the given names).
 DocumentState state_capture(bool open, const std::string& file, const std::string& untitled_name);
-// Puts a state back: bytes, rows, the list, selection, scroll and chain_path.
-void state_restore(const DocumentState& state);
+// Puts a state back: bytes, rows, the list, selection and scroll; chain_path too when
+// `with_path` (the state is another document's).
+void state_restore(const DocumentState& state, bool with_path);
 size_t state_bytes(const DocumentState& state);
