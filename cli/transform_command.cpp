@@ -6,6 +6,7 @@
 
 #include "chain/chain_codec.h"
 #include "chain/chain_format.h"
+#include "chain/chip_variant.h"
 #include "chain/frame_table.h"
 #include "cli/cli_io.h"
 #include "transform/chain_transforms.h"
@@ -20,6 +21,7 @@ struct TransformRequest {
     int monotone = 0;
     int gain = 0;
     bool loudest = false;
+    ChipId chip = ChipId::tms5220;
 };
 
 // "A-B" (frame numbers as the list shows them, 1-based) or "A" into a range.
@@ -49,7 +51,8 @@ int run_transform(const TransformRequest& r) {
         return 1;
     }
     if (!cli_load_chain(r.in)) return 1;
-    chain_parse_all();
+    const ChipId chip = r.chip;
+    chain_parse_all(chip);
     std::vector<LpcFrame> frames = chain_frames();
     if (frames.empty()) {
         cli_error(r.in + ": the chain has no frames");
@@ -61,12 +64,17 @@ int run_transform(const TransformRequest& r) {
         cli_error(error);
         return 1;
     }
-    if (r.speed != 1.0) frames = transform_speed(frames, r.speed, &range);
-    if (r.semitones != 0.0) frames = transform_pitch(frames, r.semitones, range);
-    if (r.monotone != 0) frames = transform_monotone(frames, r.monotone, range);
+    if (r.speed != 1.0) frames = transform_speed(frames, r.speed, &range, chip);
+    if (r.semitones != 0.0) frames = transform_pitch(frames, r.semitones, range, chip);
+    if (r.monotone > chip_layout(chip).pitch_max) {
+        cli_error("--monotone " + std::to_string(r.monotone) + ": a " + chip_layout(chip).label +
+                  " pitch index is 1.." + std::to_string(chip_layout(chip).pitch_max));
+        return 1;
+    }
+    if (r.monotone != 0) frames = transform_monotone(frames, r.monotone, range, chip);
     if (r.gain != 0) frames = transform_gain(frames, r.gain, range);
     if (r.loudest) {
-        LoudestGain found = loudest_gain(frames, range);
+        LoudestGain found = loudest_gain(frames, range, chip);
         if (!found.found) {
             cli_error(r.in + ": the frames clip even at the lowest energies; nothing written");
             return 1;
@@ -74,7 +82,7 @@ int run_transform(const TransformRequest& r) {
         frames = transform_gain(frames, found.steps, range);
         std::fprintf(stderr, "loudest without clipping: gain %+d\n", found.steps);
     }
-    if (!chain_set_frames(frames, error)) {
+    if (!chain_set_frames(frames, error, chip)) {
         cli_error(r.in + ": " + error);
         return 1;
     }
@@ -103,5 +111,13 @@ void add_transform_command(CLI::App& app) {
     cmd->add_flag("--loudest", request->loudest, "The largest gain for which the synthesizer does not clip")
         ->excludes(gain);
     cmd->add_option("--frames", request->frames, "Only frames A to B (numbers as the list shows them)");
+    cmd->add_option_function<std::string>(
+           "--chip",
+           [request](const std::string& name) {
+               if (!chip_from_name(name, &request->chip))
+                   throw CLI::ValidationError("--chip", name + " is none of " + chip_name_list(", "));
+           },
+           "The chip whose frames and tables the chain holds: " + chip_name_list("|") + " (default tms5220)")
+        ->type_name("CHIP");
     cmd->callback([request] { throw CLI::RuntimeError(run_transform(*request)); });
 }

@@ -2,12 +2,14 @@
 //
 // They work on the frames of the open chain (chain_frames) and hand back new frames, which
 // chain_set_frames turns into the chain; nothing here touches the document otherwise.
+// Values are read and re-quantized through the tables of the chain's chip.
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "chain/chain_format.h"
+#include "chain/chip_variant.h"
 
 inline constexpr double SPEED_MIN = 0.5;
 inline constexpr double SPEED_MAX = 2.0;
@@ -28,14 +30,17 @@ bool range_valid(const std::vector<LpcFrame>& frames, FrameRange range);
 // at input position j * factor, blended from its two neighbours when both are of the same
 // kind, taken from the nearer one otherwise; at 2 every second frame is kept as it stands,
 // at 0.5 a blended frame stands between every two. `range` becomes the range's new extent.
-std::vector<LpcFrame> transform_speed(const std::vector<LpcFrame>& frames, double factor, FrameRange* range);
+std::vector<LpcFrame> transform_speed(const std::vector<LpcFrame>& frames, double factor, FrameRange* range,
+                                      ChipId chip = ChipId::tms5220);
 
 // Voiced frames' periods divided by 2^(semitones / 12), each to the nearest period of the
 // pitch table; periods past the table's ends take its shortest or longest one.
-std::vector<LpcFrame> transform_pitch(const std::vector<LpcFrame>& frames, double semitones, FrameRange range);
+std::vector<LpcFrame> transform_pitch(const std::vector<LpcFrame>& frames, double semitones, FrameRange range,
+                                      ChipId chip = ChipId::tms5220);
 
-// Every voiced frame of the range takes pitch index `pitch` (1..63).
-std::vector<LpcFrame> transform_monotone(const std::vector<LpcFrame>& frames, int pitch, FrameRange range);
+// Every voiced frame of the range takes pitch index `pitch` (1..pitch_max of the chip).
+std::vector<LpcFrame> transform_monotone(const std::vector<LpcFrame>& frames, int pitch, FrameRange range,
+                                         ChipId chip = ChipId::tms5220);
 
 // `steps` added to the energy index of every speaking frame, kept within 1..14 so that no
 // frame becomes silence or a stop code.
@@ -46,4 +51,4 @@ std::vector<LpcFrame> chain_frames();
 
 // The frames become the open chain (rows, then bytes). False, with a message, when they
 // do not fit in a chain; the chain is then left as it was.
-bool chain_set_frames(const std::vector<LpcFrame>& frames, std::string& error);
+bool chain_set_frames(const std::vector<LpcFrame>& frames, std::string& error, ChipId chip = ChipId::tms5220);

@@ -32,7 +32,7 @@ constexpr int CHECK_VOLUME = 4;
 constexpr uint8_t CLIP_HIGH = 128 + CLIP_LEVEL * CHECK_VOLUME / 2048;
 constexpr uint8_t CLIP_LOW = 128 - CLIP_LEVEL * CHECK_VOLUME / 2048;
 
-bool render_clips(const std::vector<LpcFrame>& frames, FrameRange range, unsigned seed) {
+bool render_clips(const std::vector<LpcFrame>& frames, FrameRange range, unsigned seed, ChipId chip) {
     std::srand(seed);
     synth_reset();
     uint8_t out[FRAME_SAMPLES];
@@ -41,10 +41,10 @@ bool render_clips(const std::vector<LpcFrame>& frames, FrameRange range, unsigne
     for (int n = 0; n <= last; n++) {
         if (n < count) {
             const LpcFrame& f = frames[n];
-            set_frame_targets(f.energy, f.repeat, f.pitch, f.k);
+            set_frame_targets(f.energy, f.repeat, f.pitch, f.k, chip);
         } else {
             const int none[11] = {};
-            set_frame_targets(STOP_ENERGY, 1, 0, none);
+            set_frame_targets(STOP_ENERGY, 1, 0, none, chip);
         }
         synth_frame(out);
         if (n < range.first) continue;
@@ -56,18 +56,18 @@ bool render_clips(const std::vector<LpcFrame>& frames, FrameRange range, unsigne
 
 }  // namespace
 
-bool frames_clip(const std::vector<LpcFrame>& frames, FrameRange range) {
+bool frames_clip(const std::vector<LpcFrame>& frames, FrameRange range, ChipId chip) {
     if (!range_valid(frames, range)) return false;
     SynthSnapshot keep;
     const unsigned generator = static_cast<unsigned>(std::rand());
     volume_level = CHECK_VOLUME;
     bool clips = false;
-    for (unsigned seed = 1; seed <= CLIP_SEEDS && !clips; seed++) clips = render_clips(frames, range, seed);
+    for (unsigned seed = 1; seed <= CLIP_SEEDS && !clips; seed++) clips = render_clips(frames, range, seed, chip);
     std::srand(generator);
     return clips;
 }
 
-LoudestGain loudest_gain(const std::vector<LpcFrame>& frames, FrameRange range) {
+LoudestGain loudest_gain(const std::vector<LpcFrame>& frames, FrameRange range, ChipId chip) {
     if (!range_valid(frames, range)) return {false, 0};
     int lowest = 15, highest = 0;
     for (int i = range.first; i <= range.last; i++) {
@@ -78,7 +78,7 @@ LoudestGain loudest_gain(const std::vector<LpcFrame>& frames, FrameRange range) 
         }
     }
     if (highest == 0) return {true, 0};
-    auto clips = [&](int steps) { return frames_clip(transform_gain(frames, steps, range), range); };
+    auto clips = [&](int steps) { return frames_clip(transform_gain(frames, steps, range), range, chip); };
     // Beyond these every speaking frame stands at 14, or at 1.
     int low = 1 - highest, high = 14 - lowest;
     if (clips(low)) return {false, low};

@@ -16,7 +16,7 @@ inline constexpr int CLIP_SEEDS = 4;
 // frame after the range still moves from the range's last values). The synthesizer's state
 // and the volume are as they were afterwards; the generator is reseeded from its own next
 // value, so that later playback does not always draw the same noise.
-bool frames_clip(const std::vector<LpcFrame>& frames, FrameRange range);
+bool frames_clip(const std::vector<LpcFrame>& frames, FrameRange range, ChipId chip = ChipId::tms5220);
 
 struct LoudestGain {
     bool found;  // false: even the lowest energies clip
@@ -25,4 +25,4 @@ struct LoudestGain {
 
 // The largest gain in energy steps for which the range does not clip. When it is below the
 // highest gain that still changes a frame, one step more clips.
-LoudestGain loudest_gain(const std::vector<LpcFrame>& frames, FrameRange range);
+LoudestGain loudest_gain(const std::vector<LpcFrame>& frames, FrameRange range, ChipId chip = ChipId::tms5220);

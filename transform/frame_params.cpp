@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "synth/coefficient_tables.h"
+#include "synth/chip_tables.h"
 
 namespace {
 
@@ -17,7 +17,7 @@ bool same_k(const int32_t* a, const int32_t* b) {
 
 // Index in [first, last] of `table` nearest to `value` on a log scale (positive entries).
 int nearest_log(const int32_t* table, int first, int last, double value) {
-    if (!(value > 0)) return first;
+    if (!(value > 0)) return first;  // the tables' entries past index 0 are all positive
     double target = std::log(value);
     int best = first;
     double best_distance = INFINITY;
@@ -33,12 +33,16 @@ int nearest_log(const int32_t* table, int first, int last, double value) {
 
 }  // namespace
 
-int nearest_energy_index(double amplitude) { return nearest_log(energy_table, 1, 14, amplitude); }
+int nearest_energy_index(double amplitude, ChipId chip) {
+    return nearest_log(chip_tables(chip).energy, 1, 14, amplitude);
+}
 
-int nearest_pitch_index(double period) { return nearest_log(pitch_table, 1, 63, period); }
+int nearest_pitch_index(double period, ChipId chip) {
+    return nearest_log(chip_tables(chip).pitch, 1, chip_layout(chip).pitch_max, period);
+}
 
-int nearest_k_index(int i, double value) {
-    const int32_t* table = k_tables[i];
+int nearest_k_index(int i, double value, ChipId chip) {
+    const int32_t* table = chip_tables(chip).k[i];
     int best = 0;
     double best_distance = INFINITY;
     for (int j = 0; j < k_entries(i); j++) {
@@ -51,7 +55,8 @@ int nearest_k_index(int i, double value) {
     return best;
 }
 
-std::vector<FrameParams> frames_resolve(const std::vector<LpcFrame>& frames) {
+std::vector<FrameParams> frames_resolve(const std::vector<LpcFrame>& frames, ChipId chip) {
+    const ChipTables& tables = chip_tables(chip);
     std::vector<FrameParams> out;
     out.reserve(frames.size());
     int32_t held[11] = {};
@@ -65,7 +70,7 @@ std::vector<FrameParams> frames_resolve(const std::vector<LpcFrame>& frames) {
             std::memset(held, 0, sizeof held);
         } else if (f.repeat == 0) {
             for (int i = 1; i <= 10; i++)
-                held[i] = (i <= 4 || f.pitch != 0) ? k_tables[i][f.k[i]] : 0;
+                held[i] = (i <= 4 || f.pitch != 0) ? tables.k[i][f.k[i]] : 0;
         }
         std::memcpy(p.k, held, sizeof held);
         out.push_back(p);
@@ -73,7 +78,8 @@ std::vector<FrameParams> frames_resolve(const std::vector<LpcFrame>& frames) {
     return out;
 }
 
-std::vector<LpcFrame> frames_emit(const std::vector<FrameParams>& params) {
+std::vector<LpcFrame> frames_emit(const std::vector<FrameParams>& params, ChipId chip) {
+    const ChipTables& tables = chip_tables(chip);
     std::vector<LpcFrame> out;
     out.reserve(params.size());
     int32_t held[11] = {};
@@ -94,8 +100,8 @@ std::vector<LpcFrame> frames_emit(const std::vector<FrameParams>& params) {
         int last = p.pitch != 0 ? 10 : 4;
         for (int i = 1; i <= 10; i++) {
             if (i <= last) {
-                f.k[i] = nearest_k_index(i, p.k[i]);
-                held[i] = k_tables[i][f.k[i]];
+                f.k[i] = nearest_k_index(i, p.k[i], chip);
+                held[i] = tables.k[i][f.k[i]];
             } else {
                 held[i] = 0;
             }
