@@ -5,26 +5,9 @@
 
 #include "synth/frame_synth.h"
 #include "synth/speech_fifo.h"
+#include "transform/synth_snapshot.h"
 
 namespace {
-
-// What the synthesizer and its caller share, kept across a check.
-struct SynthSnapshot {
-    SynthParams params = synth_params;
-    LatticeState lattice = lattice_state;
-    int32_t fifo_bit_count = speech_fifo.bit_count;
-    int32_t fifo_shift = speech_fifo.shift;
-    int32_t status = play_status.load();
-    int32_t volume = volume_level.load();
-    ~SynthSnapshot() {
-        synth_params = params;
-        lattice_state = lattice;
-        speech_fifo.bit_count = fifo_bit_count;
-        speech_fifo.shift = fifo_shift;
-        play_status = status;
-        volume_level = volume;
-    }
-};
 
 // At volume 4 a sample is u * 4 / 2048 + 128: 248 exactly when u reaches +61440 and 8
 // exactly when it reaches -61440.

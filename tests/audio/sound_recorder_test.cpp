@@ -1,4 +1,5 @@
-// Recording through SDL's disk driver, which reads its input from SDL_DISKAUDIOFILEIN.
+// Recording through SDL's disk driver, which reads its input from SDL_DISKAUDIOFILEIN, and
+// the player of samples beside the wave ring, on the headless device.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -7,7 +8,9 @@
 #include <fstream>
 #include <thread>
 
+#include "audio/sample_player.h"
 #include "audio/sound_recorder.h"
+#include "platform/wave_out.h"
 #include "tests/support/temp_dir.h"
 
 TEST(SoundRecorder, TakesInTheInputInOrderAndMetersItsLevel) {
@@ -52,4 +55,29 @@ TEST(SoundRecorder, NoInputDeviceGivesTheReason) {
     EXPECT_NE(error, "");
     recorder_poll();
     recorder_stop();
+}
+
+TEST(SamplePlayer, PlaysItsSamplesOnADeviceOfItsOwnAndStops) {
+    std::vector<uint8_t> heard;
+    wave_out_headless_capture(&heard);
+    wave_out_select(WaveBackend::Headless, HeadlessPace::Instant);
+    std::vector<uint8_t> samples(5000);
+    for (size_t i = 0; i < samples.size(); i++) samples[i] = static_cast<uint8_t>(i * 13);
+    std::string error;
+    ASSERT_TRUE(sample_play(samples, 8000, error)) << error;
+    for (int i = 0; i < 2000 && sample_playing(); i++) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_FALSE(sample_playing());
+    sample_stop();
+    EXPECT_EQ(heard, samples);
+
+    // Stopped while it plays: at once, and the next play starts afresh.
+    wave_out_select(WaveBackend::Headless, HeadlessPace::Manual);
+    heard.clear();
+    ASSERT_TRUE(sample_play(samples, 10000, error)) << error;
+    EXPECT_TRUE(sample_playing());
+    sample_stop();
+    EXPECT_FALSE(sample_playing());
+    EXPECT_TRUE(heard.empty());
+    wave_out_headless_capture(nullptr);
+    wave_out_select(WaveBackend::Sdl);
 }

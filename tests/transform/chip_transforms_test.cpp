@@ -14,6 +14,7 @@
 #include "tests/support/lpc_frames.h"
 #include "tests/transform/transform_test_util.h"
 #include "transform/clip_check.h"
+#include "transform/frame_bytes.h"
 #include "transform/frame_params.h"
 
 namespace {
@@ -115,4 +116,32 @@ TEST(ChipTransforms, LoudestIsHeardWithoutClippingOnEveryChip) {
         EXPECT_FALSE(playback_clips(transform_gain(in, loudest.steps, whole_chain(in)), chip)) << chip_name(chip);
         EXPECT_TRUE(playback_clips(transform_gain(in, loudest.steps + 1, whole_chain(in)), chip)) << chip_name(chip);
     }
+}
+
+TEST(FrameBytes, BytesAndSoundAreThoseOfTheChainEncoderAndOfPlayback) {
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(frames_to_bytes({}, bytes));
+    EXPECT_EQ(bytes, std::vector<uint8_t>{0xff});
+    ASSERT_TRUE(frames_to_bytes({make_frame(9, 0, 40, {12, 25, 7, 8, 9, 10, 11, 3, 4, 5})}, bytes));
+    EXPECT_EQ(bytes, (std::vector<uint8_t>{0xa9, 0x30, 0xd3, 0x23, 0xab, 0x9d, 0xfe}));
+    for (ChipId chip : CHIP_ORDER) {
+        std::vector<LpcFrame> frames = random_frames(chip, 3, 400);
+        ASSERT_TRUE(frames_to_bytes(frames, bytes, chip));
+        std::string error;
+        std::strcpy(chain_path, "test.lpc");
+        ASSERT_TRUE(chain_set_frames(frames, error, chip)) << error;
+        EXPECT_EQ(bytes, std::vector<uint8_t>(chain_buffer.bytes, chain_buffer.bytes + chain_buffer.chain_length))
+            << chip_name(chip);
+        std::vector<uint8_t> played;
+        volume_level = 3;
+        std::srand(9);
+        render_chain(played, chip);
+        volume_level = 2;
+        std::srand(9);
+        EXPECT_EQ(frames_render(frames, 3, chip), played) << chip_name(chip);
+        EXPECT_EQ(volume_level, 2);
+    }
+    // Too long for a chain: refused.
+    std::vector<LpcFrame> many(11000, make_frame(9, 0, 40, {12, 25, 7, 8, 9, 10, 11, 3, 4, 5}));
+    EXPECT_FALSE(frames_to_bytes(many, bytes));
 }
