@@ -92,11 +92,12 @@ TEST(TransformPitch, SemitonesScaleThePeriodsWithinTheTable) {
         int period, expected;
     } cases[] = {
         {12, 40, 20}, {12, 32, 16}, {12, 20, 16},  // 10 is below the table: its shortest period
-        {12, 160, 81}, {-12, 40, 81}, {-12, 100, 160}, {7, 45, 30}, {0.5, 40, 39},
+        {12, 160, 81}, {-12, 40, 81}, {-12, 99, 160}, {7, 45, 30}, {0.5, 40, 39},
     };
     for (const Case& c : cases) {
-        int index = 0;
-        while (pitch_table[index] != c.period) index++;
+        int index = 1;
+        while (index < 63 && pitch_table[index] != c.period) index++;
+        ASSERT_EQ(pitch_table[index], c.period);
         std::vector<LpcFrame> frames = {make_frame(9, 0, index, {12, 25, 7, 8, 9, 10, 11, 3, 4, 5})};
         LpcFrame f = transform_pitch(frames, c.semitones, whole_chain(frames))[0];
         EXPECT_EQ(pitch_table[f.pitch], c.expected) << c.semitones << " on " << c.period;
