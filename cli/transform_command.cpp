@@ -8,14 +8,19 @@
 #include "chain/chain_format.h"
 #include "chain/chip_variant.h"
 #include "chain/frame_table.h"
+#include "cli/chain_input.h"
+#include "cli/chip_option.h"
 #include "cli/cli_io.h"
+#include "formats/chain_formats.h"
 #include "transform/chain_transforms.h"
 #include "transform/clip_check.h"
 
 namespace {
 
 struct TransformRequest {
-    std::string in, out, frames;
+    ChainInput input;
+    ChainOutput output;
+    std::string frames;
     double speed = 1.0;
     double semitones = 0.0;
     int monotone = 0;
@@ -50,12 +55,12 @@ int run_transform(const TransformRequest& r) {
         cli_error("transform: nothing to do; give --speed, --pitch, --monotone, --gain or --loudest");
         return 1;
     }
-    if (!cli_load_chain(r.in)) return 1;
+    if (!cli_load_chain(r.input)) return 1;
     const ChipId chip = r.chip;
     chain_parse_all(chip);
     std::vector<LpcFrame> frames = chain_frames();
     if (frames.empty()) {
-        cli_error(r.in + ": the chain has no frames");
+        cli_error(r.input.file + ": the chain has no frames");
         return 1;
     }
     FrameRange range = whole_chain(frames);
@@ -76,17 +81,20 @@ int run_transform(const TransformRequest& r) {
     if (r.loudest) {
         LoudestGain found = loudest_gain(frames, range, chip);
         if (!found.found) {
-            cli_error(r.in + ": the frames clip even at the lowest energies; nothing written");
+            cli_error(r.input.file + ": the frames clip even at the lowest energies; nothing written");
             return 1;
         }
         frames = transform_gain(frames, found.steps, range);
         std::fprintf(stderr, "loudest without clipping: gain %+d\n", found.steps);
     }
     if (!chain_set_frames(frames, error, chip)) {
-        cli_error(r.in + ": " + error);
+        cli_error(r.input.file + ": " + error);
         return 1;
     }
-    if (!cli_write_chain(r.out)) return 1;
+    std::string name = !r.input.word.empty() ? r.input.word
+                       : r.input.file == "-"  ? std::string("chain")
+                                              : path_stem(r.input.file);
+    if (!cli_write_output_chain(r.output, name)) return 1;
     std::fprintf(stderr, "%d frames, %d bytes\n", frame_table.frame_count, chain_buffer.chain_length);
     return 0;
 }
@@ -96,8 +104,8 @@ int run_transform(const TransformRequest& r) {
 void add_transform_command(CLI::App& app) {
     auto request = std::make_shared<TransformRequest>();
     CLI::App* cmd = app.add_subcommand("transform", "Change the speed, pitch or loudness of a chain");
-    cmd->add_option("IN", request->in, "Chain file, or - for standard input")->required();
-    cmd->add_option("OUT", request->out, "Chain file to write, or - for standard output")->required();
+    add_chain_input(cmd, request->input, "Chain in any format, or - for standard input");
+    add_chain_output(cmd, request->output);
     cmd->add_option("--speed", request->speed, "Speed factor 0.5..2, the pitch unchanged")
         ->check(CLI::Range(SPEED_MIN, SPEED_MAX));
     CLI::Option* pitch = cmd->add_option("--pitch", request->semitones, "Pitch shift of voiced frames, in semitones")
@@ -111,13 +119,6 @@ void add_transform_command(CLI::App& app) {
     cmd->add_flag("--loudest", request->loudest, "The largest gain for which the synthesizer does not clip")
         ->excludes(gain);
     cmd->add_option("--frames", request->frames, "Only frames A to B (numbers as the list shows them)");
-    cmd->add_option_function<std::string>(
-           "--chip",
-           [request](const std::string& name) {
-               if (!chip_from_name(name, &request->chip))
-                   throw CLI::ValidationError("--chip", name + " is none of " + chip_name_list(", "));
-           },
-           "The chip whose frames and tables the chain holds: " + chip_name_list("|") + " (default tms5220)")
-        ->type_name("CHIP");
+    add_chip_option(cmd, &request->chip);
     cmd->callback([request] { throw CLI::RuntimeError(run_transform(*request)); });
 }

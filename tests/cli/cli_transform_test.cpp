@@ -110,3 +110,34 @@ TEST_F(CliTransform, BadRequestsChangeNothing) {
     EXPECT_EQ(run("transform --help", nullptr, &out), 0);
     EXPECT_NE(out.find("--loudest"), std::string::npos);
 }
+
+TEST_F(CliTransform, ReadsEveryChainFormatAndWritesTheFormatOutNames) {
+    ASSERT_EQ(run("transform hello.lpc plain.lpc --gain 1"), 0);
+    ASSERT_EQ(run("convert hello.lpc hello.hex"), 0);
+    ASSERT_EQ(run("transform hello.hex louder.c --gain 1"), 0);
+    std::string c = slurp(dir / "louder.c");
+    EXPECT_NE(c.find("hello[]"), std::string::npos) << c;
+    ASSERT_EQ(run("convert louder.c back.lpc"), 0);
+    EXPECT_EQ(slurp(dir / "back.lpc"), slurp(dir / "plain.lpc"));
+    ASSERT_EQ(run("transform louder.c --word hello again.lpc --gain -1"), 0);
+    EXPECT_EQ(slurp(dir / "again.lpc"), slurp(dir / "hello.lpc"));
+}
+
+TEST_F(CliTransform, TheChipGivesTheLayoutAndThePitchRange) {
+    std::string err;
+    EXPECT_EQ(run("transform hello.lpc o.lpc --chip cd2801 --monotone 40", &err), 1);
+    EXPECT_NE(err.find("pitch index is 1..31"), std::string::npos) << err;
+    EXPECT_FALSE(fs::exists(dir / "o.lpc"));
+    // Read as a 5-bit-pitch chip, transformed, and read back in that layout.
+    ASSERT_EQ(run("transform hello.lpc o.lpc --chip cd2801 --monotone 31"), 0);
+    std::string out;
+    ASSERT_EQ(run("list o.lpc --chip cd2801", nullptr, &out), 0);
+    std::istringstream lines(out);
+    int voiced = 0;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.size() < 22 || line.substr(8, 2) == "00" || line.substr(20, 2) == "00") continue;
+        EXPECT_EQ(line.substr(20, 2), "31") << line;
+        voiced++;
+    }
+    EXPECT_GT(voiced, 0);
+}
