@@ -28,7 +28,8 @@ TEST(SoundRecorder, TakesInTheInputInOrderAndMetersItsLevel) {
     ASSERT_TRUE(recorder_start(error)) << error;
     EXPECT_TRUE(recorder_running());
     // The disk driver without delay fills every buffer at once.
-    for (int i = 0; i < 2000 && recorder_seconds() < 3.2; i++) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (recorder_seconds() < 3.2 && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
         recorder_poll();
     }
@@ -65,7 +66,9 @@ TEST(SamplePlayer, PlaysItsSamplesOnADeviceOfItsOwnAndStops) {
     for (size_t i = 0; i < samples.size(); i++) samples[i] = static_cast<uint8_t>(i * 13);
     std::string error;
     ASSERT_TRUE(sample_play(samples, 8000, error)) << error;
-    for (int i = 0; i < 2000 && sample_playing(); i++) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (sample_playing() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     EXPECT_FALSE(sample_playing());
     sample_stop();
     EXPECT_EQ(heard, samples);

@@ -25,7 +25,9 @@ void on_data(HWAVEIN, UINT message, DWORD_PTR instance, DWORD_PTR param1, DWORD_
 WAVEFORMATEX format16(DWORD rate) { return {WAVE_FORMAT_PCM, 1, rate, rate * 2, 2, 16, 0}; }
 
 bool wait_for(int count) {
-    for (int i = 0; i < 2000 && handed_back < count; i++) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (handed_back < count && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return handed_back >= count;
 }
 
