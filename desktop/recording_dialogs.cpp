@@ -15,13 +15,16 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <memory>
 
 #include "audio/sound_recorder.h"
 #include "desktop/desktop_window.h"
 #include "desktop/encode_job.h"
+#include "desktop/recording_parts.h"
 #include "desktop/menus.h"
 #include "desktop/recording_store.h"
 #include "desktop/warning_box.h"
@@ -33,56 +36,6 @@
 namespace {
 
 constexpr int POLL_MS = 40;
-
-// The encoder's options and the chip, as fields of a form.
-struct OptionFields {
-    QSpinBox* pitch_offset;
-    QSpinBox* gain;
-    QDoubleSpinBox* threshold;
-    QCheckBox* trim;
-    QComboBox* chip;
-
-    EncoderOptions options() const {
-        EncoderOptions o;
-        o.pitch_offset = pitch_offset->value();
-        o.gain = gain->value();
-        o.unvoiced_threshold = threshold->value();
-        o.trim = trim->isChecked();
-        return o;
-    }
-    ChipId chip_id() const { return static_cast<ChipId>(chip->currentData().toInt()); }
-    void set_enabled(bool on) const {
-        for (QWidget* w : std::initializer_list<QWidget*>{pitch_offset, gain, threshold, trim, chip}) w->setEnabled(on);
-    }
-};
-
-OptionFields add_option_fields(QWidget* parent, QFormLayout* form) {
-    OptionFields f{};
-    f.pitch_offset = new QSpinBox(parent);
-    f.pitch_offset->setObjectName(QStringLiteral("pitch_offset"));
-    f.pitch_offset->setRange(-32, 32);
-    form->addRow(QStringLiteral("Décalage de hauteur :"), f.pitch_offset);
-    f.gain = new QSpinBox(parent);
-    f.gain->setObjectName(QStringLiteral("gain"));
-    f.gain->setRange(-14, 14);
-    form->addRow(QString::fromUtf8("Gain (pas d'énergie) :"), f.gain);
-    f.threshold = new QDoubleSpinBox(parent);
-    f.threshold->setObjectName(QStringLiteral("threshold"));
-    f.threshold->setRange(0.0, 1.0);
-    f.threshold->setSingleStep(0.05);
-    f.threshold->setValue(EncoderOptions{}.unvoiced_threshold);
-    form->addRow(QStringLiteral("Seuil de voisement :"), f.threshold);
-    f.trim = new QCheckBox(QString::fromUtf8("Ôter le silence du début et de la fin"), parent);
-    f.trim->setObjectName(QStringLiteral("trim"));
-    form->addRow(f.trim);
-    f.chip = new QComboBox(parent);
-    f.chip->setObjectName(QStringLiteral("chip"));
-    for (ChipId chip : CHIP_ORDER)
-        f.chip->addItem(QString::fromLatin1(chip_layout(chip).label), static_cast<int>(chip));
-    f.chip->setCurrentIndex(f.chip->findData(static_cast<int>(ChipId::tms5220)));
-    form->addRow(QStringLiteral("Puce :"), f.chip);
-    return f;
-}
 
 void complain(QWidget*, const QString& title, const QString& text) { warning_box(title, text); }
 
@@ -278,7 +231,8 @@ QDialog* open_record_dialog() {
             QString error;
             if (!done.ok()) {
                 complain(dialog, title, QString::fromLocal8Bit(done.error().c_str()));
-            } else if (open_encoded_document(done.frames(), chip, "micro.lpc", "", std::move(done.speech()), error)) {
+            } else if (open_encoded_document(done.frames(), chip, "micro.lpc", save_take(recorder_samples(), RECORD_RATE),
+                                             std::move(done.speech()), error)) {
                 dialog->accept();
                 return;
             } else if (!error.isEmpty()) {

@@ -8,7 +8,9 @@
 
 struct KeptRecording {
     bool present = false;
-    std::string path;            // the file it was read from; "" for a take from the microphone
+    // The file it was read from; for a take from the microphone a 16-bit WAV file in a
+    // temporary folder that goes when the program ends.
+    std::string path;
     std::vector<float> samples;  // 8000 samples/s
 };
 

@@ -214,5 +214,8 @@ TEST_F(RecordingDialogs, ATakeFromTheMicrophoneIsMeteredAndEncoded) {
     EXPECT_EQ(chain(), bytes_of(expected));
     EXPECT_EQ(document_name(), "micro.lpc");
     EXPECT_TRUE(kept_recording().present);
-    EXPECT_EQ(kept_recording().path, "");
+    // The take is kept as a file too, which reads back as the take.
+    std::vector<float> kept;
+    ASSERT_TRUE(read_speech(kept_recording().path, kept, error)) << kept_recording().path << ": " << error;
+    EXPECT_EQ(kept, speech);
 }
