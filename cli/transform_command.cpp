@@ -55,8 +55,10 @@ int run_transform(const TransformRequest& r) {
         cli_error("transform: nothing to do; give --speed, --pitch, --monotone, --gain or --loudest");
         return 1;
     }
-    if (!cli_load_chain(r.input)) return 1;
     const ChipId chip = r.chip;
+    ChainInput input = r.input;
+    input.chip = chip;
+    if (!cli_load_chain(input)) return 1;
     chain_parse_all(chip);
     std::vector<LpcFrame> frames = chain_frames();
     if (frames.empty()) {
@@ -94,7 +96,7 @@ int run_transform(const TransformRequest& r) {
     std::string name = !r.input.word.empty() ? r.input.word
                        : r.input.file == "-"  ? std::string("chain")
                                               : path_stem(r.input.file);
-    if (!cli_write_output_chain(r.output, name)) return 1;
+    if (!cli_write_output_chain(r.output, name, chip)) return 1;
     std::fprintf(stderr, "%d frames, %d bytes\n", frame_table.frame_count, chain_buffer.chain_length);
     return 0;
 }

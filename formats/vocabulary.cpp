@@ -19,13 +19,13 @@ const char* reader_name(ChainFormat format) {
     return "";
 }
 
-TextRead run_reader(ChainFormat format, std::string_view content) {
+TextRead run_reader(ChainFormat format, std::string_view content, ChipId chip) {
     switch (format) {
     case ChainFormat::Hex: return read_hex_text(content);
     case ChainFormat::C:
     case ChainFormat::Arduino: return read_c_source(content);
     case ChainFormat::Python: return read_python_source(content);
-    case ChainFormat::Frames: return read_frame_text(content);
+    case ChainFormat::Frames: return read_frame_text(content, chip);
     case ChainFormat::Raw: break;
     }
     return {};
@@ -41,22 +41,30 @@ void read_raw(std::string_view content, const VocabularyRequest& request, Vocabu
     chain.bytes.assign(content.begin(), content.begin() + static_cast<std::ptrdiff_t>(n));
     chain.source_length = request.content_size >= 0 ? request.content_size : static_cast<int64_t>(content.size());
     chain.name = request.name.empty() ? "chain" : request.name;
-    if (chain.source_length > TEXT_CHAIN_MAX) out->warnings.push_back(cut_warning(request.label, chain.source_length));
+    if (chain.source_length > TEXT_CHAIN_MAX) {
+        out->warnings.push_back(cut_warning(request.label, chain.source_length));
+        out->notes.push_back({VocabularyNote::Cut, "", 0, chain.source_length});
+    }
     out->format = ChainFormat::Raw;
     out->chains.push_back(std::move(chain));
 }
 
 void take_text(TextRead&& read, ChainFormat format, size_t shift, const VocabularyRequest& request, Vocabulary* out) {
     out->format = format;
+    out->names_chip = read.names_chip;
+    out->chip = read.chip;
     for (std::string& note : read.notes) out->warnings.push_back(request.label + ": " + note);
+    for (const LeftOut& l : read.left_out) out->notes.push_back({VocabularyNote::LeftOut, l.name, l.line, 0, l.not_bytes});
     int unnamed = 0;
     for (const NamedChain& c : read.chains) unnamed += c.name.empty();
     int seen = 0;
     std::string base = request.name.empty() ? "chain" : request.name;
     for (NamedChain& c : read.chains) {
         if (c.name.empty()) c.name = unnamed == 1 ? base : base + "_" + std::to_string(++seen);
-        if (c.source_length > TEXT_CHAIN_MAX)
+        if (c.source_length > TEXT_CHAIN_MAX) {
             out->warnings.push_back(cut_warning(request.label + ": " + c.name, c.source_length));
+            out->notes.push_back({VocabularyNote::Cut, c.name, c.line, c.source_length});
+        }
         if (c.values_begin != c.values_end || c.values_begin != 0) {
             c.values_begin += shift;
             c.values_end += shift;
@@ -107,7 +115,7 @@ bool read_vocabulary(std::string_view content, const VocabularyRequest& request,
             *error = request.label + ": too large to be read as " + reader_name(request.format);
             return false;
         }
-        TextRead read = run_reader(request.format, text);
+        TextRead read = run_reader(request.format, text, request.chip);
         if (!read.ok) {
             *error = request.label + ": line " + std::to_string(read.fail_line) + ": " + read.fail_reason +
                      " (read as " + reader_name(request.format) + ")";
@@ -128,7 +136,7 @@ bool read_vocabulary(std::string_view content, const VocabularyRequest& request,
     TextRead first_failure;
     ChainFormat failed = ChainFormat::Hex;
     for (ChainFormat f : tries) {
-        TextRead read = run_reader(f, text);
+        TextRead read = run_reader(f, text, request.chip);
         if (read.ok) {
             if (f == ChainFormat::C && text.find("PROGMEM") != std::string_view::npos) f = ChainFormat::Arduino;
             take_text(std::move(read), f, shift, request, out);
@@ -144,6 +152,7 @@ bool read_vocabulary(std::string_view content, const VocabularyRequest& request,
                          request.label + " is plain text that no text format reads (" + reader_name(failed) +
                              ", line " + std::to_string(first_failure.fail_line) + ": " +
                              first_failure.fail_reason + "); it is read as raw bytes");
+    out->notes.insert(out->notes.begin(), {VocabularyNote::PlainText, reader_name(failed), first_failure.fail_line});
     return true;
 }
 

@@ -15,6 +15,7 @@
 #include "ui/edit_commands.h"
 #include "ui/editor_shell.h"
 #include "ui/file_commands.h"
+#include "ui/format_files.h"
 #include "ui/frame_list.h"
 #include "ui/playback_controls.h"
 
@@ -28,6 +29,8 @@ std::string start_file;
 void init_dialog(HWND dialog) {
     main_dialog = dialog;
     list_box = GetDlgItem(dialog, ID_FRAME_LIST);
+    format_choosers_install();
+    document_source = DocumentSource{};
     SendMessageA(list_box, LB_SETHORIZONTALEXTENT, 800, 0);
     SetWindowTextA(dialog, MAIN_TITLE);
     show_volume();

@@ -140,4 +140,9 @@ TEST_F(CliTransform, TheChipGivesTheLayoutAndThePitchRange) {
         voiced++;
     }
     EXPECT_GT(voiced, 0);
+    // Frame text is written in the chip's layout and reads back as the same frames.
+    ASSERT_EQ(run("transform hello.lpc o.frames --chip cd2801 --monotone 31"), 0);
+    std::string text;
+    ASSERT_EQ(run("list o.frames --chip cd2801", nullptr, &text), 0);
+    EXPECT_EQ(text, out);
 }

@@ -29,6 +29,7 @@ QWidget* control(HWND dialog, int id) { return reinterpret_cast<QWidget*>(GetDlg
 struct Answer {
     bool chooser;
     std::string value;
+    std::string filter = {};  // a chooser's filter to choose first, by its label
 };
 std::deque<Answer> answers;
 std::vector<UiBox> boxes;
@@ -57,10 +58,18 @@ void respond() {
     if (auto* chooser = qobject_cast<QFileDialog*>(modal)) {
         if (!answers.front().chooser) return;
         std::string path = answers.front().value;
+        std::string filter = answers.front().filter;
         answers.pop_front();
         auto* name = chooser->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-        choosers.push_back({chooser->directory().absolutePath().toStdString(),
-                            name ? name->text().toStdString() : std::string()});
+        UiChooser seen{chooser->directory().absolutePath().toStdString(),
+                       name ? name->text().toStdString() : std::string()};
+        for (const QString& f : chooser->nameFilters()) seen.filters.push_back(f.toStdString());
+        seen.filter = chooser->selectedNameFilter().toStdString();
+        choosers.push_back(seen);
+        if (!filter.empty()) {
+            for (const QString& f : chooser->nameFilters())
+                if (f.startsWith(QString::fromStdString(filter + " ("))) chooser->selectNameFilter(f);
+        }
         if (path.empty() || !name) {
             chooser->reject();
             return;
@@ -229,6 +238,11 @@ void ui_answer_box(const std::string& button) {
 void ui_answer_chooser(const std::string& path) {
     startResponder();
     answers.push_back({true, path});
+}
+
+void ui_answer_chooser_filter(const std::string& path, const std::string& filter) {
+    startResponder();
+    answers.push_back({true, path, filter});
 }
 
 std::vector<UiBox>& ui_boxes() { return boxes; }
