@@ -85,7 +85,7 @@ bool open_encoded_document(const std::vector<LpcFrame>& frames, ChipId chip, con
                     .arg(frames.size());
         return false;
     }
-    if (!document_open_untitled(bytes.data(), static_cast<int>(bytes.size()), name.c_str())) return false;
+    if (!document_open_untitled(bytes.data(), static_cast<int>(bytes.size()), name.c_str(), chip)) return false;
     keep_recording(path, std::move(samples));
     return true;
 }

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "ui/document.h"
+
 OptionFields add_option_fields(QWidget* parent, QFormLayout* form) {
     OptionFields f{};
     f.pitch_offset = new QSpinBox(parent);
@@ -30,7 +32,7 @@ OptionFields add_option_fields(QWidget* parent, QFormLayout* form) {
     f.chip->setObjectName(QStringLiteral("chip"));
     for (ChipId chip : CHIP_ORDER)
         f.chip->addItem(QString::fromLatin1(chip_layout(chip).label), static_cast<int>(chip));
-    f.chip->setCurrentIndex(f.chip->findData(static_cast<int>(ChipId::tms5220)));
+    f.chip->setCurrentIndex(f.chip->findData(static_cast<int>(document_chip())));
     form->addRow(QStringLiteral("Puce :"), f.chip);
     return f;
 }

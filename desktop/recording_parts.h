@@ -37,7 +37,7 @@ struct OptionFields {
     }
 };
 
-// Adds the fields to `form`, with the encoder's defaults and tms5220.
+// Adds the fields to `form`, with the encoder's defaults and the document's chip.
 OptionFields add_option_fields(QWidget* parent, QFormLayout* form);
 
 // The take (-1..1 at `rate`) as a 16-bit mono WAV file in the program's temporary folder,

@@ -38,8 +38,6 @@ bool compute(const TransformFn& fn, FrameRange& range, std::vector<LpcFrame>& ou
 
 }  // namespace
 
-ChipId document_chip() { return ChipId::tms5220; }
-
 bool apply_transform(const TransformFn& fn, FrameRange range, QString& message) {
     std::vector<LpcFrame> out;
     if (!compute(fn, range, out, message)) return false;

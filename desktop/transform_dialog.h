@@ -20,9 +20,6 @@ class QWidget;
 using TransformFn = std::function<bool(const std::vector<LpcFrame>& in, FrameRange& range,
                                        std::vector<LpcFrame>& out, QString& message)>;
 
-// The chip whose tables the document's frames index.
-ChipId document_chip();
-
 // The open chain's frames through `fn`, as one undoable step of the document. False, with
 // a message, when no frame is open, the range is not in the chain, `fn` refuses or the
 // result does not fit in a chain; the chain is then as it was.

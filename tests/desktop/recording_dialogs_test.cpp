@@ -157,6 +157,12 @@ TEST_F(RecordingDialogs, AnImportedRecordingBecomesANewUndoableDocument) {
     std::vector<LpcFrame> converted = encode_speech(speech, EncoderOptions{});
     for (LpcFrame& f : converted) f = convert_frame(f, ChipId::tms5220, ChipId::tms5100);
     EXPECT_EQ(chain(), bytes_of(converted, ChipId::tms5100));
+    // The new document is read as that chip; undo gives the old document and its chip back.
+    EXPECT_EQ(document_chip(), ChipId::tms5100);
+    EXPECT_EQ(static_cast<size_t>(frame_table.frame_count), converted.size());
+    action("edit.undo")->trigger();
+    ui_wait(5);
+    EXPECT_EQ(document_chip(), ChipId::tms5220);
 }
 
 TEST_F(RecordingDialogs, AFileThatIsNoRecordingIsSaidAndChangesNothing) {

@@ -148,6 +148,29 @@ TEST_F(TransformDialogs, AResultThatDoesNotFitIsRefusedAndTheChainStays) {
     click(d, "cancel");
 }
 
+TEST_F(TransformDialogs, TheDocumentsChipGivesTheTablesAndThePitchRange) {
+    ASSERT_TRUE(document_set_chip(ChipId::cd2801));
+    std::vector<LpcFrame> as_chip = chain_frames();
+    const std::string before = chain();
+    QPointer<QDialog> d = open("transform.monotone", "monotone_dialog");
+    ASSERT_TRUE(d);
+    QSpinBox* pitch = field<QSpinBox>(d, "pitch");
+    EXPECT_EQ(pitch->maximum(), 31);
+    pitch->setValue(31);
+    click(d, "apply");
+    std::vector<uint8_t> expected;
+    ASSERT_TRUE(frames_to_bytes(transform_monotone(as_chip, 31, whole_chain(as_chip), ChipId::cd2801), expected,
+                                ChipId::cd2801));
+    EXPECT_EQ(chain(), std::string(expected.begin(), expected.end()));
+    EXPECT_NE(chain(), before);
+
+    d = open("transform.pitch", "pitch_dialog");
+    ASSERT_TRUE(d);
+    field<QSpinBox>(d, "semitones")->setValue(-12);
+    click(d, "apply");
+    for (const LpcFrame& f : chain_frames()) EXPECT_LE(f.pitch, 31);
+}
+
 TEST_F(DesktopEditor, TransformItemsWaitForFrames) {
     refresh_menu_items();
     for (const char* item : {"transform.speed", "transform.pitch", "transform.monotone", "transform.gain"})
