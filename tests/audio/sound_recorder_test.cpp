@@ -15,8 +15,9 @@
 
 TEST(SoundRecorder, TakesInTheInputInOrderAndMetersItsLevel) {
     TempDir dir;
-    // 4 s of a 440 Hz tone at half scale: more than the 3.2 s the buffers hold.
-    std::vector<int16_t> input(4 * RECORD_RATE);
+    // 8 s of a 440 Hz tone at half scale. The buffers hold 3.2 s, so the poll that brings
+    // the take past 3.2 s ends before 6.4 s, inside the tone.
+    std::vector<int16_t> input(8 * RECORD_RATE);
     for (size_t i = 0; i < input.size(); i++)
         input[i] = static_cast<int16_t>(std::lround(16384 * std::sin(2 * M_PI * 440 * i / RECORD_RATE)));
     std::string path = (dir.path / "mic.raw").string();
