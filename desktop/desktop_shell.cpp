@@ -10,6 +10,7 @@
 #include "desktop/recent_files.h"
 #include "desktop/settings.h"
 #include "desktop/window_polish.h"
+#include "desktop/word_picker.h"
 #include "platform/qt/dialog_window.h"
 #include "platform/qt/list_box.h"
 #include "ui/editor_shell.h"
@@ -57,6 +58,8 @@ class DesktopShell final : public EditorShell {
     void set_setting(const char* key, const std::string& value) override {
         desktop_settings().setValue(QString::fromLatin1(key), QString::fromStdString(value));
     }
+
+    int pick_word(const Vocabulary& vocabulary) override { return pick_word_dialog(vocabulary, window); }
 
   private:
     bool m_active = false;

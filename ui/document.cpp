@@ -38,10 +38,11 @@ DocumentState capture() {
 void restore(const DocumentState& s) {
     playback_stop_reading();
     // A state of another document (before an untitled one was opened) is another file.
-    if (s.open != open || s.file != file || s.untitled_name != untitled_name) stop_playback();
+    bool other = s.open != open || s.file != file || s.untitled_name != untitled_name;
+    if (other) stop_playback();
     bool replay = s.chip != chip && playback_active();
     chip = s.chip;
-    state_restore(s);
+    state_restore(s, other);
     open = s.open;
     file = s.file;
     untitled_name = s.untitled_name;

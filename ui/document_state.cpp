@@ -75,11 +75,13 @@ DocumentState state_capture(bool open, const std::string& file, const std::strin
     return s;
 }
 
-void state_restore(const DocumentState& s) {
+void state_restore(const DocumentState& s, bool with_path) {
     std::memcpy(chain_buffer.bytes, s.bytes.data(), s.bytes.size());
     chain_buffer.chain_length = static_cast<int32_t>(s.bytes.size());
-    std::strncpy(chain_path, s.chain_path.c_str(), CHAIN_PATH_SIZE - 1);
-    chain_path[CHAIN_PATH_SIZE - 1] = '\0';
+    if (with_path) {
+        std::strncpy(chain_path, s.chain_path.c_str(), CHAIN_PATH_SIZE - 1);
+        chain_path[CHAIN_PATH_SIZE - 1] = '\0';
+    }
     if (!s.open || !chain_is_open()) {
         frame_table.frame_count = 0;
         SendMessageA(list_box, LB_RESETCONTENT, 0, 0);

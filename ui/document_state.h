@@ -36,7 +36,7 @@ struct DocumentState {
 // bytes read as `chip`.
 DocumentState state_capture(bool open, const std::string& file, const std::string& untitled_name,
                             ChipId chip = ChipId::tms5220);
-// Puts a state back: bytes (read as the state's chip), rows, the list, selection, scroll
-// and chain_path.
-void state_restore(const DocumentState& state);
+// Puts a state back: bytes (read as the state's chip), rows, the list, selection and
+// scroll; chain_path too when `with_path` (the state is another document's).
+void state_restore(const DocumentState& state, bool with_path);
 size_t state_bytes(const DocumentState& state);

@@ -92,6 +92,7 @@ bool read_content(const std::string& content, int64_t size, const std::string& l
     request.content_size = size;
     request.forced = forced;
     request.format = format;
+    request.chip = document_chip();
     std::string error;
     if (read_vocabulary(content, request, v, &error)) return true;
     error_box(CP1252("Impossible de lire le fichier dans ce format\n") + shown(error));
@@ -125,6 +126,7 @@ bool write_back_into_source(const std::vector<uint8_t>& bytes) {
     request.forced = true;
     request.format = src.format;
     request.content_size = size;
+    request.chip = document_chip();
     Vocabulary v;
     std::string error;
     int index = -1;
@@ -181,6 +183,8 @@ bool chain_load_any() {
     if (!bytes.empty()) std::memcpy(chain_buffer.bytes, bytes.data(), bytes.size());
     chain_buffer.chain_length = static_cast<int32_t>(bytes.size());
     chain_cursor.chain_pos = 0;
+    // Frame text that names its chip was encoded in that chip's layout: read it as that chip.
+    if (v.names_chip && v.chip != document_chip()) document_set_chip(v.chip);
     document_source = {path, v.format, v.chains[static_cast<size_t>(index)].name, index,
                        static_cast<int>(v.chains.size()), reversed};
     return true;
@@ -199,19 +203,21 @@ bool document_write_any(bool chosen) {
         case ChainFormat::Arduino:
         case ChainFormat::Python: return write_back_into_source(stored);
         case ChainFormat::Hex:
-        case ChainFormat::Frames: return write_text(write_chain(stored, src.format, src.word));
+        case ChainFormat::Frames: return write_text(write_chain(stored, src.format, src.word, document_chip()));
         }
     }
     ChainFormat format = ChainFormat::Raw;
     if (!format_from_extension(chain_path, &format) && !(chosen && format_of_filter(chain_chooser_filter(), &format)))
         format = ChainFormat::Raw;
     std::string name = word_name();
-    bool written = format == ChainFormat::Raw ? chain_write() : write_text(write_chain(bytes, format, name));
+    bool written = format == ChainFormat::Raw ? chain_write() : write_text(write_chain(bytes, format, name, document_chip()));
     if (written) src = {chain_path, format, name, 0, 1, false};
     return written;
 }
 
-std::string document_text(ChainFormat format) { return write_chain(chain_now(), format, word_name()); }
+std::string document_text(ChainFormat format) {
+    return write_chain(chain_now(), format, word_name(), document_chip());
+}
 
 void export_command() {
     if (!document_is_open()) return;
@@ -266,16 +272,16 @@ void play_word_preview(const std::vector<uint8_t>& bytes) {
     std::string path = chain_path;
     if (!chain_is_open()) std::strcpy(chain_path, "-");
     std::vector<uint8_t> word = bytes;
-    ChainFrames frames = chain_frames_read(word);
+    ChainFrames frames = chain_frames_read(word, document_chip());
     if (frames.frames.size() >= WAVE_SLOTS - 1) {
         frames.frames.resize(WAVE_SLOTS - 2);
-        word = chain_frames_write(frames.frames);
+        word = chain_frames_write(frames.frames, nullptr, document_chip());
     }
     std::memcpy(chain_buffer.bytes, word.data(), word.size());
     chain_buffer.chain_length = static_cast<int32_t>(word.size());
     high_rate = IsDlgButtonChecked(main_dialog, ID_HIGH_RATE) != BST_UNCHECKED;
     audio_reopen();
-    play_chain();
+    play_chain(document_chip());
     chain_buffer = saved;
     chain_cursor = cursor;
     std::snprintf(chain_path, CHAIN_PATH_SIZE, "%s", path.c_str());

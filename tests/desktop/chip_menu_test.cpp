@@ -230,3 +230,24 @@ TEST_F(ChipMenu, AConversionThatWouldNotFitIsRefusedWithABox) {
     EXPECT_FALSE(action("edit.undo")->isEnabled());
     choose(ChipId::tms5220);
 }
+
+TEST_F(ChipMenu, FrameTextKeepsTheChipItWasWrittenFor) {
+    choose(ChipId::tms5100);
+    load(put("five.lpc", encoded_as(FRAMES, ChipId::tms5100)));
+    auto as_5100 = lines();
+    std::string text = (dir / "five.frames").string();
+    ui_answer_chooser(text);
+    action("file.save_as")->trigger();
+    ui_wait(5);
+    std::string written = slurp(text);
+    EXPECT_NE(written.find("# chip: tms5100"), std::string::npos) << written;
+    EXPECT_NE(written.find(as_5100[0].substr(0, 64)), std::string::npos) << written;
+
+    // Opened while another chip is chosen, it is read as the chip it names.
+    choose(ChipId::tms5220);
+    load(text);
+    EXPECT_EQ(document_chip(), ChipId::tms5100);
+    EXPECT_EQ(checked_chips(), std::vector<std::string>{"tms5100"});
+    EXPECT_EQ(lines(), as_5100);
+    choose(ChipId::tms5220);
+}

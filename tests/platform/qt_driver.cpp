@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
+#include <QElapsedTimer>
+#include <QPointer>
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QLabel>
@@ -29,6 +31,7 @@ QWidget* control(HWND dialog, int id) { return reinterpret_cast<QWidget*>(GetDlg
 struct Answer {
     bool chooser;
     std::string value;
+    int wait_ms = 0;          // how long the box stays open before the answer
     std::string filter = {};  // a chooser's filter to choose first, by its label
 };
 std::deque<Answer> answers;
@@ -36,11 +39,19 @@ std::vector<UiBox> boxes;
 std::vector<UiChooser> choosers;
 QTimer* responder = nullptr;
 
+QPointer<QWidget> seen_modal;
+QElapsedTimer seen_for;
+
 void respond() {
     QWidget* modal = QApplication::activeModalWidget();
     if (!modal || answers.empty()) return;
+    if (modal != seen_modal) {
+        seen_modal = modal;
+        seen_for.start();
+    }
     if (auto* box = qobject_cast<QMessageBox*>(modal)) {
         if (answers.front().chooser) return;
+        if (seen_for.elapsed() < answers.front().wait_ms) return;
         std::string button = answers.front().value;
         answers.pop_front();
         boxes.push_back({box->windowTitle().toStdString(), box->text().toStdString()});
@@ -230,9 +241,9 @@ std::string ui_kind(HWND dialog, int id) {
     return w ? w->metaObject()->className() : "";
 }
 
-void ui_answer_box(const std::string& button) {
+void ui_answer_box(const std::string& button, int wait_ms) {
     startResponder();
-    answers.push_back({false, button});
+    answers.push_back({false, button, wait_ms});
 }
 
 void ui_answer_chooser(const std::string& path) {
@@ -242,7 +253,7 @@ void ui_answer_chooser(const std::string& path) {
 
 void ui_answer_chooser_filter(const std::string& path, const std::string& filter) {
     startResponder();
-    answers.push_back({true, path, filter});
+    answers.push_back({true, path, 0, filter});
 }
 
 std::vector<UiBox>& ui_boxes() { return boxes; }

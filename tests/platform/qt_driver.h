@@ -40,7 +40,8 @@ std::string ui_kind(HWND dialog, int id);  // "QPushButton", "QLineEdit", ...
 struct UiBox {
     std::string caption, text;
 };
-void ui_answer_box(const std::string& button);  // "Oui", "Non", "OK"
+// "Oui", "Non", "OK", ...; the box is answered once it has been open `wait_ms`.
+void ui_answer_box(const std::string& button, int wait_ms = 0);
 void ui_answer_chooser(const std::string& path);  // "" cancels
 // The same, with the filter whose label (before its patterns) is `filter` chosen first.
 void ui_answer_chooser_filter(const std::string& path, const std::string& filter);
