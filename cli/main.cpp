@@ -8,6 +8,7 @@
 #include "cli/format_commands.h"
 #include "cli/play_command.h"
 #include "cli/render_command.h"
+#include "cli/transform_command.h"
 
 int main(int argc, char** argv) {
     CLI::App app{"brantholm-cli: inspect, normalize and audition TMS5220 LPC chains"};
@@ -79,6 +80,8 @@ int main(int argc, char** argv) {
         add_chip_option(convert, &to_chip, "--to-chip")
             ->description("Chip to move the chains to: every frame re-quantized to its tables (nearest energy, "
                           "period and coefficient) and written in its layout (default: no change)");
+
+    add_transform_command(app);
 
     CLI11_PARSE(app, argc, argv);
     input.chip = chip;

@@ -5,6 +5,7 @@
 #include <QMenu>
 
 #include "desktop/menus.h"
+#include "desktop/recording_dialogs.h"
 #include "desktop/recent_files.h"
 #include "ui/bh5220.h"
 #include "ui/document.h"
@@ -40,6 +41,7 @@ void build_file_menu(QMenu* menu) {
     add_command_item(menu, "file.open", QString::fromUtf8("&Ouvrir…"), {QKeySequence::Open}, ID_OPEN);
     add_command_item(menu, "file.append", QString::fromUtf8("&Ajouter à la suite…"), {}, ID_APPEND_FILE,
                      open_document);
+    add_recording_items(menu);
     menu->addSeparator();
     add_command_item(menu, "file.save", QStringLiteral("&Enregistrer"), {QKeySequence(QStringLiteral("Ctrl+S"))},
                      ID_SAVE_DOCUMENT, open_document);

@@ -167,6 +167,10 @@ bool document_replace_bytes(const uint8_t* bytes, int length) {
 }
 
 bool document_open_untitled(const uint8_t* bytes, int length, const char* name) {
+    return document_open_untitled(bytes, length, name, chip);
+}
+
+bool document_open_untitled(const uint8_t* bytes, int length, const char* name, ChipId as) {
     if (length < 0) return false;
     if (length > CHAIN_CAPACITY) {
         refuse_size(length);
@@ -176,6 +180,7 @@ bool document_open_untitled(const uint8_t* bytes, int length, const char* name) 
     document_checkpoint();
     if (length > 0) std::memmove(chain_buffer.bytes, bytes, static_cast<size_t>(length));
     chain_buffer.chain_length = length;
+    chip = chip_layout(as).id;
     std::string shown = name && *name ? name : "sans titre.lpc";
     // The chooser of a later Save proposes the name in the chooser's folder.
     std::string proposed = chain_folder[0] ? std::string(chain_folder) + "/" + shown : shown;

@@ -59,6 +59,8 @@ bool document_replace_bytes(const uint8_t* bytes, int length);
 // where, proposing that name in the chooser's folder). Undo goes back to what was open
 // before. Playback stops first. Refused as above when the bytes do not fit.
 bool document_open_untitled(const uint8_t* bytes, int length, const char* name);
+// The same for bytes of `chip`, which becomes the document's chip (undo gives the old one back).
+bool document_open_untitled(const uint8_t* bytes, int length, const char* name, ChipId chip);
 
 // The chip the document's bytes are read as: their frame layout, and the tables they
 // play through. Every parse, encode and pass of the editor takes it. tms5220 until chosen;

@@ -1,0 +1,126 @@
+#include "cli/transform_command.h"
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "chain/chain_codec.h"
+#include "chain/chain_format.h"
+#include "chain/chip_variant.h"
+#include "chain/frame_table.h"
+#include "cli/chain_input.h"
+#include "cli/chip_option.h"
+#include "cli/cli_io.h"
+#include "formats/chain_formats.h"
+#include "transform/chain_transforms.h"
+#include "transform/clip_check.h"
+
+namespace {
+
+struct TransformRequest {
+    ChainInput input;
+    ChainOutput output;
+    std::string frames;
+    double speed = 1.0;
+    double semitones = 0.0;
+    int monotone = 0;
+    int gain = 0;
+    bool loudest = false;
+    ChipId chip = ChipId::tms5220;
+};
+
+// "A-B" (frame numbers as the list shows them, 1-based) or "A" into a range.
+bool parse_frames(const std::string& text, int frame_count, FrameRange& range, std::string& error) {
+    int a = 0, b = 0, used = 0;
+    bool ok = std::sscanf(text.c_str(), "%d-%d%n", &a, &b, &used) == 2 && used == static_cast<int>(text.size());
+    if (!ok) {
+        used = 0;
+        ok = std::sscanf(text.c_str(), "%d%n", &a, &used) == 1 && used == static_cast<int>(text.size());
+        b = a;
+    }
+    if (!ok) {
+        error = "--frames " + text + ": expected A-B, frame numbers as the list shows them";
+        return false;
+    }
+    if (a < 1 || b < a || b > frame_count) {
+        error = "--frames " + text + ": the chain has frames 1 to " + std::to_string(frame_count);
+        return false;
+    }
+    range = {a - 1, b - 1};
+    return true;
+}
+
+int run_transform(const TransformRequest& r) {
+    if (r.speed == 1.0 && r.semitones == 0.0 && r.monotone == 0 && r.gain == 0 && !r.loudest) {
+        cli_error("transform: nothing to do; give --speed, --pitch, --monotone, --gain or --loudest");
+        return 1;
+    }
+    const ChipId chip = r.chip;
+    ChainInput input = r.input;
+    input.chip = chip;
+    if (!cli_load_chain(input)) return 1;
+    chain_parse_all(chip);
+    std::vector<LpcFrame> frames = chain_frames();
+    if (frames.empty()) {
+        cli_error(r.input.file + ": the chain has no frames");
+        return 1;
+    }
+    FrameRange range = whole_chain(frames);
+    std::string error;
+    if (!r.frames.empty() && !parse_frames(r.frames, static_cast<int>(frames.size()), range, error)) {
+        cli_error(error);
+        return 1;
+    }
+    if (r.speed != 1.0) frames = transform_speed(frames, r.speed, &range, chip);
+    if (r.semitones != 0.0) frames = transform_pitch(frames, r.semitones, range, chip);
+    if (r.monotone > chip_layout(chip).pitch_max) {
+        cli_error("--monotone " + std::to_string(r.monotone) + ": a " + chip_layout(chip).label +
+                  " pitch index is 1.." + std::to_string(chip_layout(chip).pitch_max));
+        return 1;
+    }
+    if (r.monotone != 0) frames = transform_monotone(frames, r.monotone, range, chip);
+    if (r.gain != 0) frames = transform_gain(frames, r.gain, range);
+    if (r.loudest) {
+        LoudestGain found = loudest_gain(frames, range, chip);
+        if (!found.found) {
+            cli_error(r.input.file + ": the frames clip even at the lowest energies; nothing written");
+            return 1;
+        }
+        frames = transform_gain(frames, found.steps, range);
+        std::fprintf(stderr, "loudest without clipping: gain %+d\n", found.steps);
+    }
+    if (!chain_set_frames(frames, error, chip)) {
+        cli_error(r.input.file + ": " + error);
+        return 1;
+    }
+    std::string name = !r.input.word.empty() ? r.input.word
+                       : r.input.file == "-"  ? std::string("chain")
+                                              : path_stem(r.input.file);
+    if (!cli_write_output_chain(r.output, name, chip)) return 1;
+    std::fprintf(stderr, "%d frames, %d bytes\n", frame_table.frame_count, chain_buffer.chain_length);
+    return 0;
+}
+
+}  // namespace
+
+void add_transform_command(CLI::App& app) {
+    auto request = std::make_shared<TransformRequest>();
+    CLI::App* cmd = app.add_subcommand("transform", "Change the speed, pitch or loudness of a chain");
+    add_chain_input(cmd, request->input, "Chain in any format, or - for standard input");
+    add_chain_output(cmd, request->output);
+    cmd->add_option("--speed", request->speed, "Speed factor 0.5..2, the pitch unchanged")
+        ->check(CLI::Range(SPEED_MIN, SPEED_MAX));
+    CLI::Option* pitch = cmd->add_option("--pitch", request->semitones, "Pitch shift of voiced frames, in semitones")
+                             ->check(CLI::Range(-36.0, 36.0));
+    cmd->add_option("--monotone", request->monotone, "Every voiced frame takes this pitch index")
+        ->check(CLI::Range(1, 63))
+        ->excludes(pitch);
+    CLI::Option* gain =
+        cmd->add_option("--gain", request->gain, "Energy index steps added to speaking frames")
+            ->check(CLI::Range(-14, 14));
+    cmd->add_flag("--loudest", request->loudest, "The largest gain for which the synthesizer does not clip")
+        ->excludes(gain);
+    cmd->add_option("--frames", request->frames, "Only frames A to B (numbers as the list shows them)");
+    add_chip_option(cmd, &request->chip);
+    cmd->callback([request] { throw CLI::RuntimeError(run_transform(*request)); });
+}

@@ -1,0 +1,43 @@
+// Encoding a recording on a thread of its own, with its progress for a bar. The window
+// thread starts it, reads progress() now and then and, once done(), takes the result.
+#pragma once
+
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "chain/chain_format.h"
+#include "encoder/speech_encoder.h"
+
+class EncodeJob final {
+  public:
+    // Reads and encodes the file at `path`.
+    EncodeJob(std::string path, EncoderOptions options);
+    // Encodes `samples` taken at `rate` samples/s (mono, -1..1).
+    EncodeJob(std::vector<float> samples, int rate, EncoderOptions options);
+    ~EncodeJob();  // waits for the thread
+    EncodeJob(const EncodeJob&) = delete;
+    EncodeJob& operator=(const EncodeJob&) = delete;
+
+    double progress() const { return m_progress.load(); }
+    bool done() const { return m_done.load(std::memory_order_acquire); }
+    // Once done: whether it succeeded, the frames, the reason of a failure, the samples at
+    // 8000 samples/s the encoder read.
+    bool ok() const { return m_ok; }
+    const std::vector<LpcFrame>& frames() const { return m_frames; }
+    const std::string& error() const { return m_error; }
+    std::vector<float>& speech() { return m_speech; }
+
+  private:
+    void run(std::string path, std::vector<float> samples, int rate);
+
+    EncoderOptions m_options;
+    std::atomic<double> m_progress{0};
+    std::atomic<bool> m_done{false};
+    bool m_ok = false;
+    std::vector<LpcFrame> m_frames;
+    std::string m_error;
+    std::vector<float> m_speech;
+    std::thread m_thread;
+};

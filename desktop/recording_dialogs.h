@@ -1,0 +1,29 @@
+// Recordings into the document: Fichier > Importer un enregistrement… (any file libsndfile
+// reads) and Fichier > Enregistrer au micro… (the default input device). Both dialogs take
+// the encoder's options, encode off the window thread with a progress bar, and make the
+// chain the document: new, unsaved, undoable; the recording is kept (recording_store.h).
+#pragma once
+
+#include <QString>
+#include <string>
+#include <vector>
+
+#include "chain/chip_variant.h"
+#include "encoder/speech_encoder.h"
+
+class QDialog;
+class QMenu;
+
+// The two items, added to the menu where they stand.
+void add_recording_items(QMenu* menu);
+
+// Open the dialogs, window-modal over the editor; they return at once. Object names
+// "import_dialog" and "record_dialog".
+QDialog* open_import_dialog();
+QDialog* open_record_dialog();
+
+// Encoded frames (for `chip`) as the new document `name`, the recording (8000 samples/s)
+// kept beside it. False when the chain does not fit (the document is then as it was), with
+// the reason in `error` unless a message box has already said it.
+bool open_encoded_document(const std::vector<LpcFrame>& frames, ChipId chip, const std::string& name,
+                           const std::string& path, std::vector<float> samples, QString& error);

@@ -1,0 +1,45 @@
+// Parts of the recording dialogs: the encoder's options as form fields, and a take from
+// the microphone kept as a file.
+#pragma once
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QSpinBox>
+#include <string>
+#include <vector>
+
+#include "chain/chip_variant.h"
+#include "encoder/speech_encoder.h"
+
+class QFormLayout;
+class QWidget;
+
+// The encoder's options and the chip, as fields of a form.
+struct OptionFields {
+    QSpinBox* pitch_offset;
+    QSpinBox* gain;
+    QDoubleSpinBox* threshold;
+    QCheckBox* trim;
+    QComboBox* chip;
+
+    EncoderOptions options() const {
+        EncoderOptions o;
+        o.pitch_offset = pitch_offset->value();
+        o.gain = gain->value();
+        o.unvoiced_threshold = threshold->value();
+        o.trim = trim->isChecked();
+        return o;
+    }
+    ChipId chip_id() const { return static_cast<ChipId>(chip->currentData().toInt()); }
+    void set_enabled(bool on) const {
+        for (QWidget* w : std::initializer_list<QWidget*>{pitch_offset, gain, threshold, trim, chip}) w->setEnabled(on);
+    }
+};
+
+// Adds the fields to `form`, with the encoder's defaults and the document's chip.
+OptionFields add_option_fields(QWidget* parent, QFormLayout* form);
+
+// The take (-1..1 at `rate`) as a 16-bit mono WAV file in the program's temporary folder,
+// which goes when the program ends; "" when it cannot be written.
+std::string save_take(const std::vector<float>& take, int rate);

@@ -1,0 +1,117 @@
+// Transformer: speed, pitch, monotone and gain of the chain or of some of its frames, each
+// through a small dialog (desktop/transform_dialog.h).
+#include <QCheckBox>
+#include <QDoubleSpinBox>
+#include <QFormLayout>
+#include <QMenu>
+#include <QSpinBox>
+#include <QWidget>
+
+#include "chain/frame_table.h"
+#include "desktop/menus.h"
+#include "desktop/transform_dialog.h"
+#include "transform/chain_transforms.h"
+#include "transform/clip_check.h"
+#include "ui/document.h"
+
+namespace {
+
+bool has_frames() { return document_is_open() && frame_table.frame_count > 0; }
+
+QWidget* form(QFormLayout** layout) {
+    auto* widget = new QWidget;
+    *layout = new QFormLayout(widget);
+    (*layout)->setContentsMargins(0, 0, 0, 0);
+    return widget;
+}
+
+void open_speed() {
+    QFormLayout* layout;
+    QWidget* controls = form(&layout);
+    auto* factor = new QDoubleSpinBox(controls);
+    factor->setObjectName(QStringLiteral("factor"));
+    factor->setRange(SPEED_MIN, SPEED_MAX);
+    factor->setSingleStep(0.05);
+    factor->setDecimals(2);
+    factor->setValue(1.0);
+    layout->addRow(QString::fromUtf8("Vitesse (×) :"), factor);
+    open_transform_dialog("speed_dialog", QStringLiteral("Vitesse"), controls,
+                          [factor](const std::vector<LpcFrame>& in, FrameRange& range, std::vector<LpcFrame>& out,
+                                   QString&) {
+                              out = transform_speed(in, factor->value(), &range, document_chip());
+                              return true;
+                          });
+}
+
+void open_pitch() {
+    QFormLayout* layout;
+    QWidget* controls = form(&layout);
+    auto* semitones = new QSpinBox(controls);
+    semitones->setObjectName(QStringLiteral("semitones"));
+    semitones->setRange(-24, 24);
+    semitones->setValue(0);
+    layout->addRow(QStringLiteral("Demi-tons :"), semitones);
+    open_transform_dialog("pitch_dialog", QStringLiteral("Hauteur"), controls,
+                          [semitones](const std::vector<LpcFrame>& in, FrameRange& range, std::vector<LpcFrame>& out,
+                                      QString&) {
+                              out = transform_pitch(in, semitones->value(), range, document_chip());
+                              return true;
+                          });
+}
+
+void open_monotone() {
+    QFormLayout* layout;
+    QWidget* controls = form(&layout);
+    auto* pitch = new QSpinBox(controls);
+    pitch->setObjectName(QStringLiteral("pitch"));
+    pitch->setRange(1, chip_layout(document_chip()).pitch_max);
+    pitch->setValue(pitch->maximum() / 2);
+    layout->addRow(QStringLiteral("Hauteur (index) :"), pitch);
+    open_transform_dialog("monotone_dialog", QStringLiteral("Voix monotone"), controls,
+                          [pitch](const std::vector<LpcFrame>& in, FrameRange& range, std::vector<LpcFrame>& out,
+                                  QString&) {
+                              out = transform_monotone(in, pitch->value(), range, document_chip());
+                              return true;
+                          });
+}
+
+void open_gain() {
+    QFormLayout* layout;
+    QWidget* controls = form(&layout);
+    auto* steps = new QSpinBox(controls);
+    steps->setObjectName(QStringLiteral("steps"));
+    steps->setRange(-14, 14);
+    steps->setValue(0);
+    layout->addRow(QString::fromUtf8("Pas d'énergie :"), steps);
+    auto* loudest = new QCheckBox(QStringLiteral("Le plus fort sans saturer"), controls);
+    loudest->setObjectName(QStringLiteral("loudest"));
+    QObject::connect(loudest, &QCheckBox::toggled, steps, &QSpinBox::setDisabled);
+    layout->addRow(loudest);
+    open_transform_dialog("gain_dialog", QStringLiteral("Gain"), controls,
+                          [steps, loudest](const std::vector<LpcFrame>& in, FrameRange& range,
+                                           std::vector<LpcFrame>& out, QString& message) {
+                              int gain = steps->value();
+                              if (loudest->isChecked()) {
+                                  LoudestGain found = loudest_gain(in, range, document_chip());
+                                  if (!found.found) {
+                                      message = QString::fromUtf8(
+                                          "Ces trames saturent même aux énergies les plus basses.");
+                                      return false;
+                                  }
+                                  gain = found.steps;
+                                  steps->setValue(gain);
+                              }
+                              out = transform_gain(in, gain, range);
+                              return true;
+                          });
+}
+
+}  // namespace
+
+void build_transform_menu(QMenu* menu) {
+    add_menu_item(menu, {"transform.speed", QString::fromUtf8("&Vitesse…"), {}, open_speed, has_frames, {}, {}, {}});
+    add_menu_item(menu, {"transform.pitch", QString::fromUtf8("&Hauteur…"), {}, open_pitch, has_frames, {}, {}, {}});
+    add_menu_item(menu,
+                  {"transform.monotone", QString::fromUtf8("Voix &monotone…"), {}, open_monotone, has_frames, {}, {}, {}});
+    add_menu_item(menu, {"transform.gain", QString::fromUtf8("&Gain…"), {}, open_gain, has_frames, {}, {}, {}});
+}

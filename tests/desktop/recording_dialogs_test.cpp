@@ -1,0 +1,227 @@
+// Fichier > Importer un enregistrement… and Enregistrer au micro…, driven offscreen; the
+// microphone is SDL's disk driver reading SDL_DISKAUDIOFILEIN.
+#include <QComboBox>
+#include <QDialog>
+#include <QLineEdit>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSpinBox>
+
+#include <cstdlib>
+
+#include "audio/sound_recorder.h"
+#include "chain/chain_file_io.h"
+#include "desktop/recording_store.h"
+#include "encoder/speech_encoder.h"
+#include "encoder/speech_input.h"
+#include "synth/chip_convert.h"
+#include "tests/desktop/desktop_fixture.h"
+#include "transform/chain_transforms.h"
+#include "transform/frame_bytes.h"
+
+namespace {
+
+// The sound of a demo chain as 16-bit samples at `rate` (8000, or 16000 with every sample twice).
+std::vector<int16_t> speech_samples(int rate) {
+    std::vector<LpcFrame> frames;
+    {
+        int count = 0;
+        int64_t size = 0;
+        char reason[FILE_REASON_SIZE];
+        std::string path = std::string(BRANTHOLM_LPC) + "/hello.lpc";
+        std::vector<uint8_t> bytes(CHAIN_CAPACITY);
+        EXPECT_TRUE(chain_file_read(path.c_str(), bytes.data(), CHAIN_CAPACITY, &count, &size, reason));
+        // Parsed by the frame reader of the transforms, through a scratch chain.
+        std::memcpy(chain_buffer.bytes, bytes.data(), static_cast<size_t>(count));
+        chain_buffer.chain_length = count;
+        std::strcpy(chain_path, "scratch");
+        chain_parse_all();
+        frames = chain_frames();
+        chain_path[0] = '\0';
+        frame_table.frame_count = 0;
+        chain_buffer.chain_length = 0;
+    }
+    std::vector<uint8_t> sound = frames_render(frames, 4);
+    std::vector<int16_t> out;
+    for (uint8_t s : sound)
+        for (int n = 0; n < rate / 8000; n++) out.push_back(static_cast<int16_t>((s - 128) * 200));
+    return out;
+}
+
+void write_wav(const std::string& path, const std::vector<int16_t>& samples, int rate) {
+    auto u32 = [](std::string& s, uint32_t v) {
+        for (int i = 0; i < 4; i++) s.push_back(static_cast<char>((v >> (8 * i)) & 0xff));
+    };
+    auto u16 = [](std::string& s, uint16_t v) {
+        s.push_back(static_cast<char>(v & 0xff));
+        s.push_back(static_cast<char>(v >> 8));
+    };
+    std::string w = "RIFF";
+    uint32_t data = static_cast<uint32_t>(samples.size() * 2);
+    u32(w, 36 + data);
+    w += "WAVEfmt ";
+    u32(w, 16);
+    u16(w, 1);
+    u16(w, 1);
+    u32(w, static_cast<uint32_t>(rate));
+    u32(w, static_cast<uint32_t>(rate * 2));
+    u16(w, 2);
+    u16(w, 16);
+    w += "data";
+    u32(w, data);
+    w.append(reinterpret_cast<const char*>(samples.data()), data);
+    std::ofstream(path, std::ios::binary) << w;
+}
+
+std::string bytes_of(const std::vector<LpcFrame>& frames, ChipId chip = ChipId::tms5220) {
+    std::vector<uint8_t> b;
+    EXPECT_TRUE(frames_to_bytes(frames, b, chip));
+    return {b.begin(), b.end()};
+}
+
+class RecordingDialogs : public DesktopEditor {
+  protected:
+    QDialog* open(const char* item, const char* name) {
+        action(item)->trigger();
+        ui_wait(5);
+        auto* d = window()->findChild<QDialog*>(QString::fromLatin1(name));
+        EXPECT_TRUE(d && d->isVisible()) << name;
+        return d;
+    }
+    template <class T>
+    T* field(QDialog* d, const char* name) {
+        T* w = d->findChild<T*>(QString::fromLatin1(name));
+        EXPECT_NE(w, nullptr) << name;
+        return w;
+    }
+    void click(QDialog* d, const char* button) {
+        QTest::mouseClick(field<QAbstractButton>(d, button), Qt::LeftButton);
+        ui_wait(5);
+    }
+    // Waits, events running, until the dialog has closed (at most 20 s).
+    bool closes(const QPointer<QDialog>& d) {
+        for (int i = 0; i < 4000 && d && d->isVisible(); i++) ui_wait(5);
+        return !d || !d->isVisible();
+    }
+};
+
+}  // namespace
+
+// The encoder's unvoiced noise comes from the standard generator: each encoding being
+// compared starts from the same seed.
+constexpr unsigned SEED = 77;
+
+TEST_F(RecordingDialogs, AnImportedRecordingBecomesANewUndoableDocument) {
+    const std::string wav = (dir / "voice.wav").string();
+    write_wav(wav, speech_samples(8000), 8000);
+    load(std::string(BRANTHOLM_LPC) + "/hello.lpc");
+    const std::string before = chain();
+    std::vector<float> speech;
+    std::string error;
+    ASSERT_TRUE(read_speech(wav, speech, error)) << error;
+    EncoderOptions options;
+    options.gain = 1;
+    options.trim = true;
+    std::srand(SEED);
+    const std::vector<LpcFrame> expected = encode_speech(speech, options);
+    std::srand(SEED);
+
+    QPointer<QDialog> d = open("file.import_recording", "import_dialog");
+    ASSERT_TRUE(d);
+    field<QLineEdit>(d, "path")->setText(QString::fromStdString(wav));
+    field<QSpinBox>(d, "gain")->setValue(1);
+    click(d, "trim");
+    click(d, "import");
+    ASSERT_TRUE(closes(d));
+    EXPECT_EQ(chain(), bytes_of(expected));
+    EXPECT_TRUE(document_untitled());
+    EXPECT_EQ(document_name(), "voice.lpc");
+    EXPECT_TRUE(kept_recording().present);
+    EXPECT_EQ(kept_recording().path, wav);
+    EXPECT_EQ(kept_recording().samples, speech);
+    action("edit.undo")->trigger();
+    ui_wait(5);
+    EXPECT_EQ(chain(), before);
+
+    // For another chip: the encoder's frames in that chip's tables and layout.
+    d = open("file.import_recording", "import_dialog");
+    ASSERT_TRUE(d);
+    field<QLineEdit>(d, "path")->setText(QString::fromStdString(wav));
+    QComboBox* chip = field<QComboBox>(d, "chip");
+    chip->setCurrentIndex(chip->findData(static_cast<int>(ChipId::tms5100)));
+    std::srand(SEED);
+    click(d, "import");
+    ASSERT_TRUE(closes(d));
+    std::srand(SEED);
+    std::vector<LpcFrame> converted = encode_speech(speech, EncoderOptions{});
+    for (LpcFrame& f : converted) f = convert_frame(f, ChipId::tms5220, ChipId::tms5100);
+    EXPECT_EQ(chain(), bytes_of(converted, ChipId::tms5100));
+    // The new document is read as that chip; undo gives the old document and its chip back.
+    EXPECT_EQ(document_chip(), ChipId::tms5100);
+    EXPECT_EQ(static_cast<size_t>(frame_table.frame_count), converted.size());
+    action("edit.undo")->trigger();
+    ui_wait(5);
+    EXPECT_EQ(document_chip(), ChipId::tms5220);
+}
+
+TEST_F(RecordingDialogs, AFileThatIsNoRecordingIsSaidAndChangesNothing) {
+    load(std::string(BRANTHOLM_LPC) + "/hello.lpc");
+    const std::string before = chain();
+    const int steps = document_undo_count();
+    QPointer<QDialog> d = open("file.import_recording", "import_dialog");
+    ASSERT_TRUE(d);
+    field<QLineEdit>(d, "path")->setText(QString::fromStdString(put("notes.txt", "not a sound file\n")));
+    ui_answer_box("OK");
+    click(d, "import");
+    for (int i = 0; i < 2000 && ui_answers_pending() > 0; i++) ui_wait(5);
+    EXPECT_EQ(ui_answers_pending(), 0);
+    EXPECT_EQ(chain(), before);
+    EXPECT_EQ(document_undo_count(), steps);
+    EXPECT_TRUE(d && d->isVisible());
+    EXPECT_TRUE(field<QPushButton>(d, "import")->isEnabled());
+    click(d, "cancel");
+}
+
+TEST_F(RecordingDialogs, ATakeFromTheMicrophoneIsMeteredAndEncoded) {
+    const std::string raw = (dir / "mic.raw").string();
+    std::vector<int16_t> input = speech_samples(RECORD_RATE);
+    std::ofstream(raw, std::ios::binary)
+        .write(reinterpret_cast<const char*>(input.data()), static_cast<std::streamsize>(input.size() * 2));
+    setenv("SDL_DISKAUDIOFILEIN", raw.c_str(), 1);
+    // About six times faster than real time, so that the meter sees the speech go by.
+    setenv("SDL_DISKAUDIODELAY", "5", 1);
+
+    QPointer<QDialog> d = open("file.record", "record_dialog");
+    ASSERT_TRUE(d);
+    EXPECT_FALSE(field<QPushButton>(d, "encode")->isEnabled());
+    click(d, "start");
+    int loudest = 0;
+    const double seconds = static_cast<double>(input.size()) / RECORD_RATE;
+    for (int i = 0; i < 2000 && recorder_seconds() < seconds; i++) {
+        ui_wait(5);
+        loudest = std::max(loudest, field<QProgressBar>(d, "level")->value());
+    }
+    click(d, "stop");
+    setenv("SDL_DISKAUDIODELAY", "0", 1);
+    EXPECT_GT(loudest, 10);
+    ASSERT_GE(recorder_samples().size(), input.size());
+    for (size_t i = 0; i < input.size(); i++) ASSERT_EQ(recorder_samples()[i], input[i] / 32768.0f) << i;
+
+    std::vector<float> speech;
+    std::string error;
+    ASSERT_TRUE(speech_from_interleaved(recorder_samples(), 1, RECORD_RATE, speech, error)) << error;
+    std::srand(SEED);
+    const std::vector<LpcFrame> expected = encode_speech(speech, EncoderOptions{});
+    ASSERT_TRUE(field<QPushButton>(d, "encode")->isEnabled());
+    std::srand(SEED);
+    click(d, "encode");
+    ASSERT_TRUE(closes(d));
+    EXPECT_EQ(chain(), bytes_of(expected));
+    EXPECT_EQ(document_name(), "micro.lpc");
+    EXPECT_TRUE(kept_recording().present);
+    // The take is kept as a file too, which reads back as the take.
+    std::vector<float> kept;
+    ASSERT_TRUE(read_speech(kept_recording().path, kept, error)) << kept_recording().path << ": " << error;
+    EXPECT_EQ(kept, speech);
+}

@@ -1,0 +1,178 @@
+// Menu Transformer: each dialog applied as one undoable step, previewed, refused.
+#include <QCheckBox>
+#include <QDialog>
+#include <QDoubleSpinBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+
+#include <cstdlib>
+
+#include "audio/sample_player.h"
+#include "desktop/menus.h"
+#include "tests/desktop/desktop_fixture.h"
+#include "transform/chain_transforms.h"
+#include "transform/clip_check.h"
+#include "transform/frame_bytes.h"
+
+namespace {
+
+std::string bytes_of(const std::vector<LpcFrame>& frames) {
+    std::vector<uint8_t> b;
+    EXPECT_TRUE(frames_to_bytes(frames, b));
+    return {b.begin(), b.end()};
+}
+
+class TransformDialogs : public DesktopEditor {
+  protected:
+    std::string original;
+    std::vector<LpcFrame> frames;
+
+    void SetUp() override {
+        DesktopEditor::SetUp();
+        load(std::string(BRANTHOLM_LPC) + "/hello.lpc");
+        original = chain();
+        frames = chain_frames();
+        ASSERT_EQ(frames.size(), 71u);
+    }
+
+    QDialog* open(const char* item, const char* name) {
+        refresh_menu_items();
+        QAction* a = action(item);
+        EXPECT_TRUE(a && a->isEnabled()) << item;
+        if (a) a->trigger();
+        ui_wait(5);
+        auto* d = window()->findChild<QDialog*>(QString::fromLatin1(name));
+        EXPECT_TRUE(d && d->isVisible()) << name;
+        return d;
+    }
+    template <class T>
+    T* field(QDialog* d, const char* name) {
+        T* w = d->findChild<T*>(QString::fromLatin1(name));
+        EXPECT_NE(w, nullptr) << name;
+        return w;
+    }
+    void click(QDialog* d, const char* button) {
+        QTest::mouseClick(field<QAbstractButton>(d, button), Qt::LeftButton);
+        ui_wait(5);
+    }
+};
+
+}  // namespace
+
+TEST_F(TransformDialogs, SpeedIsOneStepThatUndoAndRedoTakeBackAndBringAgain) {
+    int steps = document_undo_count();
+    QPointer<QDialog> d = open("transform.speed", "speed_dialog");
+    ASSERT_TRUE(d);
+    field<QDoubleSpinBox>(d, "factor")->setValue(2.0);
+    click(d, "apply");
+    EXPECT_TRUE(!d || !d->isVisible());
+    FrameRange range = whole_chain(frames);
+    const std::string fast = bytes_of(transform_speed(frames, 2.0, &range));
+    EXPECT_EQ(chain(), fast);
+    EXPECT_EQ(lines().size(), 36u + 1u);
+    EXPECT_EQ(document_undo_count(), steps + 1);
+    EXPECT_TRUE(document_modified());
+    action("edit.undo")->trigger();
+    ui_wait(5);
+    EXPECT_EQ(chain(), original);
+    EXPECT_EQ(lines().size(), 72u);
+    action("edit.redo")->trigger();
+    ui_wait(5);
+    EXPECT_EQ(chain(), fast);
+}
+
+TEST_F(TransformDialogs, LoudestGainAndAPitchShiftOnFramesThreeToTen) {
+    QPointer<QDialog> d = open("transform.gain", "gain_dialog");
+    ASSERT_TRUE(d);
+    click(d, "loudest");
+    EXPECT_FALSE(field<QSpinBox>(d, "steps")->isEnabled());
+    click(d, "apply");
+    LoudestGain loudest = loudest_gain(frames, whole_chain(frames));
+    ASSERT_TRUE(loudest.found);
+    std::vector<LpcFrame> louder = transform_gain(frames, loudest.steps, whole_chain(frames));
+    EXPECT_EQ(chain(), bytes_of(louder));
+    EXPECT_FALSE(frames_clip(louder, whole_chain(louder)));
+
+    d = open("transform.pitch", "pitch_dialog");
+    ASSERT_TRUE(d);
+    click(d, "part");
+    field<QSpinBox>(d, "from")->setValue(3);
+    field<QSpinBox>(d, "to")->setValue(10);
+    field<QSpinBox>(d, "semitones")->setValue(12);
+    click(d, "apply");
+    EXPECT_EQ(chain(), bytes_of(transform_pitch(louder, 12, {2, 9})));
+    action("edit.undo")->trigger();
+    action("edit.undo")->trigger();
+    ui_wait(5);
+    EXPECT_EQ(chain(), original);
+}
+
+TEST_F(TransformDialogs, PreviewPlaysTheResultAndCancelLeavesTheChain) {
+    int steps = document_undo_count();
+    QPointer<QDialog> d = open("transform.monotone", "monotone_dialog");
+    ASSERT_TRUE(d);
+    field<QSpinBox>(d, "pitch")->setValue(20);
+    played.clear();
+    // The unvoiced frames' noise comes from the standard generator.
+    std::srand(5);
+    click(d, "preview");
+    for (int i = 0; i < 2000 && sample_playing(); i++) ui_wait(5);
+    std::srand(5);
+    EXPECT_EQ(played, frames_render(transform_monotone(frames, 20, whole_chain(frames)), volume_level));
+    EXPECT_EQ(chain(), original);
+    click(d, "cancel");
+    EXPECT_TRUE(!d || !d->isVisible());
+    EXPECT_EQ(chain(), original);
+    EXPECT_EQ(document_undo_count(), steps);
+}
+
+TEST_F(TransformDialogs, AResultThatDoesNotFitIsRefusedAndTheChainStays) {
+    // 6,000 voiced frames (37.5 KB): at half speed they would need 75 KB.
+    std::vector<LpcFrame> many(6000, make_frame(9, 0, 40, {12, 25, 7, 8, 9, 10, 11, 3, 4, 5}));
+    for (size_t i = 0; i < many.size(); i += 2) many[i].k[1] = 13;
+    load(put("many.lpc", bytes_of(many)));
+    const std::string before = chain();
+    int steps = document_undo_count();
+    QPointer<QDialog> d = open("transform.speed", "speed_dialog");
+    ASSERT_TRUE(d);
+    field<QDoubleSpinBox>(d, "factor")->setValue(0.5);
+    ui_answer_box("OK");
+    click(d, "apply");
+    ASSERT_FALSE(ui_boxes().empty());
+    EXPECT_NE(cp1252_to_utf8(ui_boxes().back().text).find("65 536"), std::string::npos);
+    EXPECT_EQ(chain(), before);
+    EXPECT_EQ(document_undo_count(), steps);
+    EXPECT_TRUE(d && d->isVisible());
+    click(d, "cancel");
+}
+
+TEST_F(TransformDialogs, TheDocumentsChipGivesTheTablesAndThePitchRange) {
+    ASSERT_TRUE(document_set_chip(ChipId::cd2801));
+    std::vector<LpcFrame> as_chip = chain_frames();
+    const std::string before = chain();
+    QPointer<QDialog> d = open("transform.monotone", "monotone_dialog");
+    ASSERT_TRUE(d);
+    QSpinBox* pitch = field<QSpinBox>(d, "pitch");
+    EXPECT_EQ(pitch->maximum(), 31);
+    pitch->setValue(31);
+    click(d, "apply");
+    std::vector<uint8_t> expected;
+    ASSERT_TRUE(frames_to_bytes(transform_monotone(as_chip, 31, whole_chain(as_chip), ChipId::cd2801), expected,
+                                ChipId::cd2801));
+    EXPECT_EQ(chain(), std::string(expected.begin(), expected.end()));
+    EXPECT_NE(chain(), before);
+
+    d = open("transform.pitch", "pitch_dialog");
+    ASSERT_TRUE(d);
+    field<QSpinBox>(d, "semitones")->setValue(-12);
+    click(d, "apply");
+    for (const LpcFrame& f : chain_frames()) EXPECT_LE(f.pitch, 31);
+}
+
+TEST_F(DesktopEditor, TransformItemsWaitForFrames) {
+    refresh_menu_items();
+    for (const char* item : {"transform.speed", "transform.pitch", "transform.monotone", "transform.gain"})
+        EXPECT_FALSE(action(item)->isEnabled()) << item;
+}

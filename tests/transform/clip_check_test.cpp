@@ -1,0 +1,111 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "synth/chain_render.h"
+#include "synth/frame_synth.h"
+#include "synth/speech_fifo.h"
+#include "tests/support/lpc_frames.h"
+#include "tests/transform/transform_test_util.h"
+#include "transform/clip_check.h"
+
+namespace {
+
+// Clipping heard through playback itself: the chain's bytes through the chip and host
+// conversation, at volume 4, once per seed.
+bool playback_clips(const std::vector<LpcFrame>& frames) {
+    std::string error;
+    EXPECT_TRUE(chain_set_frames(frames, error)) << error;
+    int32_t volume = volume_level;
+    volume_level = 4;
+    bool clips = false;
+    std::vector<uint8_t> samples;
+    for (unsigned seed = 1; seed <= CLIP_SEEDS; seed++) {
+        std::srand(seed);
+        render_chain(samples);
+        clips |= std::any_of(samples.begin(), samples.end(), [](uint8_t s) { return s == 8 || s == 248; });
+    }
+    volume_level = volume;
+    return clips;
+}
+
+int highest_useful_gain(const std::vector<LpcFrame>& frames) {
+    int lowest = 14;
+    for (const LpcFrame& f : frames)
+        if (f.energy >= 1) lowest = std::min(lowest, f.energy);
+    return 14 - lowest;
+}
+
+}  // namespace
+
+TEST(ClipCheck, AgreesWithPlaybackOfTheChain) {
+    int clipping = 0, clean = 0;
+    for (const std::string& name : DEMO_CHAINS) {
+        std::vector<LpcFrame> in = demo_frames(name);
+        for (int steps : {-2, 0, 2, 13}) {
+            std::vector<LpcFrame> f = transform_gain(in, steps, whole_chain(in));
+            bool clips = frames_clip(f, whole_chain(f));
+            EXPECT_EQ(clips, playback_clips(f)) << name << " gain " << steps;
+            (clips ? clipping : clean)++;
+        }
+    }
+    EXPECT_GT(clipping, 0);
+    EXPECT_GT(clean, 0);
+}
+
+TEST(ClipCheck, LoudestDoesNotClipAndOneStepMoreDoes) {
+    for (const std::string& name : DEMO_CHAINS) {
+        std::vector<LpcFrame> in = demo_frames(name);
+        LoudestGain loudest = loudest_gain(in, whole_chain(in));
+        ASSERT_TRUE(loudest.found) << name;
+        EXPECT_FALSE(playback_clips(transform_gain(in, loudest.steps, whole_chain(in)))) << name;
+        ASSERT_LT(loudest.steps, highest_useful_gain(in)) << name;
+        EXPECT_TRUE(playback_clips(transform_gain(in, loudest.steps + 1, whole_chain(in)))) << name;
+    }
+}
+
+TEST(ClipCheck, OnlyTheRangeAndTheFrameAfterItCount) {
+    // A loud voiced burst, a second of silence, then a quiet voiced part.
+    LpcFrame loud = make_frame(14, 0, 40, {20, 20, 10, 8, 9, 10, 11, 3, 4, 5});
+    LpcFrame quiet = loud;
+    quiet.energy = 2;
+    std::vector<LpcFrame> frames(10, loud);
+    frames.resize(50, make_frame(0, 0, 0));
+    frames.resize(70, quiet);
+    ASSERT_TRUE(frames_clip(frames, whole_chain(frames)));
+    EXPECT_TRUE(frames_clip(frames, {0, 3}));
+    EXPECT_FALSE(frames_clip(frames, {50, 69}));
+    LoudestGain loudest = loudest_gain(frames, {50, 69});
+    ASSERT_TRUE(loudest.found);
+    EXPECT_GT(loudest.steps, 0);
+    // The burst keeps its energy; only the quiet part is raised.
+    std::vector<LpcFrame> raised = transform_gain(frames, loudest.steps, {50, 69});
+    EXPECT_EQ(raised[0].energy, 14);
+    EXPECT_FALSE(frames_clip(raised, {50, 69}));
+    EXPECT_TRUE(frames_clip(transform_gain(frames, loudest.steps + 1, {50, 69}), {50, 69}));
+    // No speaking frame: nothing to raise.
+    LoudestGain none = loudest_gain(frames, {20, 40});
+    EXPECT_TRUE(none.found);
+    EXPECT_EQ(none.steps, 0);
+}
+
+TEST(ClipCheck, LeavesTheSynthesizerAsItWas) {
+    std::vector<LpcFrame> in = demo_frames("ready");
+    synth_params.prev_energy = 57;
+    synth_params.new_pitch = 40;
+    lattice_state.x[3] = 1234;
+    lattice_state.pitch_counter = 17;
+    volume_level = 1;
+    play_status = 1;
+    SynthParams params = synth_params;
+    LatticeState lattice = lattice_state;
+    frames_clip(in, whole_chain(in));
+    EXPECT_EQ(0, std::memcmp(&params, &synth_params, sizeof params));
+    EXPECT_EQ(0, std::memcmp(&lattice, &lattice_state, sizeof lattice));
+    EXPECT_EQ(volume_level, 1);
+    EXPECT_EQ(play_status, 1);
+    volume_level = 2;
+    play_status = 0;
+}

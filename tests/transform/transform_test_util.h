@@ -1,0 +1,36 @@
+// Chains for the transform tests: the demo chains, read as the editor reads them.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "chain/chain_codec.h"
+#include "chain/chain_file_io.h"
+#include "chain/chain_format.h"
+#include "transform/chain_transforms.h"
+
+inline const std::vector<std::string> DEMO_CHAINS = {"hello", "bonjour", "numbers", "attention", "game_over"};
+
+// Reads `path` as the open chain and returns its frames.
+inline std::vector<LpcFrame> load_frames(const std::string& path) {
+    int count = 0;
+    int64_t size = 0;
+    char reason[FILE_REASON_SIZE];
+    EXPECT_TRUE(chain_file_read(path.c_str(), chain_buffer.bytes, CHAIN_CAPACITY, &count, &size, reason))
+        << path << ": " << reason;
+    chain_buffer.chain_length = count;
+    std::strcpy(chain_path, "test.lpc");
+    chain_parse_all();
+    return chain_frames();
+}
+
+inline std::vector<LpcFrame> demo_frames(const std::string& name) {
+    return load_frames(std::string(BRANTHOLM_LPC) + "/" + name + ".lpc");
+}
+
+inline bool same_frame(const LpcFrame& a, const LpcFrame& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+inline bool voiced(const LpcFrame& f) { return f.energy >= 1 && f.energy <= 14 && f.pitch != 0; }
