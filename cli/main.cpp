@@ -5,6 +5,7 @@
 #include "cli/encode_command.h"
 #include "cli/play_command.h"
 #include "cli/render_command.h"
+#include "cli/say_command.h"
 
 int main(int argc, char** argv) {
     CLI::App app{"brantholm-cli: inspect, normalize and audition TMS5220 LPC chains"};
@@ -51,6 +52,9 @@ int main(int argc, char** argv) {
         ->check(CLI::Range(0.0, 1.0));
     encode->add_flag("--no-repeat", no_repeat, "Never use repeated frames");
     encode->add_flag("--trim", encoding.trim, "Drop leading and trailing silence");
+
+    add_say_command(app);
+    add_voices_command(app);
 
     CLI11_PARSE(app, argc, argv);
 

@@ -63,7 +63,7 @@ void speech_list_locked(std::vector<SpeechVoice>& voices, std::vector<std::strin
     const espeak_VOICE** list = espeak_ListVoices(nullptr);
     for (int i = 0; list != nullptr && list[i] != nullptr; i++) {
         std::vector<std::string> languages = languages_of(*list[i]);
-        voices.push_back({languages.empty() ? std::string() : languages.front(),
+        voices.push_back({languages.empty() ? std::string() : languages.front(), languages,
                           list[i]->name != nullptr ? list[i]->name : "",
                           list[i]->identifier != nullptr ? list[i]->identifier : ""});
     }
@@ -95,7 +95,9 @@ bool speech_resolve_locked(const std::string& wanted, std::string& name, std::st
     speech_list_locked(voices, variants);
     if (resolved.empty()) {
         std::vector<std::string> languages;
-        for (const SpeechVoice& v : voices) languages.push_back(v.language);
+        for (const SpeechVoice& v : voices) languages.insert(languages.end(), v.languages.begin(), v.languages.end());
+        std::sort(languages.begin(), languages.end());
+        languages.erase(std::unique(languages.begin(), languages.end()), languages.end());
         error = "unknown voice \"" + base + "\"; the voices are: " + joined(languages);
     } else {
         error = "unknown voice variant \"" + variant + "\"; the variants are: " + joined(variants);

@@ -6,6 +6,7 @@
 
 struct SpeechVoice {
     std::string language;    // "en-us": what a user types
+    std::vector<std::string> languages;  // every language the voice is listed for, "en-us" and "en"
     std::string name;        // "English_(America)"
     std::string identifier;  // "gmw/en-US": the voice file
 };
