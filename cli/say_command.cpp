@@ -22,6 +22,8 @@ struct SayArguments {
     VoiceOptions voice;
     EncoderOptions encoding;
     bool no_repeat = false;
+    std::string chip_name = "tms5220";
+    ChipId chip = ChipId::tms5220;
 };
 
 constexpr size_t WORD_LIST_MAX = 1 << 20;
@@ -50,7 +52,7 @@ bool say_chain(const std::string& text, const SayArguments& a, const std::string
     std::vector<LpcFrame> frames;
     std::string error;
     EncodeStats stats;
-    if (!text_to_frames(text, a.voice, a.encoding, frames, error, &stats) || !frames_to_chain(frames, error)) {
+    if (!text_to_frames(text, a.voice, a.encoding, frames, error, &stats) || !frames_to_chip_chain(frames, a.chip, error)) {
         cli_error(what + error);
         return false;
     }
@@ -98,6 +100,7 @@ int say_all(const SayArguments& a) {
 
 int say(SayArguments& a) {
     a.encoding.repeat = !a.no_repeat;
+    chip_from_name(a.chip_name, &a.chip);
     if (a.format != "raw") {
         cli_error("unknown output format \"" + a.format + "\"; the formats are: raw");
         return 1;
@@ -128,6 +131,12 @@ int say(SayArguments& a) {
         return 1;
     }
     return say_one(a);
+}
+
+std::vector<std::string> chip_names() {
+    std::vector<std::string> names;
+    for (ChipId chip : CHIP_ORDER) names.emplace_back(chip_name(chip));
+    return names;
 }
 
 int voices() {
@@ -183,6 +192,8 @@ void add_say_command(CLI::App& app) {
         ->check(CLI::Range(0.0, 1.0));
     say_app->add_flag("--no-repeat", a->no_repeat, "Never use repeated frames");
     say_app->add_flag("--trim", a->encoding.trim, "Drop leading and trailing silence");
+    say_app->add_option("--chip", a->chip_name, "Chip the chain is for: " + chip_name_list(", "))
+        ->check(CLI::IsMember(chip_names()));
     say_app->add_option("--to", a->format, "Output format");
     say_app->add_option("--name", a->name, "Name of the chain in the output");
     say_app->add_option("--from-file", a->from_file, "Words to say, one a line: \"NAME: text\" or text");

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "chain/chip_variant.h"
 #include "encoder/speech_encoder.h"
 #include "tts/speech_engine.h"
 
@@ -20,7 +21,11 @@ bool speech_to_input(const std::vector<short>& samples, int rate, std::vector<fl
 bool text_to_frames(const std::string& text, const VoiceOptions& voice, const EncoderOptions& encoding,
                     std::vector<LpcFrame>& frames, std::string& error, EncodeStats* stats = nullptr);
 
-// The frames for `text` as the open chain (frames_to_chain). False with a reason, the chain
-// left empty, when they do not fit in 65,536 bytes.
+// The encoder's frames (quantized for the TMS5220) as the open chain of `chip`: made by
+// frames_to_chain, then every frame re-quantized to the chip's own tables. False with a
+// reason, the chain left empty, when they do not fit in 65,536 bytes.
+bool frames_to_chip_chain(const std::vector<LpcFrame>& frames, ChipId chip, std::string& error);
+
+// The frames for `text` as the open chain of `chip`.
 bool text_to_chain(const std::string& text, const VoiceOptions& voice, const EncoderOptions& encoding,
-                   std::string& error, EncodeStats* stats = nullptr);
+                   std::string& error, EncodeStats* stats = nullptr, ChipId chip = ChipId::tms5220);

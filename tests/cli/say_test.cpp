@@ -78,6 +78,14 @@ TEST_F(Say, EnglishAndFrenchPhrasesGiveChainsThatGrowWithTheText) {
         EXPECT_GT(shorter, 40u) << c.voice;
         EXPECT_GT(longer, shorter * 2) << c.voice;
     }
+    // For another chip, and a chip that is not one.
+    Result chip = run("say 'seven' chip.lpc --chip tms5100");
+    EXPECT_EQ(chip.status, 0) << chip.err;
+    EXPECT_GT(fs::file_size(dir / "chip.lpc"), 40u);
+    Result bad = run("say 'seven' nochip.lpc --chip tms9999");
+    EXPECT_NE(bad.status, 0);
+    EXPECT_NE(bad.err.find("tms5110a"), std::string::npos) << bad.err;
+    EXPECT_FALSE(fs::exists(dir / "nochip.lpc"));
     // To standard output.
     Result piped = run("say 'seven' -");
     EXPECT_EQ(piped.status, 0) << piped.err;

@@ -81,3 +81,28 @@ TEST(TextToChain, EncoderOptionsApplyAndSilenceIsRefused) {
         EXPECT_TRUE(frames.empty());
     }
 }
+
+TEST(TextToChain, TheChainIsWrittenForTheChosenChip) {
+    std::vector<LpcFrame> frames;
+    std::string error;
+    ASSERT_TRUE(text_to_frames("seven seas", VoiceOptions{}, EncoderOptions{}, frames, error)) << error;
+    ASSERT_TRUE(frames_to_chip_chain(frames, ChipId::tms5220, error)) << error;
+    const int tms5220_length = chain_buffer.chain_length;
+    for (ChipId chip : {ChipId::tms5100, ChipId::tms5200}) {
+        ASSERT_TRUE(frames_to_chip_chain(frames, chip, error)) << error;
+        chain_parse_all(chip);
+        ASSERT_EQ(static_cast<size_t>(frame_table.frame_count), frames.size()) << chip_name(chip);
+        int voiced = 0;
+        for (int i = 0; i < frame_table.frame_count; i++) {
+            const int pitch = row_read_field(frame_table.rows[i].text, COL_PITCH);
+            EXPECT_LE(pitch, chip_layout(chip).pitch_max);
+            voiced += pitch > 0;
+        }
+        EXPECT_GT(voiced, 5);
+        EXPECT_EQ(row_read_field(frame_table.rows[frame_table.frame_count].text, COL_ENERGY), 15);
+        // Five pitch bits on the 5100, six on the 5200: one bit less a voiced frame.
+        if (chip == ChipId::tms5100) {
+            EXPECT_LT(chain_buffer.chain_length, tms5220_length);
+        }
+    }
+}
