@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "chain/chain_codec.h"
 #include "chain/frame_table.h"
+#include "synth/chain_render.h"
+#include "tts/speech_preview.h"
 #include "tts/text_to_chain.h"
 
 namespace {
@@ -104,5 +108,22 @@ TEST(TextToChain, TheChainIsWrittenForTheChosenChip) {
         if (chip == ChipId::tms5100) {
             EXPECT_LT(chain_buffer.chain_length, tms5220_length);
         }
+    }
+}
+
+TEST(TextToChain, ThePreviewSoundsAsTheChainPlays) {
+    std::vector<LpcFrame> frames;
+    std::string error;
+    ASSERT_TRUE(text_to_frames("seven seas", VoiceOptions{}, EncoderOptions{}, frames, error)) << error;
+    for (ChipId chip : {ChipId::tms5220, ChipId::tms5100}) {
+        ASSERT_TRUE(frames_to_chip_chain(frames, chip, error)) << error;
+        // The same noise for unvoiced frames in both.
+        std::vector<uint8_t> played;
+        std::srand(17);
+        render_chain(played, chip);
+        std::srand(17);
+        const std::vector<uint8_t> preview = render_frames(frames, chip);
+        ASSERT_GT(preview.size(), frames.size() * 200) << chip_name(chip);
+        EXPECT_EQ(preview, played) << chip_name(chip);
     }
 }
