@@ -16,10 +16,13 @@ std::string lower(std::string s) {
 }
 
 // The languages of one voice: pairs of a priority byte and a name, ending in an empty name.
-std::vector<std::string> languages_of(const espeak_VOICE& voice) {
+std::vector<std::string> languages_of(const espeak_VOICE& voice, std::vector<int>* priorities = nullptr) {
     std::vector<std::string> out;
     if (voice.languages == nullptr) return out;
-    for (const char* p = voice.languages; *p != '\0'; p += std::strlen(p + 1) + 2) out.emplace_back(p + 1);
+    for (const char* p = voice.languages; *p != '\0'; p += std::strlen(p + 1) + 2) {
+        out.emplace_back(p + 1);
+        if (priorities != nullptr) priorities->push_back(static_cast<unsigned char>(*p));
+    }
     return out;
 }
 
@@ -62,8 +65,9 @@ void speech_list_locked(std::vector<SpeechVoice>& voices, std::vector<std::strin
     variants.clear();
     const espeak_VOICE** list = espeak_ListVoices(nullptr);
     for (int i = 0; list != nullptr && list[i] != nullptr; i++) {
-        std::vector<std::string> languages = languages_of(*list[i]);
-        voices.push_back({languages.empty() ? std::string() : languages.front(), languages,
+        std::vector<int> priorities;
+        std::vector<std::string> languages = languages_of(*list[i], &priorities);
+        voices.push_back({languages.empty() ? std::string() : languages.front(), languages, priorities,
                           list[i]->name != nullptr ? list[i]->name : "",
                           list[i]->identifier != nullptr ? list[i]->identifier : ""});
     }
@@ -78,6 +82,18 @@ void speech_list_locked(std::vector<SpeechVoice>& voices, std::vector<std::strin
             variants.emplace_back(id + sizeof VARIANT_PREFIX - 1);
     }
     std::sort(variants.begin(), variants.end());
+}
+
+const SpeechVoice* speech_voice_for(const std::vector<SpeechVoice>& voices, const std::string& language) {
+    const SpeechVoice* best = nullptr;
+    int best_priority = 0;
+    for (const SpeechVoice& v : voices)
+        for (size_t i = 0; i < v.languages.size() && i < v.priorities.size(); i++)
+            if (v.languages[i] == language && (best == nullptr || v.priorities[i] < best_priority)) {
+                best = &v;
+                best_priority = v.priorities[i];
+            }
+    return best;
 }
 
 bool speech_resolve_locked(const std::string& wanted, std::string& name, std::string& error) {

@@ -7,6 +7,7 @@
 struct SpeechVoice {
     std::string language;    // "en-us": what a user types
     std::vector<std::string> languages;  // every language the voice is listed for, "en-us" and "en"
+    std::vector<int> priorities;         // for each language: lower is the library's better choice
     std::string name;        // "English_(America)"
     std::string identifier;  // "gmw/en-US": the voice file
 };
@@ -14,6 +15,10 @@ struct SpeechVoice {
 // Every voice, sorted by language, and every variant ("f3", "klatt", ...), sorted. Empty
 // with a reason when the library cannot start.
 bool speech_voices(std::vector<SpeechVoice>& voices, std::vector<std::string>& variants, std::string& error);
+
+// The voice the library takes for `language` among `voices`: the one listed for it with
+// the lowest priority; null when none is.
+const SpeechVoice* speech_voice_for(const std::vector<SpeechVoice>& voices, const std::string& language);
 
 // Used by the engine with its lock held: the list, and `wanted` ("fr", "en-US+f3", "+f3")
 // checked against it and turned into the name the library takes ("fr", "en-us+f3",

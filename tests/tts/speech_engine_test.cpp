@@ -211,3 +211,20 @@ TEST(SpeechEngine, CallsFromSeveralThreadsGiveWhatOneThreadGives) {
     for (std::thread& t : threads) t.join();
     for (int i = 0; i < 4; i++) expect_similar(got[i], i % 2 ? fr : en, std::to_string(i));
 }
+
+TEST(SpeechEngine, EachLanguageNamesTheVoiceTheLibraryTakesForIt) {
+    std::vector<SpeechVoice> voices;
+    std::vector<std::string> variants;
+    std::string error;
+    ASSERT_TRUE(speech_voices(voices, variants, error)) << error;
+    struct Case {
+        const char* language;
+        const char* name;
+    } cases[] = {{"en", "English (Great Britain)"}, {"en-us", "English (America)"}, {"fr", "French (France)"}};
+    for (const Case& c : cases) {
+        const SpeechVoice* v = speech_voice_for(voices, c.language);
+        ASSERT_NE(v, nullptr) << c.language;
+        EXPECT_EQ(v->name, c.name);
+    }
+    EXPECT_EQ(speech_voice_for(voices, "xx"), nullptr);
+}
