@@ -6,9 +6,12 @@
 #include <filesystem>
 #include <memory>
 
-#include "chain/chain_file_io.h"
 #include "chain/chain_format.h"
+#include "cli/chain_input.h"
+#include "cli/chip_option.h"
 #include "cli/cli_io.h"
+#include "formats/chain_formats.h"
+#include "formats/vocabulary.h"
 #include "tts/speech_voices.h"
 #include "tts/text_to_chain.h"
 #include "tts/word_list.h"
@@ -18,11 +21,11 @@ namespace {
 namespace fs = std::filesystem;
 
 struct SayArguments {
-    std::string text, out, from_file, all, format = "raw", name;
+    std::string text, from_file, all;
+    ChainOutput output;  // OUT, --to, --name
     VoiceOptions voice;
     EncoderOptions encoding;
     bool no_repeat = false;
-    std::string chip_name = "tms5220";
     ChipId chip = ChipId::tms5220;
 };
 
@@ -61,7 +64,11 @@ bool say_chain(const std::string& text, const SayArguments& a, const std::string
     return true;
 }
 
-int say_one(const SayArguments& a) { return say_chain(a.text, a, "") && cli_write_chain(a.out) ? 0 : 1; }
+// The chain is named after OUT's file name, or after its words when it goes to standard output.
+int say_one(const SayArguments& a) {
+    const std::string name = a.output.out == "-" ? word_name(a.text) : path_stem(a.output.out);
+    return say_chain(a.text, a, "") && cli_write_output_chain(a.output, name) ? 0 : 1;
+}
 
 // Every line is said and encoded before the first file is written, so that a line that
 // fails leaves the folder as it was.
@@ -73,51 +80,51 @@ int say_all(const SayArguments& a) {
         cli_error(a.from_file + ": " + error);
         return 1;
     }
-    std::vector<std::string> chains;
+    std::vector<NamedChain> chains;
     for (const SpokenWord& word : words) {
         if (!say_chain(word.text, a, a.from_file + ": line " + std::to_string(word.line) + " (" + word.name + "): "))
             return 1;
-        chains.emplace_back(reinterpret_cast<const char*>(chain_buffer.bytes),
-                            static_cast<size_t>(chain_buffer.chain_length));
+        NamedChain chain;
+        chain.name = word.name;
+        chain.bytes.assign(chain_buffer.bytes, chain_buffer.bytes + chain_buffer.chain_length);
+        chain.line = word.line;
+        chains.push_back(std::move(chain));
     }
-    std::error_code ec;
-    fs::create_directories(a.all, ec);
-    if (!fs::is_directory(a.all)) {
-        cli_error(a.all + ": " + (ec ? ec.message() : std::string("not a folder")));
-        return 1;
-    }
-    for (size_t i = 0; i < words.size(); i++) {
-        const std::string path = (fs::path(a.all) / (words[i].name + ".lpc")).string();
-        char reason[FILE_REASON_SIZE];
-        if (!chain_file_write(path.c_str(), reinterpret_cast<const uint8_t*>(chains[i].data()),
-                              static_cast<int>(chains[i].size()), reason)) {
-            cli_error(path + ": " + reason);
+    ChainOutput output = a.output;
+    if (!a.all.empty()) {
+        // --all: always a folder, whatever its name looks like.
+        output.out = a.all;
+        std::error_code ec;
+        fs::create_directories(a.all, ec);
+        if (!fs::is_directory(a.all)) {
+            cli_error(a.all + ": " + (ec ? ec.message() : std::string("not a folder")));
             return 1;
         }
     }
-    return 0;
+    return cli_write_outputs(output, chains) ? 0 : 1;
 }
 
 int say(SayArguments& a) {
     a.encoding.repeat = !a.no_repeat;
-    chip_from_name(a.chip_name, &a.chip);
-    if (a.format != "raw") {
-        cli_error("unknown output format \"" + a.format + "\"; the formats are: raw");
-        return 1;
-    }
+    std::string& out = a.output.out;
+    // With --from-file the one word given is the output.
+    if (!a.from_file.empty() && out.empty()) out.swap(a.text);
+    ChainFormat format;
+    if (!cli_output_format(a.output, &format)) return 1;
     if (!a.from_file.empty()) {
-        // The one word given is then the output.
-        if (a.out.empty() && a.all.empty()) a.out.swap(a.text);
         if (!a.text.empty()) {
             cli_error("--from-file takes the words from the file, not \"" + a.text + "\"");
             return 1;
         }
-        if (a.all.empty()) {
-            cli_error("--from-file needs --all OUTDIR");
+        if (a.all.empty() == out.empty()) {
+            cli_error(out.empty() ? "--from-file needs --all OUTDIR, or OUT a C, Arduino or Python file"
+                                  : "--all writes into OUTDIR; \"" + out + "\" is one too many");
             return 1;
         }
-        if (!a.out.empty()) {
-            cli_error("--all writes into OUTDIR; \"" + a.out + "\" is one too many");
+        // Before anything is said: a list into one file needs a format that holds several.
+        if (!out.empty() && !format_holds_several(format)) {
+            cli_error(out + ": a " + std::string(format_name(format)) +
+                      " file holds one chain; give --all OUTDIR for one file per line, or a C, Arduino or Python file");
             return 1;
         }
         return say_all(a);
@@ -126,17 +133,11 @@ int say(SayArguments& a) {
         cli_error("--all needs --from-file WORDS");
         return 1;
     }
-    if (a.out.empty()) {
+    if (out.empty()) {
         cli_error("say needs TEXT and OUT");
         return 1;
     }
     return say_one(a);
-}
-
-std::vector<std::string> chip_names() {
-    std::vector<std::string> names;
-    for (ChipId chip : CHIP_ORDER) names.emplace_back(chip_name(chip));
-    return names;
 }
 
 int voices() {
@@ -171,7 +172,8 @@ void add_say_command(CLI::App& app) {
     auto a = std::make_shared<SayArguments>();
     CLI::App* say_app = app.add_subcommand("say", "Say a text through the speech library and encode it as a chain");
     say_app->add_option("TEXT", a->text, "The words to say");
-    say_app->add_option("OUT", a->out, "Chain file to write, or - for standard output");
+    say_app->add_option("OUT", a->output.out,
+                        "Chain file to write (format from --to or its extension), or - for standard output");
     say_app->add_option("--voice", a->voice.voice, "Voice: a language as `voices` lists it, +variant after it")
         ->default_val("en");
     say_app->add_option("--speed", a->voice.speed, "Words per minute")
@@ -192,12 +194,13 @@ void add_say_command(CLI::App& app) {
         ->check(CLI::Range(0.0, 1.0));
     say_app->add_flag("--no-repeat", a->no_repeat, "Never use repeated frames");
     say_app->add_flag("--trim", a->encoding.trim, "Drop leading and trailing silence");
-    say_app->add_option("--chip", a->chip_name, "Chip the chain is for: " + chip_name_list(", "))
-        ->check(CLI::IsMember(chip_names()));
-    say_app->add_option("--to", a->format, "Output format");
-    say_app->add_option("--name", a->name, "Name of the chain in the output");
-    say_app->add_option("--from-file", a->from_file, "Words to say, one a line: \"NAME: text\" or text");
-    say_app->add_option("--all", a->all, "With --from-file: the folder that gets one chain per line");
+    add_chip_option(say_app, &a->chip, "--chip", "Chip the chain is made for");
+    say_app->add_option("--to", a->output.to, "Output format: bin, hex, c, arduino, python, frames");
+    say_app->add_option("--name", a->output.name, "Array name in C, Arduino and Python output (default: OUT's name)");
+    say_app->add_option("--from-file", a->from_file,
+                        "Words to say, one a line (\"NAME: text\" or text): into --all OUTDIR, or into OUT when it is "
+                        "a C, Arduino or Python file");
+    say_app->add_option("--all", a->all, "With --from-file: the folder that gets one chain file per line");
     say_app->callback([a] { throw CLI::RuntimeError(say(*a)); });
 }
 

@@ -40,7 +40,7 @@ class Say : public ::testing::Test {
 
     // The chain in `file` is whole: frames, then its stop code inside the bytes.
     void expect_chain(const std::string& file) {
-        Result info = run("info '" + file + "'");
+        Result info = run("info " + file);
         ASSERT_EQ(info.status, 0) << info.err;
         EXPECT_NE(info.out.find("stop code: in the file"), std::string::npos) << file << "\n" << info.out;
         EXPECT_NE(info.out.find("bytes after stop code: 0"), std::string::npos) << info.out;
@@ -135,6 +135,35 @@ TEST_F(Say, FromFileMakesOneChainPerLineWithTheRightNames) {
     }
 }
 
+TEST_F(Say, ChainsAreWrittenInTheFormatOfOutOrTo) {
+    Result r = run("say bonjour bonjour.ino --voice fr");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string sketch = slurp(dir / "bonjour.ino");
+    EXPECT_NE(sketch.find("const uint8_t bonjour[] PROGMEM = {"), std::string::npos) << sketch;
+    // Read back, it is the one chain "bonjour", whole.
+    Result words = run("words bonjour.ino");
+    EXPECT_EQ(words.status, 0) << words.err;
+    EXPECT_EQ(words.out.rfind("bonjour", 0), 0u) << words.out;
+    expect_chain("bonjour.ino");
+
+    r = run("say 'good night' night.txt --to c --name spNIGHT");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(slurp(dir / "night.txt").find("spNIGHT[]"), std::string::npos);
+
+    // A list into one vocabulary file, or a folder of files in a format.
+    put("words.txt", "hello: Hello\nGood morning\n");
+    r = run("say --from-file words.txt vocab.py");
+    ASSERT_EQ(r.status, 0) << r.err;
+    words = run("words vocab.py");
+    EXPECT_NE(words.out.find("hello"), std::string::npos) << words.out;
+    EXPECT_NE(words.out.find("good_morning"), std::string::npos) << words.out;
+    for (const char* word : {"hello", "good_morning"}) expect_chain("vocab.py --word " + std::string(word));
+    r = run("say --from-file words.txt --all hex --to hex");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(files_in(dir / "hex"), (std::vector<std::string>{"good_morning.hex", "hello.hex"}));
+    expect_chain("hex/hello.hex");
+}
+
 TEST_F(Say, ArgumentsThatDoNotGoTogetherAreRefused) {
     put("words.txt", "one\n");
     struct Case {
@@ -144,7 +173,9 @@ TEST_F(Say, ArgumentsThatDoNotGoTogetherAreRefused) {
         {"say hello", "say needs TEXT and OUT"},
         {"say --from-file words.txt", "--from-file needs --all OUTDIR"},
         {"say hello out.lpc --all dir", "--all needs --from-file WORDS"},
-        {"say --from-file words.txt --all dir extra", "not \"extra\""},
+        {"say --from-file words.txt --all dir extra", "\"extra\" is one too many"},
+        {"say --from-file words.txt words.lpc", "words.lpc: a bin file holds one chain"},
+        {"say hello out.lpc --to wav", "unknown format \"wav\""},
         {"say --from-file missing.txt --all dir", "missing.txt: No such file or directory"},
         {"say hello out.lpc --speed 20", "--speed"},
     };
