@@ -111,6 +111,12 @@ int say(SayArguments& a) {
     if (!a.from_file.empty() && out.empty()) out.swap(a.text);
     ChainFormat format;
     if (!cli_output_format(a.output, &format)) return 1;
+    // The frame text is read and written in the TMS5220's layout.
+    if (format == ChainFormat::Frames && a.chip != ChipId::tms5220) {
+        cli_error("the frame text is written in the TMS5220's layout only, not the " +
+                  std::string(chip_layout(a.chip).label) + "'s; choose another format");
+        return 1;
+    }
     if (!a.from_file.empty()) {
         if (!a.text.empty()) {
             cli_error("--from-file takes the words from the file, not \"" + a.text + "\"");

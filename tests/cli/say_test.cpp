@@ -176,6 +176,7 @@ TEST_F(Say, ArgumentsThatDoNotGoTogetherAreRefused) {
         {"say --from-file words.txt --all dir extra", "\"extra\" is one too many"},
         {"say --from-file words.txt words.lpc", "words.lpc: a bin file holds one chain"},
         {"say hello out.lpc --to wav", "unknown format \"wav\""},
+        {"say hello out.frames --chip tms5100", "the frame text is written in the TMS5220's layout only"},
         {"say --from-file missing.txt --all dir", "missing.txt: No such file or directory"},
         {"say hello out.lpc --speed 20", "--speed"},
     };
