@@ -116,6 +116,11 @@ void play_chain(ChipId chip_id) {
 
 ChipId playback_chip() { return pass_chip; }
 
+void playback_halt() {
+    chip = Chip::Done;
+    sink->reset();
+}
+
 bool playback_waiting() { return chip == Chip::Speaking && !feeding; }
 
 void playback_poll() {

@@ -45,6 +45,9 @@ void playback_restart();
 void play_chain(ChipId chip = ChipId::tms5220);
 // The chip the current pass reads the chain as.
 ChipId playback_chip();
+// Ends the pass under way at once: the sink is reset (the sound stops, every buffer comes
+// back) and the chip takes no more bytes until the next playback_restart.
+void playback_halt();
 // Timer tick: clears a data request, rewinds after everything was played, and resumes a
 // chip that waits for room in the sink.
 void playback_poll();
