@@ -1,11 +1,12 @@
-// Fichier: Ouvrir, Ajouter à la suite, Enregistrer, Enregistrer sous, the files opened
-// last, Quitter.
+// Fichier: Ouvrir, Ajouter à la suite, Dire un texte, Enregistrer, Enregistrer sous, the files
+// opened last, Quitter.
 #include <QFile>
 #include <QFileInfo>
 #include <QMenu>
 
 #include "desktop/menus.h"
 #include "desktop/recent_files.h"
+#include "desktop/say_text_command.h"
 #include "ui/bh5220.h"
 #include "ui/document.h"
 #include "ui/file_commands.h"
@@ -39,6 +40,8 @@ void build_file_menu(QMenu* menu) {
     add_command_item(menu, "file.open", QString::fromUtf8("&Ouvrir…"), {QKeySequence::Open}, ID_OPEN);
     add_command_item(menu, "file.append", QString::fromUtf8("&Ajouter à la suite…"), {}, ID_APPEND_FILE,
                      open_document);
+    add_menu_item(menu, {"file.say", QString::fromUtf8("Dire un &texte…"), {QKeySequence(QStringLiteral("Ctrl+T"))},
+                         say_text_command, {}, {}, {}, {}});
     menu->addSeparator();
     add_command_item(menu, "file.save", QStringLiteral("&Enregistrer"), {QKeySequence(QStringLiteral("Ctrl+S"))},
                      ID_SAVE_DOCUMENT, open_document);
