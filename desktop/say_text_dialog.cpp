@@ -15,6 +15,7 @@
 #include "tts/speech_preview.h"
 #include "tts/speech_voices.h"
 #include "tts/text_to_chain.h"
+#include "ui/playback_controls.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ SayTextDialog::SayTextDialog(ChipId chip, bool canAppend, QWidget* parent)
       m_variant(new QComboBox(this)),
       m_speed(new QSpinBox(this)),
       m_pitch(new QSpinBox(this)),
-      m_replace(new QRadioButton(QStringLiteral("Remplacer le document"), this)),
+      m_replace(new QRadioButton(QStringLiteral("Nouveau document"), this)),
       m_append(new QRadioButton(QStringLiteral("Ajouter après la sélection"), this)),
       m_listenSpeech(new QPushButton(QStringLiteral("Écouter"), this)),
       m_listenChain(new QPushButton(QStringLiteral("Écouter la chaîne"), this)),
@@ -151,6 +152,7 @@ bool SayTextDialog::encode() {
 }
 
 void SayTextDialog::listenSpeech() {
+    if (playback_active()) stop_playback();  // one sound at a time
     std::vector<short> samples;
     int rate = 0;
     std::string error;
@@ -166,6 +168,7 @@ void SayTextDialog::listenSpeech() {
 }
 
 void SayTextDialog::listenChain() {
+    if (playback_active()) stop_playback();
     if (!encode()) return;
     std::string error;
     if (!m_sound.play(render_frames(m_frames, m_chip), CHAIN_RATE, error)) showError(QString::fromStdString(error));

@@ -1,8 +1,9 @@
 // "Dire un texte" (Fichier > Dire un texte…, Ctrl+T): a phrase, a voice, a speed and a
 // pitch into a chain through the speech library. "Écouter" plays the library's own
-// speech, "Écouter la chaîne" the encoded chain; OK leaves the frames to the caller, who
-// makes them the document or appends them after the selection. The settings of the last
-// OK come back the next time.
+// speech, "Écouter la chaîne" the encoded chain (either stops the editor's playback
+// first); OK leaves the frames to the caller, who makes them a new document ("Nouveau
+// document") or inserts them after the selection ("Ajouter après la sélection"). The
+// settings of the last OK come back the next time.
 #pragma once
 
 #include <QDialog>
