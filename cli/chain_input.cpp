@@ -76,6 +76,7 @@ bool cli_read_vocabulary(const ChainInput& input, Vocabulary* vocabulary) {
     request.label = label;
     request.name = input.file == "-" ? std::string("chain") : path_stem(input.file);
     request.content_size = size;
+    request.chip = input.chip;
     if (!input.format.empty()) {
         request.forced = true;
         format_from_name(input.format, &request.format);
@@ -83,6 +84,11 @@ bool cli_read_vocabulary(const ChainInput& input, Vocabulary* vocabulary) {
     std::string error;
     if (!read_vocabulary(content, request, vocabulary, &error)) {
         cli_error(error);
+        return false;
+    }
+    if (vocabulary->names_chip && vocabulary->chip != input.chip) {
+        cli_error(label + ": frame text of a " + chip_name(vocabulary->chip) + " chain; read it with --chip " +
+                  chip_name(vocabulary->chip));
         return false;
     }
     for (const std::string& w : vocabulary->warnings) cli_error("warning: " + w);
@@ -109,7 +115,7 @@ bool cli_pick_chain(const ChainInput& input, const Vocabulary& vocabulary, Named
         return false;
     }
     *chain = vocabulary.chains[static_cast<size_t>(index)];
-    if (!input.reverse_bits && chain_looks_bit_reversed(chain->bytes))
+    if (!input.reverse_bits && chain_looks_bit_reversed(chain->bytes, input.chip))
         cli_error("warning: " + label + (count > 1 ? ": " + chain->name : std::string()) +
                   " does not end at a stop code as it stands, but does with the bit order of every byte "
                   "reversed; --reverse-bits reads it so");
@@ -143,18 +149,19 @@ bool cli_output_format(const ChainOutput& output, ChainFormat* format) {
     return true;
 }
 
-bool cli_write_output(const ChainOutput& output, const std::vector<uint8_t>& bytes, const std::string& name) {
+bool cli_write_output(const ChainOutput& output, const std::vector<uint8_t>& bytes, const std::string& name,
+                      ChipId chip) {
     ChainFormat format;
     if (!cli_output_format(output, &format)) return false;
-    return write_bytes(output.out, write_chain(bytes, format, output.name.empty() ? name : output.name));
+    return write_bytes(output.out, write_chain(bytes, format, output.name.empty() ? name : output.name, chip));
 }
 
-bool cli_write_output_chain(const ChainOutput& output, const std::string& name) {
+bool cli_write_output_chain(const ChainOutput& output, const std::string& name, ChipId chip) {
     std::vector<uint8_t> bytes(chain_buffer.bytes, chain_buffer.bytes + chain_buffer.chain_length);
-    return cli_write_output(output, bytes, name);
+    return cli_write_output(output, bytes, name, chip);
 }
 
-bool cli_write_outputs(const ChainOutput& output, const std::vector<NamedChain>& chains) {
+bool cli_write_outputs(const ChainOutput& output, const std::vector<NamedChain>& chains, ChipId chip) {
     namespace fs = std::filesystem;
     std::error_code ec;
     ChainFormat by_extension;
@@ -168,7 +175,7 @@ bool cli_write_outputs(const ChainOutput& output, const std::vector<NamedChain>&
                       " file holds one chain; give a folder for one file per chain, or a C, Arduino or Python file");
             return false;
         }
-        return write_bytes(output.out, write_vocabulary(chains, format));
+        return write_bytes(output.out, write_vocabulary(chains, format, chip));
     }
     fs::create_directories(output.out, ec);
     if (!fs::is_directory(output.out, ec)) {
@@ -181,7 +188,7 @@ bool cli_write_outputs(const ChainOutput& output, const std::vector<NamedChain>&
         for (int n = 2; used.count(file); n++) file = base + "_" + std::to_string(n);
         used.insert(file);
         std::string path = (fs::path(output.out) / (file + format_extension(format))).string();
-        if (!write_bytes(path, write_chain(c.bytes, format, c.name))) return false;
+        if (!write_bytes(path, write_chain(c.bytes, format, c.name, chip))) return false;
     }
     return true;
 }

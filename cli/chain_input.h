@@ -15,6 +15,8 @@ struct ChainInput {
     std::string word;           // --word NAME: the chain of a vocabulary
     std::string format;         // --format FORMAT: empty reads the format from the content
     bool reverse_bits = false;  // --reverse-bits: every byte read with its bit order reversed
+    ChipId chip = ChipId::tms5220;  // the chip the command reads with (its --chip); frame text
+                                    // naming another chip is refused with a hint
 };
 
 // Adds FILE (the command's next positional argument), --word, --format and --reverse-bits.
@@ -45,10 +47,13 @@ void add_chain_output(CLI::App* command, ChainOutput& output,
 // message and returns false for an unknown --to.
 bool cli_output_format(const ChainOutput& output, ChainFormat* format);
 // Writes one chain to OUT in its format, named --name or `name`. Raw is the bytes exactly.
-bool cli_write_output(const ChainOutput& output, const std::vector<uint8_t>& bytes, const std::string& name);
+// Frame text and array comments read the frames in `chip`'s layout.
+bool cli_write_output(const ChainOutput& output, const std::vector<uint8_t>& bytes, const std::string& name,
+                      ChipId chip = ChipId::tms5220);
 // Writes the ChainBuffer's bytes the same way.
-bool cli_write_output_chain(const ChainOutput& output, const std::string& name);
+bool cli_write_output_chain(const ChainOutput& output, const std::string& name, ChipId chip = ChipId::tms5220);
 // Writes several chains: one file holding them all when OUT is a C, Arduino or Python file;
 // else into the folder OUT (made when missing), one file per chain named after it with the
 // extension of the format (--to, raw by default).
-bool cli_write_outputs(const ChainOutput& output, const std::vector<NamedChain>& chains);
+bool cli_write_outputs(const ChainOutput& output, const std::vector<NamedChain>& chains,
+                       ChipId chip = ChipId::tms5220);

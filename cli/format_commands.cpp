@@ -23,7 +23,7 @@ int cli_words(const ChainInput& input) {
     int width = 0;
     for (const NamedChain* c : shown) width = std::max(width, static_cast<int>(c->name.size()));
     for (const NamedChain* c : shown) {
-        ChainSummary s = chain_summary(c->bytes);
+        ChainSummary s = chain_summary(c->bytes, input.chip);
         std::printf("%-*s  %5zu  %5d  %7.3f\n", width, c->name.c_str(), c->bytes.size(), s.frames, s.seconds_8000);
     }
     return std::fflush(stdout) == 0 ? 0 : 1;
@@ -38,14 +38,14 @@ int cli_convert(const ChainInput& input, const ChainOutput& output, bool all) {
     if (!cli_read_vocabulary(input, &vocabulary)) return 1;
     ChainFormat format;
     if (!cli_output_format(output, &format)) return 1;
-    if (all) return cli_write_outputs(output, vocabulary.chains) ? 0 : 1;
+    if (all) return cli_write_outputs(output, vocabulary.chains, input.chip) ? 0 : 1;
     NamedChain chain;
     if (!cli_pick_chain(input, vocabulary, &chain)) return 1;
     if (format == ChainFormat::Frames) {
-        ChainSummary s = chain_summary(chain.bytes);
+        ChainSummary s = chain_summary(chain.bytes, input.chip);
         if (s.bytes_after_stop > 0)
             cli_error("warning: frame text keeps the frames only; the " + std::to_string(s.bytes_after_stop) +
                       " bytes after the stop code are left out");
     }
-    return cli_write_output(output, chain.bytes, chain.name) ? 0 : 1;
+    return cli_write_output(output, chain.bytes, chain.name, input.chip) ? 0 : 1;
 }

@@ -78,6 +78,7 @@ int main(int argc, char** argv) {
         ->excludes("--word");
 
     CLI11_PARSE(app, argc, argv);
+    input.chip = chip;
 
     if (list->parsed()) return cli_list(input, chip);
     if (normalize->parsed()) return cli_normalize(input, out, chip);

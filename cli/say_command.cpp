@@ -67,7 +67,7 @@ bool say_chain(const std::string& text, const SayArguments& a, const std::string
 // The chain is named after OUT's file name, or after its words when it goes to standard output.
 int say_one(const SayArguments& a) {
     const std::string name = a.output.out == "-" ? word_name(a.text) : path_stem(a.output.out);
-    return say_chain(a.text, a, "") && cli_write_output_chain(a.output, name) ? 0 : 1;
+    return say_chain(a.text, a, "") && cli_write_output_chain(a.output, name, a.chip) ? 0 : 1;
 }
 
 // Every line is said and encoded before the first file is written, so that a line that
@@ -101,7 +101,7 @@ int say_all(const SayArguments& a) {
             return 1;
         }
     }
-    return cli_write_outputs(output, chains) ? 0 : 1;
+    return cli_write_outputs(output, chains, a.chip) ? 0 : 1;
 }
 
 int say(SayArguments& a) {
@@ -111,12 +111,6 @@ int say(SayArguments& a) {
     if (!a.from_file.empty() && out.empty()) out.swap(a.text);
     ChainFormat format;
     if (!cli_output_format(a.output, &format)) return 1;
-    // The frame text is read and written in the TMS5220's layout.
-    if (format == ChainFormat::Frames && a.chip != ChipId::tms5220) {
-        cli_error("the frame text is written in the TMS5220's layout only, not the " +
-                  std::string(chip_layout(a.chip).label) + "'s; choose another format");
-        return 1;
-    }
     if (!a.from_file.empty()) {
         if (!a.text.empty()) {
             cli_error("--from-file takes the words from the file, not \"" + a.text + "\"");

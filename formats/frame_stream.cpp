@@ -49,7 +49,8 @@ class BitWriter {
 
 }  // namespace
 
-ChainFrames chain_frames_read(const uint8_t* bytes, int length) {
+ChainFrames chain_frames_read(const uint8_t* bytes, int length, ChipId chip) {
+    const int pitch_bits = chip_layout(chip).pitch_bits;
     ChainFrames out;
     BitReader r(bytes, length);
     while (out.frames.size() < static_cast<size_t>(CHAIN_CAPACITY)) {
@@ -61,7 +62,7 @@ ChainFrames chain_frames_read(const uint8_t* bytes, int length) {
         }
         if (f.energy != 0) {
             f.repeat = r.read(1);
-            f.pitch = r.read(6);
+            f.pitch = r.read(pitch_bits);
             if (f.repeat == 0) {
                 for (int i = 1; i <= 4; i++) f.k[i] = r.read(K_BITS[i]);
                 if (f.pitch != 0)
@@ -74,13 +75,14 @@ ChainFrames chain_frames_read(const uint8_t* bytes, int length) {
     return out;
 }
 
-std::vector<uint8_t> chain_frames_write(const std::vector<LpcFrame>& frames, int* dropped) {
+std::vector<uint8_t> chain_frames_write(const std::vector<LpcFrame>& frames, int* dropped, ChipId chip) {
+    const int pitch_bits = chip_layout(chip).pitch_bits;
     BitWriter w;
     int64_t bits = 0;
     int left_out = 0;
     for (size_t i = 0; i < frames.size(); i++) {
         const LpcFrame& f = frames[i];
-        int length = frame_bit_length(f);
+        int length = frame_bit_length(f, chip);
         if (bits + length > CHAIN_FRAME_BITS_MAX) {
             left_out = static_cast<int>(frames.size() - i);
             break;
@@ -89,7 +91,7 @@ std::vector<uint8_t> chain_frames_write(const std::vector<LpcFrame>& frames, int
         w.write(f.energy, 4);
         if (f.energy == 0) continue;
         w.write(f.repeat, 1);
-        w.write(f.pitch, 6);
+        w.write(f.pitch, pitch_bits);
         if (f.repeat != 0) continue;
         for (int k = 1; k <= 4; k++) w.write(f.k[k], K_BITS[k]);
         if (f.pitch == 0) continue;
@@ -100,8 +102,8 @@ std::vector<uint8_t> chain_frames_write(const std::vector<LpcFrame>& frames, int
     return w.finish();
 }
 
-ChainSummary chain_summary(const std::vector<uint8_t>& bytes) {
-    ChainFrames read = chain_frames_read(bytes);
+ChainSummary chain_summary(const std::vector<uint8_t>& bytes, ChipId chip) {
+    ChainFrames read = chain_frames_read(bytes, chip);
     ChainSummary s;
     s.frames = static_cast<int>(read.frames.size());
     s.seconds_8000 = (s.frames + 1) * 200.0 / 8000.0;
@@ -111,8 +113,8 @@ ChainSummary chain_summary(const std::vector<uint8_t>& bytes) {
     return s;
 }
 
-bool chain_ends_cleanly(const std::vector<uint8_t>& bytes) {
-    ChainSummary s = chain_summary(bytes);
+bool chain_ends_cleanly(const std::vector<uint8_t>& bytes, ChipId chip) {
+    ChainSummary s = chain_summary(bytes, chip);
     return s.stop_inside && s.bytes_after_stop <= 2;
 }
 
@@ -126,8 +128,8 @@ std::vector<uint8_t> bytes_bit_reversed(const std::vector<uint8_t>& bytes) {
     return out;
 }
 
-bool chain_looks_bit_reversed(const std::vector<uint8_t>& bytes) {
-    return !bytes.empty() && !chain_ends_cleanly(bytes) && chain_ends_cleanly(bytes_bit_reversed(bytes));
+bool chain_looks_bit_reversed(const std::vector<uint8_t>& bytes, ChipId chip) {
+    return !bytes.empty() && !chain_ends_cleanly(bytes, chip) && chain_ends_cleanly(bytes_bit_reversed(bytes), chip);
 }
 
 std::string frame_row_text(int index, const LpcFrame& f) {

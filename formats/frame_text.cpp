@@ -1,6 +1,7 @@
 // The frame text: a chain as one line per frame, the frame list's rows,
 //   # brantholm frame text ...          header comment (any "#" line is a comment)
 //   # name: HELLO                       the chain's name
+//   # chip: tms5220                     the chip whose layout and tables the frames are for
 //    001    09     _    40    12  25  07  08  09  10  11  03  04  05
 //    002    15                          the stop line; nothing may follow it
 // Fields, separated by blanks: frame number (not read back: frames follow in line order),
@@ -79,8 +80,9 @@ bool looks_like_frame_text(std::string_view content) {
     return header || (rows && marks);
 }
 
-TextRead read_frame_text(std::string_view content) {
+TextRead read_frame_text(std::string_view content, ChipId chip) {
     TextRead out;
+    out.chip = chip;
     NamedChain chain;
     std::vector<LpcFrame> frames;
     bool stopped = false;
@@ -92,6 +94,13 @@ TextRead read_frame_text(std::string_view content) {
         if (t[0] == '#') {
             std::string_view c = trim(t.substr(1));
             if (c.rfind("name:", 0) == 0) chain.name = std::string(trim(c.substr(5)));
+            if (c.rfind("chip:", 0) == 0) {
+                if (!frames.empty() || stopped) return ok = out.fail(line, "the chip line stands before the frames");
+                std::string name(trim(c.substr(5)));
+                if (!chip_from_name(name, &out.chip))
+                    return ok = out.fail(line, "unknown chip \"" + name + "\" (" + chip_name_list("|") + ")");
+                out.names_chip = true;
+            }
             return true;
         }
         std::vector<std::string_view> w = words(t);
@@ -118,7 +127,7 @@ TextRead read_frame_text(std::string_view content) {
             return ok = out.fail(line, std::string(FIELD_NAMES[i]) + " is " + std::to_string(value) +
                                            "; it runs from 0 to " + std::to_string(max));
         };
-        if (!range(1, f.energy, 15) || !range(2, f.repeat, 1) || !range(3, f.pitch, 63)) return false;
+        if (!range(1, f.energy, 15) || !range(2, f.repeat, 1) || !range(3, f.pitch, chip_layout(out.chip).pitch_max)) return false;
         for (int k = 1; k <= 10; k++)
             if (!range(3 + k, f.k[k], K_MAX[k])) return false;
         if (f.energy == STOP_ENERGY) {
@@ -138,7 +147,7 @@ TextRead read_frame_text(std::string_view content) {
     });
     if (!ok) return out;
     int dropped = 0;
-    chain.bytes = chain_frames_write(frames, &dropped);
+    chain.bytes = chain_frames_write(frames, &dropped, out.chip);
     chain.source_length = static_cast<int64_t>(chain.bytes.size());
     if (dropped > 0)
         out.notes.push_back(std::to_string(dropped) +

@@ -10,7 +10,7 @@ bool ident_char(char c) { return std::isalnum(static_cast<unsigned char>(c)) || 
 
 class Scanner {
   public:
-    explicit Scanner(std::string_view s) : s(s) {}
+    explicit Scanner(std::string_view s) : s(s) { tokens.reserve(s.size() / 4); }
     std::string_view s;
     size_t i = 0;
     int line = 1;

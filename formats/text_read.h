@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "chain/chip_variant.h"
+
 struct NamedChain {
     std::string name;            // from the source; empty when the source names none
     std::vector<uint8_t> bytes;  // at most 65,536
@@ -26,6 +28,8 @@ struct TextRead {
     std::vector<std::string> notes;  // arrays left out, with their lines
     int fail_line = 0;               // when !ok: where reading stopped
     std::string fail_reason;
+    bool names_chip = false;         // the text says which chip its frames are for (frame text)
+    ChipId chip = ChipId::tms5220;   // that chip, or the one the frames were encoded for
 
     bool fail(int line, std::string reason) {
         ok = false;
@@ -39,7 +43,8 @@ struct TextRead {
 TextRead read_hex_text(std::string_view content);
 TextRead read_c_source(std::string_view content);
 TextRead read_python_source(std::string_view content);
-TextRead read_frame_text(std::string_view content);
+// Frame text is encoded in the layout of the chip its "# chip:" line names, else `chip`'s.
+TextRead read_frame_text(std::string_view content, ChipId chip = ChipId::tms5220);
 
 // Whether frame text reading is what the content asks for: its header line, or the "_"
 // and "<>" marks of frame rows.

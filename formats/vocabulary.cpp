@@ -19,13 +19,13 @@ const char* reader_name(ChainFormat format) {
     return "";
 }
 
-TextRead run_reader(ChainFormat format, std::string_view content) {
+TextRead run_reader(ChainFormat format, std::string_view content, ChipId chip) {
     switch (format) {
     case ChainFormat::Hex: return read_hex_text(content);
     case ChainFormat::C:
     case ChainFormat::Arduino: return read_c_source(content);
     case ChainFormat::Python: return read_python_source(content);
-    case ChainFormat::Frames: return read_frame_text(content);
+    case ChainFormat::Frames: return read_frame_text(content, chip);
     case ChainFormat::Raw: break;
     }
     return {};
@@ -48,6 +48,8 @@ void read_raw(std::string_view content, const VocabularyRequest& request, Vocabu
 
 void take_text(TextRead&& read, ChainFormat format, size_t shift, const VocabularyRequest& request, Vocabulary* out) {
     out->format = format;
+    out->names_chip = read.names_chip;
+    out->chip = read.chip;
     for (std::string& note : read.notes) out->warnings.push_back(request.label + ": " + note);
     int unnamed = 0;
     for (const NamedChain& c : read.chains) unnamed += c.name.empty();
@@ -107,7 +109,7 @@ bool read_vocabulary(std::string_view content, const VocabularyRequest& request,
             *error = request.label + ": too large to be read as " + reader_name(request.format);
             return false;
         }
-        TextRead read = run_reader(request.format, text);
+        TextRead read = run_reader(request.format, text, request.chip);
         if (!read.ok) {
             *error = request.label + ": line " + std::to_string(read.fail_line) + ": " + read.fail_reason +
                      " (read as " + reader_name(request.format) + ")";
@@ -128,7 +130,7 @@ bool read_vocabulary(std::string_view content, const VocabularyRequest& request,
     TextRead first_failure;
     ChainFormat failed = ChainFormat::Hex;
     for (ChainFormat f : tries) {
-        TextRead read = run_reader(f, text);
+        TextRead read = run_reader(f, text, request.chip);
         if (read.ok) {
             if (f == ChainFormat::C && text.find("PROGMEM") != std::string_view::npos) f = ChainFormat::Arduino;
             take_text(std::move(read), f, shift, request, out);

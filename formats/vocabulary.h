@@ -14,6 +14,8 @@ struct Vocabulary {
     ChainFormat format = ChainFormat::Raw;  // the format the content was read as
     std::vector<NamedChain> chains;         // in file order; every one has a name
     std::vector<std::string> warnings;      // for the user: cuts, arrays left out, text read as raw
+    bool names_chip = false;                // the content says which chip it is for (frame text)
+    ChipId chip = ChipId::tms5220;          // that chip; frame text was encoded in its layout
 };
 
 struct VocabularyRequest {
@@ -22,6 +24,7 @@ struct VocabularyRequest {
     bool forced = false;         // read as `format` only, never guess
     ChainFormat format = ChainFormat::Raw;
     int64_t content_size = -1;   // size of the whole file when `content` is only its start
+    ChipId chip = ChipId::tms5220;  // layout for frame text that names no chip
 };
 
 // Reads `content`. Unless forced, the format comes from the content: C arrays, Python
@@ -42,10 +45,13 @@ int vocabulary_find(const Vocabulary& vocabulary, std::string_view name);
 
 // The bytes of one chain written in `format`, named `name` in the formats that name
 // arrays (made a valid identifier). Raw is the bytes exactly.
-std::string write_chain(const std::vector<uint8_t>& bytes, ChainFormat format, std::string_view name);
+// Frame text and the comments of the arrays read the frames in `chip`'s layout and name it.
+std::string write_chain(const std::vector<uint8_t>& bytes, ChainFormat format, std::string_view name,
+                        ChipId chip = ChipId::tms5220);
 // Several chains in one file of a format that holds several (C, Arduino, Python); every
 // chain keeps its own name (made a valid identifier, and unique).
-std::string write_vocabulary(const std::vector<NamedChain>& chains, ChainFormat format);
+std::string write_vocabulary(const std::vector<NamedChain>& chains, ChainFormat format,
+                             ChipId chip = ChipId::tms5220);
 
 // Whether saving `chain` back can replace just its values inside `source`: a chain read
 // from a C or Python source.

@@ -207,3 +207,13 @@ TEST_F(CliFormats, StandardInputAndOutput) {
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     EXPECT_NE(get("o.txt").find("const uint8_t chain[] = {"), std::string::npos);
 }
+
+TEST_F(CliFormats, FrameTextOfAnotherChipWantsThatChip) {
+    put("w.frames", "# brantholm frame text\n# chip: tms5100\n 1 9 _ 20 12 25 7 8 9 10 11 3 4 5\n");
+    Result r = run("list w.frames");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "brantholm-cli: w.frames: frame text of a tms5100 chain; read it with --chip tms5100\n");
+    r = run("list w.frames --chip tms5100");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.substr(0, 64), " 001    09     _    20    12  25  07  08  09  10  11  03  04  05");
+}

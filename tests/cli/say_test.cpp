@@ -82,6 +82,10 @@ TEST_F(Say, EnglishAndFrenchPhrasesGiveChainsThatGrowWithTheText) {
     Result chip = run("say 'seven' chip.lpc --chip tms5100");
     EXPECT_EQ(chip.status, 0) << chip.err;
     EXPECT_GT(fs::file_size(dir / "chip.lpc"), 40u);
+    chip = run("say 'seven' chip.frames --chip tms5100");
+    EXPECT_EQ(chip.status, 0) << chip.err;
+    EXPECT_NE(slurp(dir / "chip.frames").find("# chip: tms5100\n"), std::string::npos);
+    EXPECT_EQ(run("list chip.frames --chip tms5100").status, 0);
     Result bad = run("say 'seven' nochip.lpc --chip tms9999");
     EXPECT_NE(bad.status, 0);
     EXPECT_NE(bad.err.find("tms5110a"), std::string::npos) << bad.err;
@@ -176,7 +180,6 @@ TEST_F(Say, ArgumentsThatDoNotGoTogetherAreRefused) {
         {"say --from-file words.txt --all dir extra", "\"extra\" is one too many"},
         {"say --from-file words.txt words.lpc", "words.lpc: a bin file holds one chain"},
         {"say hello out.lpc --to wav", "unknown format \"wav\""},
-        {"say hello out.frames --chip tms5100", "the frame text is written in the TMS5220's layout only"},
         {"say --from-file missing.txt --all dir", "missing.txt: No such file or directory"},
         {"say hello out.lpc --speed 20", "--speed"},
     };

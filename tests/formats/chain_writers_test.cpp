@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "formats/frame_stream.h"
+#include "tests/support/lpc_frames.h"
 #include "tests/chain/chain_test_util.h"
 #include "tests/formats/formats_test_util.h"
 
@@ -45,6 +46,7 @@ TEST(ChainWriters, TheTextFormatsLookAsTheyShould) {
               "# fields: frame energy repeat pitch k1 k2 k3 k4 k5 k6 k7 k8 k9 k10 (\"_\" is repeat 0, \"<>\" a field "
               "the frame does not carry)\n"
               "# name: hello\n"
+              "# chip: tms5220\n"
               " 001    09     _    40    12  25  07  08  09  10  11  03  04  05\n"
               " 002    15\n");
     std::vector<uint8_t> seventeen(17, 0x0f);
@@ -103,4 +105,28 @@ TEST(ChainWriters, FrameTextEditedByHandReadsBack) {
     EXPECT_EQ(frames.frames[0].energy, 9);
     EXPECT_EQ(frames.frames[0].k[10], 5);
     EXPECT_EQ(frames.frames[1].energy, 0);
+}
+
+TEST(ChainWriters, FrameTextCarriesItsChip) {
+    // A chain in the 5-bit pitch layout: its frame text names the chip and reads back to it.
+    std::vector<LpcFrame> frames = {make_frame(9, 0, 20, {12, 25, 7, 8, 9, 10, 11, 3, 4, 5}), make_frame(0, 0, 0),
+                                    make_frame(6, 1, 31), make_frame(4, 0, 0, {1, 2, 3, 4})};
+    std::vector<uint8_t> bytes = chain_frames_write(frames, nullptr, ChipId::tms5100);
+    ASSERT_NE(bytes, chain_frames_write(frames));
+    std::string text = write_chain(bytes, ChainFormat::Frames, "w", ChipId::tms5100);
+    EXPECT_NE(text.find("of a TMS5100 LPC chain\n"), std::string::npos);
+    EXPECT_NE(text.find("# chip: tms5100\n"), std::string::npos);
+    Vocabulary v = read_text(text);
+    EXPECT_TRUE(v.names_chip);
+    EXPECT_EQ(v.chip, ChipId::tms5100);
+    EXPECT_EQ(v.chains.at(0).bytes, bytes);
+    // The pitch field's range follows the chip.
+    Vocabulary wide = read_text("# brantholm frame text\n# chip: tms5110a\n 1 9 _ 40 12 25 7 8 9 10 11 3 4 5\n");
+    EXPECT_EQ(wide.format, ChainFormat::Raw);
+    EXPECT_NE(joined(wide.warnings).find("line 3: pitch is 40; it runs from 0 to 31"), std::string::npos)
+        << joined(wide.warnings);
+    EXPECT_NE(joined(read_text("# brantholm frame text\n# chip: tms9999\n").warnings).find("unknown chip"),
+              std::string::npos);
+    // C arrays say which chip their frame counts are for.
+    EXPECT_NE(write_chain(bytes, ChainFormat::C, "w", ChipId::tms5100).find("for the TMS5100"), std::string::npos);
 }
