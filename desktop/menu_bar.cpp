@@ -22,6 +22,7 @@ const MenuEntry menu_table[] = {
     {"file", "&Fichier", build_file_menu},
     {"edit", "É&dition", build_edit_menu},
     // A view, chip or transform menu stands here, in that order.
+    {"chip", "&Puce", build_chip_menu},
     {"play", "&Lecture", build_play_menu},
     {"help", "&Aide", build_help_menu},
 };

@@ -49,7 +49,7 @@ bool load_chosen(const std::string& before) {
         show_chain_path();
         return false;
     }
-    chain_parse_all();
+    chain_parse_all(document_chip());
     list_refresh();
     selection_sync();
     show_chain_path();
@@ -80,7 +80,7 @@ void load_command() {
     if (!confirm_discard()) return;
     stop_playback();
     if (chain_load()) {
-        chain_parse_all();
+        chain_parse_all(document_chip());
         list_refresh();
         selection_sync();
         document_reset(chain_path);
@@ -88,7 +88,7 @@ void load_command() {
         return;
     }
     // The bytes stay as they were and are listed again.
-    chain_parse_all();
+    chain_parse_all(document_chip());
     list_refresh();
     selection_sync();
 }
@@ -107,8 +107,8 @@ void append_command() {
         return;
     }
     int kept = chain_buffer.chain_length - old_length;
-    chain_parse_appended();
-    int over = chain_rows_overflow();
+    chain_parse_appended(document_chip());
+    int over = chain_rows_overflow(document_chip());
     if (over > 0) {
         // The joined chain would not fit: the chain stays as it was.
         frame_table.frame_count = old_count;
@@ -125,7 +125,7 @@ void append_command() {
         MessageBoxA(main_dialog, text, "Erreur", MB_OK | MB_ICONERROR);
         return;
     }
-    chain_encode_all();
+    chain_encode_all(document_chip());
     list_refresh();
     selection_sync();
     if (size > kept) {

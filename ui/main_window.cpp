@@ -35,6 +35,7 @@ void init_dialog(HWND dialog) {
     audio_init();
     SetTimer(dialog, TICK_TIMER, 1, nullptr);
     document_reset("");
+    document_set_chip(ChipId::tms5220);  // a new window starts with the default; the shell may restore another
     editor_shell().window_opened(dialog);
     editor_refresh();
 }
@@ -92,6 +93,8 @@ void show_title() {
     std::string title = MAIN_TITLE;
     if (document_is_open()) {
         title += " \x97 " + utf8_to_cp1252(document_name());  // an em dash
+        // The chip follows the name, when it is not the default one.
+        if (document_chip() != ChipId::tms5220) title += std::string(" [") + chip_layout(document_chip()).label + "]";
         if (document_modified()) title += " *";
     }
     SetWindowTextA(main_dialog, title.c_str());

@@ -7,6 +7,7 @@
 #include "synth/frame_synth.h"
 #include "synth/playback_driver.h"
 #include "ui/bh5220.h"
+#include "ui/document.h"
 #include "ui/main_window.h"
 
 namespace {
@@ -21,7 +22,7 @@ bool sounding() { return free_slots() < WAVE_SLOTS || playback_waiting(); }
 void play_command() {
     high_rate = IsDlgButtonChecked(main_dialog, ID_HIGH_RATE) != BST_UNCHECKED;
     audio_reopen();
-    play_chain();
+    play_chain(document_chip());
     pass_active = chain_is_open();
 }
 
