@@ -6,12 +6,16 @@
 #include "desktop/say_text_dialog.h"
 #include "formats/frame_stream.h"
 #include "platform/cp1252.h"
+#include "synth/chip_convert.h"
 #include "tts/word_list.h"
 #include "ui/document.h"
 #include "ui/frame_list.h"
 #include "ui/main_window.h"
 
-bool say_frames_into_document(const std::vector<LpcFrame>& frames, bool append, const std::string& name) {
+bool say_frames_into_document(const std::vector<LpcFrame>& encoded, bool append, const std::string& name) {
+    const ChipId chip = document_chip();
+    std::vector<LpcFrame> frames;
+    for (const LpcFrame& f : encoded) frames.push_back(convert_frame(f, ChipId::tms5220, chip));
     std::vector<LpcFrame> all;
     if (append && document_is_open()) {
         const int count = frame_table.frame_count;
@@ -28,7 +32,7 @@ bool say_frames_into_document(const std::vector<LpcFrame>& frames, bool append, 
         all = frames;
     }
     int dropped = 0;
-    const std::vector<uint8_t> bytes = chain_frames_write(all, &dropped);
+    const std::vector<uint8_t> bytes = chain_frames_write(all, &dropped, chip);
     if (dropped > 0) {
         show_count_error(CP1252("Le texte dit ne tiendrait pas dans une chaîne de 65536 octets : %d trames de trop."),
                          dropped);
@@ -40,7 +44,7 @@ bool say_frames_into_document(const std::vector<LpcFrame>& frames, bool append, 
 }
 
 void say_text_command() {
-    SayTextDialog dialog(ChipId::tms5220, document_is_open(), desktop_window());
+    SayTextDialog dialog(document_chip(), document_is_open(), desktop_window());
     if (dialog.exec() != QDialog::Accepted) return;
     say_frames_into_document(dialog.frames(), dialog.appendAfterSelection(), word_name(dialog.text()) + ".lpc");
     editor_refresh();

@@ -204,3 +204,30 @@ TEST_F(DesktopEditor, TheListenButtonsPlayTheLibrarySpeechAndTheEncodedChain) {
     EXPECT_LT(chain_samples, speech);
     EXPECT_FALSE(document_is_open());
 }
+
+TEST_F(DesktopEditor, TheChainIsMadeForTheDocumentsChip) {
+    ASSERT_TRUE(document_set_chip(ChipId::tms5100) || document_chip() == ChipId::tms5100);
+    size_t frames = 0;
+    when_open([&](SayTextDialog* d) {
+        set_text(d, "seven seas");
+        click_button(d, "OK");
+        frames = d->frames().size();
+    });
+    action("file.say")->trigger();
+    ui_wait(5);
+    ASSERT_GT(frames, 10u);
+    EXPECT_EQ(document_chip(), ChipId::tms5100);
+    ASSERT_EQ(static_cast<size_t>(frame_table.frame_count), frames);
+    int voiced = 0;
+    for (int i = 0; i < frame_table.frame_count; i++) {
+        const int pitch = row_read_field(frame_table.rows[i].text, COL_PITCH);
+        EXPECT_LE(pitch, 31) << i;
+        voiced += pitch > 0;
+    }
+    EXPECT_GT(voiced, 5);
+    // The bytes read back in the chip's layout as the same frames, ending in a stop code.
+    chain_parse_all(ChipId::tms5100);
+    EXPECT_EQ(static_cast<size_t>(frame_table.frame_count), frames);
+    EXPECT_EQ(row_read_field(frame_table.rows[frame_table.frame_count].text, COL_ENERGY), 15);
+    document_set_chip(ChipId::tms5220);  // as the next test expects to start
+}
