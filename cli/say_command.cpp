@@ -55,7 +55,8 @@ bool say_chain(const std::string& text, const SayArguments& a, const std::string
     std::vector<LpcFrame> frames;
     std::string error;
     EncodeStats stats;
-    if (!text_to_frames(text, a.voice, a.encoding, frames, error, &stats) || !frames_to_chip_chain(frames, a.chip, error)) {
+    if (!text_to_frames(text, a.voice, a.encoding, frames, error, &stats) ||
+        !frames_to_chip_chain(frames, a.chip, error)) {
         cli_error(what + error);
         return false;
     }
