@@ -12,6 +12,12 @@
 #include "ui/frame_list.h"
 #include "ui/main_window.h"
 
+namespace {
+
+constexpr size_t FRAMES_MAX = 65536;
+
+}  // namespace
+
 bool say_frames_into_document(const std::vector<LpcFrame>& encoded, bool append, const std::string& name) {
     const ChipId chip = document_chip();
     std::vector<LpcFrame> frames;
@@ -31,8 +37,9 @@ bool say_frames_into_document(const std::vector<LpcFrame>& encoded, bool append,
         append = false;
         all = frames;
     }
-    int dropped = 0;
-    const std::vector<uint8_t> bytes = chain_frames_write(all, &dropped, chip);
+    // A chain holds at most 65,536 frames as well as 65,536 bytes.
+    int dropped = all.size() > FRAMES_MAX ? static_cast<int>(all.size() - FRAMES_MAX) : 0;
+    const std::vector<uint8_t> bytes = dropped > 0 ? std::vector<uint8_t>() : chain_frames_write(all, &dropped, chip);
     if (dropped > 0) {
         show_count_error(CP1252("Le texte dit ne tiendrait pas dans une chaîne de 65536 octets : %d trames de trop."),
                          dropped);

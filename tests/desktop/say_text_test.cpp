@@ -231,3 +231,33 @@ TEST_F(DesktopEditor, TheChainIsMadeForTheDocumentsChip) {
     EXPECT_EQ(row_read_field(frame_table.rows[frame_table.frame_count].text, COL_ENERGY), 15);
     document_set_chip(ChipId::tms5220);  // as the next test expects to start
 }
+
+TEST_F(DesktopEditor, AChainThatWouldNoLongerFitIsRefusedWithABox) {
+    // 65,536 silence frames (the most frames a chain has), and 10,480 voiced frames of 50
+    // bits (65,500 bytes).
+    const std::string silence = std::string(32768, '\0') + "\xff";
+    const std::string voiced =
+        encoded(std::vector<LpcFrame>(10480, make_frame(9, 0, 40, {12, 25, 7, 8, 9, 10, 11, 3, 4, 5})));
+    for (const std::string& bytes : {silence, voiced}) {
+        load(put("full.lpc", bytes));
+        const std::string before = chain();
+        const int frames_before = frame_table.frame_count;
+        select(0);
+        ui_boxes().clear();
+        ui_answer_box("OK");
+        when_open([&](SayTextDialog* d) {
+            QTest::mouseClick(child<QRadioButton>(d, "append"), Qt::LeftButton, {}, QPoint(8, 8));
+            set_text(d, "seven");
+            click_button(d, "OK");
+        });
+        action("file.say")->trigger();
+        ui_wait(5);
+        ASSERT_EQ(ui_boxes().size(), 1u);
+        EXPECT_EQ(ui_boxes()[0].caption, "Erreur");
+        EXPECT_NE(ui_boxes()[0].text.find("trames de trop"), std::string::npos) << ui_boxes()[0].text;
+        EXPECT_EQ(chain(), before);
+        EXPECT_EQ(frame_table.frame_count, frames_before);
+        EXPECT_FALSE(document_can_undo());
+        EXPECT_FALSE(document_modified());
+    }
+}
