@@ -9,6 +9,7 @@
 #include "cli/play_command.h"
 #include "cli/render_command.h"
 #include "cli/transform_command.h"
+#include "cli/say_command.h"
 
 int main(int argc, char** argv) {
     CLI::App app{"brantholm-cli: inspect, normalize and audition TMS5220 LPC chains"};
@@ -62,6 +63,9 @@ int main(int argc, char** argv) {
         ->check(CLI::Range(0.0, 1.0));
     encode->add_flag("--no-repeat", no_repeat, "Never use repeated frames");
     encode->add_flag("--trim", encoding.trim, "Drop leading and trailing silence");
+
+    add_say_command(app);
+    add_voices_command(app);
 
     CLI::App* words = app.add_subcommand("words", "List the chains of a file: name, bytes, frames, seconds at 8000 Hz");
     add_chain_input(words, input);

@@ -1,5 +1,5 @@
-// Fichier: Ouvrir, Ajouter à la suite, Enregistrer, Enregistrer sous, the files opened
-// last, Quitter.
+// Fichier: Ouvrir, Ajouter à la suite, Dire un texte, Enregistrer, Enregistrer sous, the files
+// opened last, Quitter.
 #include <QFile>
 #include <QFileInfo>
 #include <QMenu>
@@ -7,6 +7,7 @@
 #include "desktop/menus.h"
 #include "desktop/recording_dialogs.h"
 #include "desktop/recent_files.h"
+#include "desktop/say_text_command.h"
 #include "ui/bh5220.h"
 #include "ui/document.h"
 #include "ui/file_commands.h"
@@ -42,6 +43,8 @@ void build_file_menu(QMenu* menu) {
     add_command_item(menu, "file.append", QString::fromUtf8("&Ajouter à la suite…"), {}, ID_APPEND_FILE,
                      open_document);
     add_recording_items(menu);
+    add_menu_item(menu, {"file.say", QString::fromUtf8("Dire un &texte…"), {QKeySequence(QStringLiteral("Ctrl+T"))},
+                         say_text_command, {}, {}, {}, {}});
     menu->addSeparator();
     add_command_item(menu, "file.save", QStringLiteral("&Enregistrer"), {QKeySequence(QStringLiteral("Ctrl+S"))},
                      ID_SAVE_DOCUMENT, open_document);

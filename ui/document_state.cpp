@@ -76,7 +76,7 @@ DocumentState state_capture(bool open, const std::string& file, const std::strin
 }
 
 void state_restore(const DocumentState& s, bool with_path) {
-    std::memcpy(chain_buffer.bytes, s.bytes.data(), s.bytes.size());
+    if (!s.bytes.empty()) std::memcpy(chain_buffer.bytes, s.bytes.data(), s.bytes.size());
     chain_buffer.chain_length = static_cast<int32_t>(s.bytes.size());
     if (with_path) {
         std::strncpy(chain_path, s.chain_path.c_str(), CHAIN_PATH_SIZE - 1);

@@ -1,0 +1,61 @@
+// "Dire un texte" (Fichier > Dire un texte…, Ctrl+T): a phrase, a voice, a speed and a
+// pitch into a chain through the speech library. "Écouter" plays the library's own
+// speech, "Écouter la chaîne" the encoded chain (either stops the editor's playback
+// first); OK leaves the frames to the caller, who makes them a new document ("Nouveau
+// document") or inserts them after the selection ("Ajouter après la sélection"). The
+// settings of the last OK come back the next time.
+#pragma once
+
+#include <QDialog>
+#include <string>
+#include <vector>
+
+#include "chain/chain_format.h"
+#include "chain/chip_variant.h"
+#include "desktop/sound_preview.h"
+#include "tts/speech_engine.h"
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QSpinBox;
+
+class SayTextDialog final : public QDialog {
+  public:
+    // `chip`: the document's chip, for the chain's preview. `canAppend`: a document is open
+    // to append to.
+    SayTextDialog(ChipId chip, bool canAppend, QWidget* parent = nullptr);
+
+    // After OK: the encoder's frames (TMS5220 indices) for the text, and the choice.
+    const std::vector<LpcFrame>& frames() const { return m_frames; }
+    bool appendAfterSelection() const;
+    VoiceOptions voiceOptions() const;
+    std::string text() const;
+
+    void accept() override;
+
+  private:
+    void listenSpeech();
+    void listenChain();
+    // Encodes the text with the current settings into m_frames; false after a message.
+    bool encode();
+    void loadSettings();
+    void saveSettings() const;
+    void showError(const QString& text);
+
+    ChipId m_chip;
+    QLineEdit* m_text;
+    QComboBox* m_voice;
+    QComboBox* m_variant;
+    QSpinBox* m_speed;
+    QSpinBox* m_pitch;
+    QRadioButton* m_replace;
+    QRadioButton* m_append;
+    QPushButton* m_listenSpeech;
+    QPushButton* m_listenChain;
+    QLabel* m_status;
+    std::vector<LpcFrame> m_frames;
+    SoundPreview m_sound;
+};
