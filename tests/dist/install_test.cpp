@@ -104,3 +104,29 @@ TEST_F(Installed, EditorStartsAndKeepsItsWindowOpen) {
     }
     EXPECT_EQ(ended, 0) << "the editor ended with status " << status << ":\n" << slurp(log);
 }
+
+TEST_F(Installed, ChooserOpensInTheInstalledDemoChainsWhenNoLpcIsAtHand) {
+    // The start-up folder rule of the editor, run from the installed bin folder.
+    fs::path probe = usr / "bin/chain_folder_probe";
+    fs::copy_file(CHAIN_FOLDER_PROBE, probe);
+    fs::path demo = usr / "share/brantholm/lpc";
+    fs::create_directories(temp.path / "work" / "lpc");
+    fs::create_directories(temp.path / "empty");
+    struct Case {
+        fs::path cwd, folder;
+    } cases[] = {
+        {temp.path / "empty", demo},                               // nothing there: the installed chains
+        {temp.path / "work", temp.path / "work" / "lpc"},          // an lpc folder at hand wins
+        {temp.path / "work" / "bin", temp.path / "work" / "lpc"},  // as does the one beside a bin
+        {usr / "bin", demo},                                       // <prefix>/lpc does not exist
+    };
+    fs::create_directories(temp.path / "work" / "bin");
+    for (const Case& c : cases) {
+        Shell r = sh("cd " + q(c.cwd) + " && " + q(probe));
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out, c.folder.string() + "\n") << c.cwd;
+    }
+    // The same rule from the build tree, where nothing is installed beside the program.
+    EXPECT_EQ(sh("cd " + q(temp.path / "empty") + " && " + q(CHAIN_FOLDER_PROBE)).out,
+              (temp.path / "empty" / "lpc").string() + "\n");
+}
