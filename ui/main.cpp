@@ -1,4 +1,8 @@
 // brantholm: the chain editor.
-#include "ui/main_window.h"
+#include "desktop/desktop.h"
+#include "ui/command_line.h"
 
-int main() { return brantholm_main(); }
+int main(int argc, char** argv) {
+    desktop_install();
+    return brantholm_run(argc, argv);
+}
