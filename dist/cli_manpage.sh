@@ -2,12 +2,10 @@
 # Writes the manual page of brantholm-cli from its own help: help2man on the main help, and
 # one subsection per sub-command from that sub-command's help, so that every sub-command
 # and option appears as the program describes it.
-# usage: cli_manpage.sh CLI INCLUDE.h2m OUT.1 YYYY-MM-DD (the page's date, so that the same
-# sources make the same page)
+# usage: cli_manpage.sh CLI INCLUDE.h2m OUT.1 (help2man takes the page's date from
+# SOURCE_DATE_EPOCH when it is set)
 set -eu
 cli=$1 include=$2 out=$3
-SOURCE_DATE_EPOCH=$(date -u -d "$4" +%s)
-export SOURCE_DATE_EPOCH
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 

@@ -112,10 +112,24 @@ TEST_F(Installed, ManualPagesFollowThePrograms) {
     }
     EXPECT_GE(commands, 6);
 
-    if (WITH_GUI) {
-        std::string editor_page = page("brantholm.1.gz");
-        EXPECT_NE(editor_page.find(".TH BRANTHOLM 1 "), std::string::npos);
-        EXPECT_NE(editor_page.find("\"brantholm " BRANTHOLM_VERSION "\""), std::string::npos);
-        EXPECT_NE(editor_page.find("brantholm-cli (1)"), std::string::npos);
+    if (!WITH_GUI) return;
+    std::string editor_page = page("brantholm.1.gz");
+    EXPECT_NE(editor_page.find(".TH BRANTHOLM \"1\" "), std::string::npos);
+    EXPECT_NE(editor_page.find("\"brantholm " BRANTHOLM_VERSION "\""), std::string::npos);
+    EXPECT_NE(editor_page.find(".SH WINDOW\n"), std::string::npos);
+    EXPECT_NE(editor_page.find("brantholm-cli (1)"), std::string::npos);
+    // Every option of the editor's help, long and short.
+    std::istringstream editor_help(sh(q(usr / "bin/brantholm") + " --help").out);
+    int options = 0;
+    while (std::getline(editor_help, line)) {
+        if (line.compare(0, 3, "  -") != 0) continue;
+        std::istringstream words(line);
+        std::string word;
+        while (words >> word && word[0] == '-') {
+            if (word.back() == ',') word.pop_back();
+            EXPECT_NE(editor_page.find("\\fB" + word + "\\fR"), std::string::npos) << word;
+            options++;
+        }
     }
+    EXPECT_GE(options, 4);
 }

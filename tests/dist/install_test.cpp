@@ -74,20 +74,28 @@ TEST_F(Installed, CliRunsOnTheInstalledDemoChains) {
     EXPECT_GE(chains, 1);
 }
 
-TEST_F(Installed, EditorStartsAndKeepsItsWindowOpen) {
+TEST_F(Installed, EditorAnswersItsOptionsAndKeepsItsWindowOpen) {
     if (!WITH_GUI) GTEST_SKIP() << "built without the editor";
     fs::path editor = usr / "bin/brantholm";
+    Shell version = sh("cd " + q(temp.path) + " && " + q(editor) + " --version");
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "brantholm " BRANTHOLM_VERSION "\n");
+    Shell help = sh("cd " + q(temp.path) + " && " + q(editor) + " --help");
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out.rfind("Usage: brantholm ", 0), 0u) << help.out;
+
     fs::path log = temp.path / "editor.log";
     pid_t pid = ::fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
-        // Away from any lpc folder, with no display and no sound card.
+        // Away from any lpc folder, with no display and no sound card, on an installed chain.
         if (::chdir(temp.path.c_str()) != 0) ::_exit(126);
         std::freopen(log.c_str(), "w", stdout);
         std::freopen(log.c_str(), "a", stderr);
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
         ::setenv("SDL_AUDIODRIVER", "disk", 1);
-        ::execl(editor.c_str(), editor.c_str(), static_cast<char*>(nullptr));
+        std::string chain = (usr / "share/brantholm/lpc/hello.lpc").string();
+        ::execl(editor.c_str(), editor.c_str(), chain.c_str(), static_cast<char*>(nullptr));
         ::_exit(127);
     }
     // A program that cannot find a library or a Qt plugin ends at once; the editor runs its
