@@ -111,6 +111,22 @@ void default_chain_folder() {
         size_t n = std::strlen(chain_folder);
         if (n + 4 < CHAIN_PATH_SIZE) std::memcpy(chain_folder + n, "/lpc", 5);
     }
+    if (GetFileAttributesA(chain_folder) == FILE_ATTRIBUTE_DIRECTORY) return;
+    char program[CHAIN_PATH_SIZE];
+    if (GetModuleFileNameA(nullptr, program, CHAIN_PATH_SIZE) != 0) installed_chain_folder(program, chain_folder);
+}
+
+bool installed_chain_folder(const char* program_path, char* folder) {
+    std::string prefix = program_path;
+    size_t slash = prefix.rfind('/');
+    if (slash == std::string::npos) return false;
+    prefix.erase(slash);
+    if (prefix.size() < 4 || prefix.compare(prefix.size() - 4, 4, "/bin") != 0) return false;
+    prefix.erase(prefix.size() - 4);
+    std::string demo = prefix + "/share/brantholm/lpc";
+    if (demo.size() >= CHAIN_PATH_SIZE || GetFileAttributesA(demo.c_str()) != FILE_ATTRIBUTE_DIRECTORY) return false;
+    std::memcpy(folder, demo.c_str(), demo.size() + 1);
+    return true;
 }
 
 bool choose_chain_file(bool saving) { return choose(saving, 0); }

@@ -11,8 +11,14 @@
 extern char chain_folder[CHAIN_PATH_SIZE];
 
 // The current directory with "/bin" and everything after it cut off, and "/lpc" added
-// unless it is already there: a program started in /x/bin browses /x/lpc first.
+// unless it is already there: a program started in /x/bin browses /x/lpc first. When that
+// folder does not exist and the program is installed, its installed demo chains instead
+// (installed_chain_folder).
 void default_chain_folder();
+// The demo chains installed with the program at program_path: <prefix>/share/brantholm/lpc
+// for a program <prefix>/bin/<name>. When that folder exists it is copied into folder
+// (CHAIN_PATH_SIZE characters) and the answer is true; otherwise folder stays as it was.
+bool installed_chain_folder(const char* program_path, char* folder);
 // The file chooser on chain_path (preselected) in chain_folder: for opening, or with
 // `saving` for saving (the question whether to replace a file comes after it). Tells
 // whether a file was chosen; chain_path and chain_folder (chain_path up to its last "/")

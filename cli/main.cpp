@@ -12,7 +12,8 @@
 #include "cli/say_command.h"
 
 int main(int argc, char** argv) {
-    CLI::App app{"brantholm-cli: inspect, normalize and audition TMS5220 LPC chains"};
+    CLI::App app{"brantholm-cli: inspect, normalize and audition TMS5220 LPC chains", "brantholm-cli"};
+    app.set_version_flag("--version", "brantholm-cli " BRANTHOLM_VERSION);
     app.require_subcommand(1);
 
     std::string file, out;

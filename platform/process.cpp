@@ -1,5 +1,6 @@
 #include <cstring>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/window_services.h"
@@ -12,4 +13,18 @@ DWORD GetCurrentDirectoryA(DWORD size, char* buffer) {
     std::memcpy(buffer, path, n);
     buffer[n] = '\0';
     return static_cast<DWORD>(n);
+}
+
+DWORD GetModuleFileNameA(HINSTANCE module, char* buffer, DWORD size) {
+    if (module != nullptr || size == 0) return 0;
+    ssize_t n = ::readlink("/proc/self/exe", buffer, size);
+    if (n <= 0 || static_cast<DWORD>(n) >= size) return 0;
+    buffer[n] = '\0';
+    return static_cast<DWORD>(n);
+}
+
+DWORD GetFileAttributesA(const char* path) {
+    struct stat info;
+    if (::stat(path, &info) != 0) return INVALID_FILE_ATTRIBUTES;
+    return S_ISDIR(info.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_NORMAL;
 }

@@ -169,3 +169,14 @@ BOOL GetSaveFileNameA(OPENFILENAMEA* request);
 // The process's current directory, at most size - 1 characters; returns its length, or
 // 0 when it cannot be had.
 DWORD GetCurrentDirectoryA(DWORD size, char* buffer);
+// The path of the running program (links resolved), when it fits in size - 1 characters;
+// returns its length, or 0 when it cannot be had or does not fit. Only the program itself
+// (module nullptr) is known.
+DWORD GetModuleFileNameA(HINSTANCE module, char* buffer, DWORD size);
+
+inline constexpr DWORD INVALID_FILE_ATTRIBUTES = 0xFFFFFFFF;
+inline constexpr DWORD FILE_ATTRIBUTE_DIRECTORY = 0x10;
+inline constexpr DWORD FILE_ATTRIBUTE_NORMAL = 0x80;
+// FILE_ATTRIBUTE_DIRECTORY for a folder, FILE_ATTRIBUTE_NORMAL for anything else that is
+// there (links followed), INVALID_FILE_ATTRIBUTES when nothing is.
+DWORD GetFileAttributesA(const char* path);

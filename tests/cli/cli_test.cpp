@@ -121,6 +121,25 @@ TEST_F(Cli, EverySubcommandHasHelp) {
     EXPECT_NE(run("").status, 0);
 }
 
+TEST_F(Cli, VersionAndUsageNameTheProgramNotItsPath) {
+    Result version = run("--version");
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "brantholm-cli " BRANTHOLM_VERSION "\n");
+    // Run by its full build path, it still calls itself brantholm-cli.
+    struct Case {
+        std::string args, usage;
+    } cases[] = {
+        {"--help", "Usage: brantholm-cli [OPTIONS] SUBCOMMAND\n"},
+        {"info --help", "Usage: brantholm-cli info [OPTIONS] FILE\n"},
+    };
+    for (const Case& c : cases) {
+        Result r = run(c.args);
+        EXPECT_EQ(r.status, 0) << c.args;
+        EXPECT_NE(r.out.find(c.usage), std::string::npos) << r.out;
+    }
+    EXPECT_EQ(run("info").err.find(BRANTHOLM_CLI), std::string::npos);
+}
+
 TEST_F(Cli, RenderWritesTheQueuedSamplesAsA8BitWav) {
     // Two silence frames, a voiced frame and the stop frame: 4 buffers of 200 samples.
     put("v.lpc", std::string("\x00", 1) + VOICED);

@@ -207,3 +207,32 @@ TEST(DefaultChainFolder, CutsBinAndAddsLpc) {
     fs::current_path(before);
     fs::remove_all(root);
 }
+
+TEST(InstalledChainFolder, FindsShareBesideBin) {
+    TempDir tmp;
+    fs::path prefix = tmp.path / "usr";
+    fs::create_directories(prefix / "bin");
+    fs::create_directories(prefix / "share" / "brantholm" / "lpc");
+    fs::create_directories(tmp.path / "opt" / "bin");
+    fs::create_directories(tmp.path / "file" / "bin");
+    fs::create_directories(tmp.path / "file" / "share" / "brantholm");
+    std::ofstream(tmp.path / "file" / "share" / "brantholm" / "lpc") << "not a folder";
+    fs::create_directories(tmp.path / "usr" / "lib");
+    struct Case {
+        fs::path program;
+        bool found;
+    } cases[] = {
+        {prefix / "bin" / "brantholm", true},
+        {tmp.path / "opt" / "bin" / "brantholm", false},      // nothing installed beside it
+        {tmp.path / "file" / "bin" / "brantholm", false},     // share/brantholm/lpc is a file
+        {prefix / "lib" / "brantholm", false},                // not in a bin folder
+        {prefix / "sbin" / "brantholm", false},               // "bin" must be the whole name
+        {"brantholm", false},
+    };
+    for (const Case& c : cases) {
+        char folder[CHAIN_PATH_SIZE] = "unchanged";
+        EXPECT_EQ(installed_chain_folder(c.program.c_str(), folder), c.found) << c.program;
+        EXPECT_EQ(std::string(folder), c.found ? (prefix / "share" / "brantholm" / "lpc").string() : "unchanged")
+            << c.program;
+    }
+}
