@@ -227,3 +227,17 @@ TEST_F(FormatsEditor, ATextChainIsSavedInItsOwnFormat) {
     EXPECT_EQ(v.format, ChainFormat::Hex);
     EXPECT_EQ(std::string(v.chains.at(0).bytes.begin(), v.chains[0].bytes.end()), edited);
 }
+
+TEST_F(FormatsEditor, AFrameTextOfAnotherChipOpensAsThatChip) {
+    std::string path = put("w.frames", "# brantholm frame text\n# chip: tms5100\n 1 9 _ 20 12 25 7 8 9 10 11 3 4 5\n");
+    open(path);
+    EXPECT_EQ(document_chip(), ChipId::tms5100);
+    ASSERT_FALSE(lines().empty());
+    EXPECT_EQ(lines()[0].substr(0, 64), " 001    09     _    20    12  25  07  08  09  10  11  03  04  05");
+    // Saved again in its format, it still names its chip.
+    ui_click(dlg, ID_ENERGY_UP);
+    ui_answer_box("Oui");
+    action("file.save")->trigger();
+    ui_wait(5);
+    EXPECT_NE(slurp(path).find("# chip: tms5100\n 001    10     _    20"), std::string::npos) << slurp(path);
+}
