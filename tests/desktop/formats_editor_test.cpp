@@ -241,3 +241,27 @@ TEST_F(FormatsEditor, AFrameTextOfAnotherChipOpensAsThatChip) {
     ui_wait(5);
     EXPECT_NE(slurp(path).find("# chip: tms5100\n 001    10     _    20"), std::string::npos) << slurp(path);
 }
+
+TEST_F(FormatsEditor, AppendTakesAWordOfAVocabularyToo) {
+    open(put("hello.lpc", demo("hello")));
+    size_t before = lines().size();
+    std::string vocab = put("vocabulary.h", fixture());
+    when_picker_opens([](QDialog* picker, QTableWidget* table) {
+        table->selectRow(2);  // spA: the single byte 0x0f, no frames
+        click(picker, "open");
+    });
+    ui_answer_chooser(vocab);
+    ui_answer_box("OK");
+    action("file.append")->trigger();
+    ui_wait(5);
+    EXPECT_EQ(lines().size(), before);  // a word of no frames adds none
+    when_picker_opens([](QDialog* picker, QTableWidget* table) {
+        table->selectRow(4);  // spREADY: 94 frames
+        click(picker, "open");
+    });
+    ui_answer_chooser(vocab);
+    ui_answer_box("OK");
+    action("file.append")->trigger();
+    ui_wait(5);
+    EXPECT_EQ(lines().size(), before + 94);
+}
