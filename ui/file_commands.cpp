@@ -102,7 +102,7 @@ void append_command() {
     int32_t old_pos = chain_cursor.chain_pos;
     document_checkpoint();
     int64_t size = 0;
-    if (!chain_append_file(&size)) {
+    if (!chain_append_any(&size)) {
         // Nothing was read: not a byte changes.
         document_drop_checkpoint();
         return;

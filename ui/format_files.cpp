@@ -190,6 +190,39 @@ bool chain_load_any() {
     return true;
 }
 
+bool chain_append_any(int64_t* file_size) {
+    if (!chain_is_open()) return false;
+    std::string path = chain_path, content, reason;
+    int64_t size = 0;
+    if (!format_file_read(path, &content, &size, &reason)) {
+        error_box("Impossible de lire le fichier\n" + shown(path) + "\n" + utf8_to_cp1252(reason));
+        return false;
+    }
+    ChainFormat forced = ChainFormat::Raw;
+    bool is_forced = format_of_filter(chain_chooser_filter(), &forced);
+    chain_chooser_forget_filter();
+    Vocabulary v;
+    if (!read_content(content, size, path, path_stem(path), is_forced, forced, &v)) return false;
+    // The cut to the room left is told by the caller, from the chain's whole length.
+    Vocabulary shown_notes = v;
+    std::erase_if(shown_notes.notes, [](const VocabularyNote& n) { return n.kind == VocabularyNote::Cut; });
+    tell_notes(shown_notes, path);
+    int index = pick(v);
+    if (index < 0) return false;
+    const NamedChain& chosen = v.chains[static_cast<size_t>(index)];
+    std::vector<uint8_t> bytes = chosen.bytes;
+    if (ask_reversed(bytes)) bytes = bytes_bit_reversed(bytes);
+    int old_length = chain_buffer.chain_length;
+    size_t room = static_cast<size_t>(CHAIN_CAPACITY - old_length);
+    size_t n = bytes.size() < room ? bytes.size() : room;
+    if (n > 0) std::memcpy(chain_buffer.bytes + old_length, bytes.data(), n);
+    chain_cursor.chain_pos = 0;
+    append_offset = old_length;
+    chain_buffer.chain_length = old_length + static_cast<int32_t>(n);
+    *file_size = chosen.source_length;
+    return true;
+}
+
 bool document_write_any(bool chosen) {
     if (!chain_is_open()) return false;
     std::vector<uint8_t> bytes = chain_now();

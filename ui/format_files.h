@@ -33,6 +33,11 @@ int filter_of_format(ChainFormat format);
 // whether to read it so; what the reader left out or cut is said in one box. False, with
 // nothing changed, when the file cannot be read or the user cancels.
 bool chain_load_any();
+// Appends the chain of the file at chain_path, in any format (a word of a vocabulary
+// chosen as on opening), after the current bytes as far as the buffer has room, as
+// chain_append_file does; *file_size is the chain's whole length. False, with nothing
+// changed, when the file cannot be read or the user cancels.
+bool chain_append_any(int64_t* file_size);
 // Writes the document to chain_path. Into the file it came from: a word of a C or Python
 // source replaces only that array's values (every other byte stays); a text file is
 // written in its format; raw bytes as they stand. Into another file: the format of the

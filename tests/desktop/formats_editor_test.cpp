@@ -227,3 +227,41 @@ TEST_F(FormatsEditor, ATextChainIsSavedInItsOwnFormat) {
     EXPECT_EQ(v.format, ChainFormat::Hex);
     EXPECT_EQ(std::string(v.chains.at(0).bytes.begin(), v.chains[0].bytes.end()), edited);
 }
+
+TEST_F(FormatsEditor, AFrameTextOfAnotherChipOpensAsThatChip) {
+    std::string path = put("w.frames", "# brantholm frame text\n# chip: tms5100\n 1 9 _ 20 12 25 7 8 9 10 11 3 4 5\n");
+    open(path);
+    EXPECT_EQ(document_chip(), ChipId::tms5100);
+    ASSERT_FALSE(lines().empty());
+    EXPECT_EQ(lines()[0].substr(0, 64), " 001    09     _    20    12  25  07  08  09  10  11  03  04  05");
+    // Saved again in its format, it still names its chip.
+    ui_click(dlg, ID_ENERGY_UP);
+    ui_answer_box("Oui");
+    action("file.save")->trigger();
+    ui_wait(5);
+    EXPECT_NE(slurp(path).find("# chip: tms5100\n 001    10     _    20"), std::string::npos) << slurp(path);
+}
+
+TEST_F(FormatsEditor, AppendTakesAWordOfAVocabularyToo) {
+    open(put("hello.lpc", demo("hello")));
+    size_t before = lines().size();
+    std::string vocab = put("vocabulary.h", fixture());
+    when_picker_opens([](QDialog* picker, QTableWidget* table) {
+        table->selectRow(2);  // spA: the single byte 0x0f, no frames
+        click(picker, "open");
+    });
+    ui_answer_chooser(vocab);
+    ui_answer_box("OK");
+    action("file.append")->trigger();
+    ui_wait(5);
+    EXPECT_EQ(lines().size(), before);  // a word of no frames adds none
+    when_picker_opens([](QDialog* picker, QTableWidget* table) {
+        table->selectRow(4);  // spREADY: 94 frames
+        click(picker, "open");
+    });
+    ui_answer_chooser(vocab);
+    ui_answer_box("OK");
+    action("file.append")->trigger();
+    ui_wait(5);
+    EXPECT_EQ(lines().size(), before + 94);
+}
