@@ -44,7 +44,9 @@ TEST(Stoi, IdenticalSignalsScoreOneAndNoiseLowersTheScore) {
         for (size_t i = 0; i < noisy.size(); i++) noisy[i] += static_cast<float>(gain * unit[i]);
         double score = stoi(clean, noisy, 8000);
         EXPECT_LT(score, last) << snr << " dB";
-        if (snr == 20.0) EXPECT_GT(score, 0.95);
+        if (snr == 20.0) {
+            EXPECT_GT(score, 0.95);
+        }
         last = score;
     }
     EXPECT_LT(last, 0.4);  // -20 dB: little of the speech is left
