@@ -7,11 +7,11 @@
 
 #include "chain/chain_codec.h"
 #include "chain/frame_table.h"
+#include "encoder/closed_loop.h"
 #include "encoder/lpc_math.h"
 #include "encoder/pitch_tracker.h"
 #include "synth/coefficient_tables.h"
 #include "synth/frame_synth.h"
-#include "synth/speech_fifo.h"
 
 namespace {
 
@@ -23,6 +23,9 @@ constexpr int LPC_WINDOW = 256;
 constexpr int ANALYSIS_OFFSET = 250;
 constexpr double FULL_SCALE = CLIP_LEVEL;  // input 1.0 is the synthesizer's clip level
 constexpr double SILENCE_RMS = 0.0015;     // about -56 dB of full scale
+constexpr double PRE_EMPHASIS = 0.7;       // the closed loop's second filter to try
+constexpr double HYSTERESIS = 0.05;        // periodicity above/below the threshold to start/end voicing
+constexpr double CLOSE_VOICING = 0.1;      // periodicity this near the threshold: both are tried
 
 int nearest(const int32_t* table, int first, int last, double value) {
     int best = first;
@@ -68,69 +71,6 @@ void shape_transitions(std::vector<LpcFrame>& frames) {
     }
 }
 
-double block_rms(const uint8_t* out) {
-    double sum = 0;
-    for (int i = 0; i < FRAME; i++) sum += (out[i] - 128.0) * (out[i] - 128.0);
-    return std::sqrt(sum / FRAME);
-}
-
-// Analysis by synthesis: each speaking frame takes the energy, within three steps of its
-// estimate, whose sound through the synthesizer comes closest in level to the input's, over
-// its own 200 samples and the next frame's (which start from its targets, and which carry
-// its sound alone when interpolation is inhibited).
-void refine_energies(std::vector<LpcFrame>& frames, const std::vector<float>& samples) {
-    SynthParams params = synth_params;
-    LatticeState lattice = lattice_state;
-    int32_t volume = volume_level;
-    synth_params = SynthParams{};
-    lattice_state = LatticeState{};
-    volume_level = 4;
-    // At volume 4 the clip level is 120 steps of the 8-bit output.
-    const double steps = CLIP_LEVEL * 4 / 2048.0;
-    auto level_error = [](double got, double want) { return std::fabs(std::log((got + 0.5) / (want + 0.5))); };
-    auto apply = [](const LpcFrame& fr, int energy) {
-        set_frame_targets(energy, energy > 0 ? fr.repeat : 1, fr.pitch, fr.k);
-    };
-    uint8_t out[FRAME];
-    const int n = static_cast<int>(frames.size());
-    for (int f = 0; f < n; f++) {
-        LpcFrame& fr = frames[static_cast<size_t>(f)];
-        if (fr.energy > 0) {
-            double here = rms(samples, f * FRAME, (f + 1) * FRAME) * steps;
-            double next = rms(samples, (f + 1) * FRAME, (f + 2) * FRAME) * steps;
-            SynthParams p0 = synth_params;
-            LatticeState l0 = lattice_state;
-            int best = fr.energy;
-            double best_error = 1e30;
-            for (int e = std::max(1, fr.energy - 3); e <= std::min(14, fr.energy + 3); e++) {
-                synth_params = p0;
-                lattice_state = l0;
-                apply(fr, e);
-                synth_frame(out);
-                double error = level_error(block_rms(out), here);
-                if (f + 1 < n) {
-                    apply(frames[static_cast<size_t>(f + 1)], frames[static_cast<size_t>(f + 1)].energy);
-                    synth_frame(out);
-                    error += level_error(block_rms(out), next);
-                }
-                // The first estimate wins ties: a frame whose level makes no difference keeps it.
-                if (error < best_error - 1e-6 || (e == fr.energy && error <= best_error + 1e-6)) {
-                    best_error = error;
-                    best = e;
-                }
-            }
-            fr.energy = best;
-            synth_params = p0;
-            lattice_state = l0;
-        }
-        apply(fr, fr.energy);
-        synth_frame(out);
-    }
-    synth_params = params;
-    lattice_state = lattice;
-    volume_level = volume;
-}
-
 }  // namespace
 
 double unit_gain(const LpcFrame& f) {
@@ -172,6 +112,9 @@ std::vector<LpcFrame> encode_speech(const std::vector<float>& samples, const Enc
     std::vector<LpcFrame> out;
     out.reserve(static_cast<size_t>(frames));
     EncodeStats count;
+    std::vector<FrameAnalysis> analysis(static_cast<size_t>(frames));
+    std::vector<float> emphasized(LPC_WINDOW);
+    bool was_voiced = false;
     LpcFrame sent{};  // the k values in effect: those of the last frame that carried them
     bool have_sent = false;
 
@@ -184,28 +127,44 @@ std::vector<LpcFrame> encode_speech(const std::vector<float>& samples, const Enc
             out.push_back(frame);
             count.silence++;
             have_sent = false;
+            was_voiced = false;
             continue;
         }
+        FrameAnalysis& an = analysis[static_cast<size_t>(f)];
+        double prev = 0;
         for (int i = 0; i < LPC_WINDOW; i++) {
             int at = centre - LPC_WINDOW / 2 + i;
             float s = at >= 0 && at < static_cast<int>(samples.size()) ? samples[static_cast<size_t>(at)] : 0.0f;
             block[static_cast<size_t>(i)] = s * window[static_cast<size_t>(i)];
+            emphasized[static_cast<size_t>(i)] = static_cast<float>((s - PRE_EMPHASIS * prev) * window[static_cast<size_t>(i)]);
+            prev = s;
         }
         double r[LPC_ORDER + 1], a[LPC_ORDER + 1], k[LPC_ORDER + 1];
         autocorrelate(block.data(), LPC_WINDOW, LPC_ORDER, r);
         r[0] *= 1.0001;
         levinson(r, LPC_ORDER, a, k);
+        for (int i = 1; i <= 10; i++) an.k[i] = nearest(k_tables[i], 0, K_MAX[i], k[i] * 512.0);
+        autocorrelate(emphasized.data(), LPC_WINDOW, LPC_ORDER, r);
+        r[0] *= 1.0001;
+        levinson(r, LPC_ORDER, a, k);
+        for (int i = 1; i <= 10; i++) an.k_pre[i] = nearest(k_tables[i], 0, K_MAX[i], k[i] * 512.0);
 
+        // Voicing with hysteresis: a voiced stretch starts a little above the threshold and
+        // ends a little below it, so that a periodicity near it does not flap.
         const PitchEstimate& p = pitch[static_cast<size_t>(f)];
-        bool voiced = p.periodicity >= options.unvoiced_threshold && p.period > 0;
+        const double threshold = options.unvoiced_threshold + (was_voiced ? -HYSTERESIS : HYSTERESIS);
+        bool voiced = p.periodicity >= threshold && p.period > 0;
+        was_voiced = voiced;
+        an.periodicity = p.periodicity;
+        an.voicing_close = std::fabs(p.periodicity - options.unvoiced_threshold) < CLOSE_VOICING;
+        an.pitch_free = options.pitch_override == 0 && options.pitch_offset == 0;
+        if (p.period > 0) an.pitch = nearest_log(pitch_table, 1, 63, p.period - 1.0);
         if (voiced) {
-            int index = options.pitch_override > 0
-                            ? std::min(options.pitch_override, 63)
-                            : nearest_log(pitch_table, 1, 63, p.period - 1.0) + options.pitch_offset;
+            int index = options.pitch_override > 0 ? std::min(options.pitch_override, 63) : an.pitch + options.pitch_offset;
             frame.pitch = std::clamp(index, 1, 63);
         }
         int last = voiced ? 10 : 4;
-        for (int i = 1; i <= last; i++) frame.k[i] = nearest(k_tables[i], 0, K_MAX[i], k[i] * 512.0);
+        for (int i = 1; i <= last; i++) frame.k[i] = an.k[i];
 
         // The energy that makes the frame's filter output as loud as the input.
         double target = level * FULL_SCALE / unit_gain(frame);
@@ -213,6 +172,7 @@ std::vector<LpcFrame> encode_speech(const std::vector<float>& samples, const Enc
             out.push_back(LpcFrame{});
             count.silence++;
             have_sent = false;
+            was_voiced = false;
             continue;
         }
         frame.energy = nearest_log(energy_table, 1, 14, target);
@@ -235,7 +195,7 @@ std::vector<LpcFrame> encode_speech(const std::vector<float>& samples, const Enc
         (voiced ? count.voiced : count.unvoiced)++;
     }
     shape_transitions(out);
-    refine_energies(out, samples);
+    refine_closed_loop(out, samples, analysis, options.repeat);
     if (options.gain != 0)
         for (LpcFrame& fr : out)
             if (fr.energy > 0) fr.energy = std::clamp(fr.energy + options.gain, 1, 14);

@@ -3,7 +3,8 @@
 //
 // Each frame is analysed a little after the end of its 200 samples: the synthesizer moves
 // from the previous frame's targets to this frame's during the frame, so its sound is then
-// centred on the input it came from. Energies are then refined by synthesizing each frame.
+// centred on the input it came from. Each frame is then refined in a closed loop against
+// the encoder's copy of the synthesizer (encoder/closed_loop.h).
 #pragma once
 
 #include <functional>

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include <samplerate.h>
+#include <soxr.h>
 
 #include "encoder/fft.h"
 
@@ -23,14 +23,13 @@ std::vector<double> to_10k(const std::vector<float>& x, int rate) {
     if (rate == RATE || x.empty()) return std::vector<double>(x.begin(), x.end());
     double ratio = static_cast<double>(RATE) / rate;
     std::vector<float> out(static_cast<size_t>(static_cast<double>(x.size()) * ratio) + 16);
-    SRC_DATA data{};
-    data.data_in = x.data();
-    data.input_frames = static_cast<long>(x.size());
-    data.data_out = out.data();
-    data.output_frames = static_cast<long>(out.size());
-    data.src_ratio = ratio;
-    if (src_simple(&data, SRC_SINC_MEDIUM_QUALITY, 1) != 0) return {};
-    out.resize(static_cast<size_t>(data.output_frames_gen));
+    size_t done = 0;
+    soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
+    soxr_quality_spec_t quality = soxr_quality_spec(SOXR_HQ, 0);
+    if (soxr_oneshot(rate, RATE, 1, x.data(), x.size(), nullptr, out.data(), out.size(), &done, &io, &quality,
+                     nullptr) != nullptr)
+        return {};
+    out.resize(done);
     return std::vector<double>(out.begin(), out.end());
 }
 

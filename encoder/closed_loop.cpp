@@ -1,0 +1,231 @@
+#include "encoder/closed_loop.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "encoder/lpc_math.h"
+#include "synth/coefficient_tables.h"
+
+namespace {
+
+constexpr int BLOCK = FRAME_SAMPLES;
+constexpr int BINS = 32;
+constexpr double FLOOR = 1e-8;    // -80 dB of full scale: below it all sounds alike
+constexpr double MAX_DIFF = 40;   // dB: one bin far off counts no more than this
+
+struct Tables {
+    double cos_[BINS][LPC_ORDER + 1], sin_[BINS][LPC_ORDER + 1];
+    float window[BLOCK];
+    Tables() {
+        for (int b = 0; b < BINS; b++)
+            for (int j = 0; j <= LPC_ORDER; j++) {
+                double w = M_PI * (b + 0.5) / BINS;
+                cos_[b][j] = std::cos(w * j);
+                sin_[b][j] = std::sin(w * j);
+            }
+        std::vector<float> w = hamming_window(BLOCK);
+        for (int i = 0; i < BLOCK; i++) window[i] = w[static_cast<size_t>(i)];
+    }
+};
+
+const Tables& tables() {
+    static const Tables t;
+    return t;
+}
+
+bool speaking(const LpcFrame& f) { return f.energy >= 1 && f.energy <= 14; }
+
+}  // namespace
+
+ClosedLoop::ClosedLoop(const std::vector<float>& samples) : weight_(BINS, 1.0) {
+    const int n = static_cast<int>((samples.size() + BLOCK - 1) / BLOCK) + 1;
+    input_db_.assign(static_cast<size_t>(n), std::vector<double>(BINS));
+    float block[BLOCK];
+    for (int b = 0; b < n; b++) {
+        for (int i = 0; i < BLOCK; i++) {
+            size_t at = static_cast<size_t>(b) * BLOCK + static_cast<size_t>(i);
+            block[i] = at < samples.size() ? samples[at] : 0.0f;
+        }
+        envelope(block, input_db_[static_cast<size_t>(b)].data());
+    }
+}
+
+void ClosedLoop::envelope(const float* x, double* db) const {
+    const Tables& t = tables();
+    float w[BLOCK];
+    for (int i = 0; i < BLOCK; i++) w[i] = x[i] * t.window[i];
+    double r[LPC_ORDER + 1], a[LPC_ORDER + 1], k[LPC_ORDER + 1];
+    autocorrelate(w, BLOCK, LPC_ORDER, r);
+    r[0] *= 1.0001;
+    double gain = levinson(r, LPC_ORDER, a, k) / BLOCK;
+    for (int b = 0; b < BINS; b++) {
+        double re = 1, im = 0;
+        for (int j = 1; j <= LPC_ORDER; j++) {
+            re -= a[j] * t.cos_[b][j];
+            im += a[j] * t.sin_[b][j];
+        }
+        db[b] = 10.0 * std::log10(gain / std::max(re * re + im * im, 1e-30) + FLOOR);
+    }
+}
+
+double ClosedLoop::block_distance(const float* synthesized, int block) const {
+    if (block >= blocks()) return 0.0;
+    // Heard as playback at its default volume (2) makes it: 8-bit samples of u0 / 1024,
+    // truncated toward zero, so that a quiet frame may make no sound at all.
+    float heard[BLOCK];
+    for (int i = 0; i < BLOCK; i++)
+        heard[i] = std::trunc(synthesized[i] * (CLIP_LEVEL / 1024.0f)) * (1024.0f / CLIP_LEVEL);
+    double db[BINS];
+    envelope(heard, db);
+    const std::vector<double>& want = input_db_[static_cast<size_t>(block)];
+    double sum = 0, weights = 0;
+    for (int b = 0; b < BINS; b++) {
+        double d = std::min(std::fabs(db[b] - want[static_cast<size_t>(b)]), MAX_DIFF);
+        sum += weight_[static_cast<size_t>(b)] * d * d;
+        weights += weight_[static_cast<size_t>(b)];
+    }
+    return std::sqrt(sum / weights);
+}
+
+double ClosedLoop::error(const ProbeState& before, const LpcFrame& frame, const LpcFrame* next, int f) const {
+    ProbeState s = before;
+    float out[BLOCK];
+    probe_targets(s, frame);
+    probe_frame(s, out);
+    double e = block_distance(out, f);
+    if (next != nullptr) {
+        probe_targets(s, *next);
+        probe_frame(s, out);
+        e += block_distance(out, f + 1);
+    }
+    return e;
+}
+
+LpcFrame ClosedLoop::refine(const ProbeState& before, const LpcFrame& start, const LpcFrame* next, int f,
+                            const FrameAnalysis& analysis, const int* effect_k) const {
+    if (!speaking(start)) return start;
+    const double start_error = error(before, start, next, f);
+    LpcFrame best = start;
+    if (start.repeat == 1) {
+        best.repeat = 0;
+        for (int i = 1; i <= 10; i++) best.k[i] = effect_k[i];
+    }
+    double best_error = error(before, best, next, f);
+    auto consider = [&](const LpcFrame& candidate) {
+        double e = error(before, candidate, next, f);
+        if (e < best_error - 1e-9) {
+            best = candidate;
+            best_error = e;
+            return true;
+        }
+        return false;
+    };
+    auto last_k = [](const LpcFrame& fr) { return fr.pitch != 0 ? 10 : 4; };
+
+    // The filter of the pre-emphasized analysis, where it sounds closer.
+    {
+        LpcFrame alt = best;
+        for (int i = 1; i <= 10; i++) alt.k[i] = analysis.k_pre[i];
+        consider(alt);
+    }
+    // Voicing, where the decision was close.
+    if (analysis.voicing_close && analysis.pitch_free) {
+        LpcFrame alt = best;
+        if (alt.pitch != 0) {
+            alt.pitch = 0;
+            consider(alt);
+        } else if (analysis.pitch > 0) {
+            alt.pitch = analysis.pitch;
+            for (int i = 5; i <= 10; i++) alt.k[i] = analysis.k[i];
+            consider(alt);
+        }
+    }
+    // Energy: up while it helps, else down while it helps.
+    for (int dir : {1, -1}) {
+        bool moved = false;
+        for (;;) {
+            LpcFrame alt = best;
+            alt.energy += dir;
+            if (alt.energy < 1 || alt.energy > 14 || !consider(alt)) break;
+            moved = true;
+        }
+        if (moved) break;
+    }
+    // Each coefficient a step either way.
+    for (int i = 1; i <= last_k(best); i++) {
+        for (int dir : {1, -1}) {
+            LpcFrame alt = best;
+            alt.k[i] += dir;
+            if (alt.k[i] >= 0 && alt.k[i] <= K_MAX[i] && consider(alt)) break;
+        }
+    }
+    if (best_error > start_error) return start;
+    return best;
+}
+
+void refine_closed_loop(std::vector<LpcFrame>& frames, const std::vector<float>& samples,
+                        const std::vector<FrameAnalysis>& analysis, bool allow_repeat) {
+    ClosedLoop loop(samples);
+    ProbeState state;
+    int effect_k[11] = {};
+    bool effect_voiced = false, have_effect = false;
+    float out[BLOCK];
+    const int n = static_cast<int>(frames.size());
+    for (int f = 0; f < n; f++) {
+        LpcFrame& fr = frames[static_cast<size_t>(f)];
+        const LpcFrame* next = f + 1 < n ? &frames[static_cast<size_t>(f + 1)] : nullptr;
+        if (speaking(fr)) {
+            LpcFrame start = fr;
+            if (start.repeat == 1 && !have_effect) start.repeat = 0;
+            LpcFrame best = loop.refine(state, start, next, f, analysis[static_cast<size_t>(f)], effect_k);
+            // A repeat costs 39 fewer bits for a voiced frame: kept when it sounds no worse.
+            if (allow_repeat && best.repeat == 0 && have_effect && effect_voiced == (best.pitch != 0)) {
+                LpcFrame rep = best;
+                rep.repeat = 1;
+                for (int i = 1; i <= 10; i++) rep.k[i] = 0;
+                double e_best = loop.error(state, best, next, f);
+                double e_rep = loop.error(state, rep, next, f);
+                bool same = true;
+                for (int i = 1; i <= (best.pitch != 0 ? 10 : 4); i++) same = same && best.k[i] == effect_k[i];
+                if (same || e_rep <= e_best * 1.02) best = rep;
+            }
+            // No sample may reach the clip limit: the energy comes down until none does.
+            // (The frame's targets are held through the next block when silence or the
+            // stop frame follows, so that block counts too.)
+            const LpcFrame stop{STOP_ENERGY, 1, 0, {}};
+            const LpcFrame* after = next == nullptr ? &stop : (speaking(*next) ? nullptr : next);
+            for (;;) {
+                ProbeState s = state;
+                probe_targets(s, best);
+                bool clipped = probe_frame(s, out);
+                if (after != nullptr) {
+                    probe_targets(s, *after);
+                    clipped = probe_frame(s, out) || clipped;
+                }
+                if (!clipped || best.energy <= 1) break;
+                best.energy--;
+            }
+            fr = best;
+        }
+        if (!speaking(fr)) {
+            have_effect = false;
+        } else if (fr.repeat == 0) {
+            for (int i = 1; i <= 10; i++) effect_k[i] = fr.k[i];
+            effect_voiced = fr.pitch != 0;
+            have_effect = true;
+        }
+        probe_targets(state, fr);
+        probe_frame(state, out);
+    }
+}
+
+bool frames_clip(const std::vector<LpcFrame>& frames) {
+    ProbeState state;
+    float out[BLOCK];
+    bool clipped = false;
+    for (const LpcFrame& fr : frames) {
+        probe_targets(state, fr);
+        clipped = probe_frame(state, out) || clipped;
+    }
+    return clipped;
+}
