@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <cstdio>
 #include <filesystem>
 
 #include "encoder/lpc_math.h"
@@ -162,10 +161,7 @@ UtteranceQuality measure_utterance(const std::vector<float>& input, const std::v
         if (at + 200 > input.size()) break;
         double level = 0;
         for (size_t i = at; i < at + 200; i++) level += double(input[i]) * input[i];
-        if (std::sqrt(level / 200) < 0.01) {
-            if (std::getenv("BH_DUMP")) std::fprintf(stderr, "%zu e%d r%d p%d k1 %d skipped\n", f, frames[f].energy, frames[f].repeat, frames[f].pitch, frames[f].k[1]);
-            continue;
-        }
+        if (std::sqrt(level / 200) < 0.01) continue;
         double d = block_distance(input.data() + at, aligned.data() + at);
         const LpcFrame& fr = frames[f];
         if (fr.energy > 0 && fr.pitch != 0) {
@@ -177,7 +173,6 @@ UtteranceQuality measure_utterance(const std::vector<float>& input, const std::v
         }
         all += d;
         blocks++;
-        if (std::getenv("BH_DUMP")) std::fprintf(stderr, "%zu e%d r%d p%d k1 %d d=%.1f lvl=%.3f\n", f, fr.energy, fr.repeat, fr.pitch, fr.k[1], d, std::sqrt(level / 200));
     }
     q.voiced_lsd /= std::max(q.voiced_blocks, 1);
     q.unvoiced_lsd /= std::max(q.unvoiced_blocks, 1);

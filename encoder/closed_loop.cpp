@@ -122,12 +122,6 @@ LpcFrame ClosedLoop::refine(const ProbeState& before, const LpcFrame& start, con
     };
     auto last_k = [](const LpcFrame& fr) { return fr.pitch != 0 ? 10 : 4; };
 
-    // The filter of the pre-emphasized analysis, where it sounds closer.
-    {
-        LpcFrame alt = best;
-        for (int i = 1; i <= 10; i++) alt.k[i] = analysis.k_pre[i];
-        consider(alt);
-    }
     // Voicing, where the decision was close.
     if (analysis.voicing_close && analysis.pitch_free) {
         LpcFrame alt = best;
@@ -189,19 +183,19 @@ void refine_closed_loop(std::vector<LpcFrame>& frames, const std::vector<float>&
                 for (int i = 1; i <= (best.pitch != 0 ? 10 : 4); i++) same = same && best.k[i] == effect_k[i];
                 if (same || e_rep <= e_best * 1.02) best = rep;
             }
-            // No sample may reach the clip limit: the energy comes down until none does.
-            // (The frame's targets are held through the next block when silence or the
-            // stop frame follows, so that block counts too.)
+            // No sample may reach the clip limit: the energy comes down until none does, in
+            // this frame's block and in the next, which starts from this frame's targets (with
+            // the next frame no louder than this one, so that only this frame is to blame; a
+            // silence or stop frame after it holds its targets through the whole block).
             const LpcFrame stop{STOP_ENERGY, 1, 0, {}};
-            const LpcFrame* after = next == nullptr ? &stop : (speaking(*next) ? nullptr : next);
             for (;;) {
                 ProbeState s = state;
                 probe_targets(s, best);
                 bool clipped = probe_frame(s, out);
-                if (after != nullptr) {
-                    probe_targets(s, *after);
-                    clipped = probe_frame(s, out) || clipped;
-                }
+                LpcFrame after = next != nullptr ? *next : stop;
+                if (speaking(after)) after.energy = std::min(after.energy, best.energy);
+                probe_targets(s, after);
+                clipped = probe_frame(s, out) || clipped;
                 if (!clipped || best.energy <= 1) break;
                 best.energy--;
             }

@@ -12,7 +12,6 @@
 // What the open-loop analysis knows of a frame besides its indices.
 struct FrameAnalysis {
     int k[11] = {};      // all ten coefficients' indices, whether voiced or not
-    int k_pre[11] = {};  // the same from the pre-emphasized input
     int pitch = 0;       // pitch index of the period found, 0 when none
     double periodicity = 0;
     bool voicing_close = false;  // the voicing decision was a near thing

@@ -23,7 +23,6 @@ constexpr int LPC_WINDOW = 256;
 constexpr int ANALYSIS_OFFSET = 250;
 constexpr double FULL_SCALE = CLIP_LEVEL;  // input 1.0 is the synthesizer's clip level
 constexpr double SILENCE_RMS = 0.0015;     // about -56 dB of full scale
-constexpr double PRE_EMPHASIS = 0.7;       // the closed loop's second filter to try
 constexpr double HYSTERESIS = 0.05;        // periodicity above/below the threshold to start/end voicing
 constexpr double CLOSE_VOICING = 0.1;      // periodicity this near the threshold: both are tried
 
@@ -113,7 +112,6 @@ std::vector<LpcFrame> encode_speech(const std::vector<float>& samples, const Enc
     out.reserve(static_cast<size_t>(frames));
     EncodeStats count;
     std::vector<FrameAnalysis> analysis(static_cast<size_t>(frames));
-    std::vector<float> emphasized(LPC_WINDOW);
     bool was_voiced = false;
     LpcFrame sent{};  // the k values in effect: those of the last frame that carried them
     bool have_sent = false;
@@ -131,23 +129,16 @@ std::vector<LpcFrame> encode_speech(const std::vector<float>& samples, const Enc
             continue;
         }
         FrameAnalysis& an = analysis[static_cast<size_t>(f)];
-        double prev = 0;
         for (int i = 0; i < LPC_WINDOW; i++) {
             int at = centre - LPC_WINDOW / 2 + i;
             float s = at >= 0 && at < static_cast<int>(samples.size()) ? samples[static_cast<size_t>(at)] : 0.0f;
             block[static_cast<size_t>(i)] = s * window[static_cast<size_t>(i)];
-            emphasized[static_cast<size_t>(i)] = static_cast<float>((s - PRE_EMPHASIS * prev) * window[static_cast<size_t>(i)]);
-            prev = s;
         }
         double r[LPC_ORDER + 1], a[LPC_ORDER + 1], k[LPC_ORDER + 1];
         autocorrelate(block.data(), LPC_WINDOW, LPC_ORDER, r);
         r[0] *= 1.0001;
         levinson(r, LPC_ORDER, a, k);
         for (int i = 1; i <= 10; i++) an.k[i] = nearest(k_tables[i], 0, K_MAX[i], k[i] * 512.0);
-        autocorrelate(emphasized.data(), LPC_WINDOW, LPC_ORDER, r);
-        r[0] *= 1.0001;
-        levinson(r, LPC_ORDER, a, k);
-        for (int i = 1; i <= 10; i++) an.k_pre[i] = nearest(k_tables[i], 0, K_MAX[i], k[i] * 512.0);
 
         // Voicing with hysteresis: a voiced stretch starts a little above the threshold and
         // ends a little below it, so that a periodicity near it does not flap.
