@@ -158,9 +158,10 @@ LpcFrame ClosedLoop::refine(const ProbeState& before, const LpcFrame& start, con
 }
 
 void refine_closed_loop(std::vector<LpcFrame>& frames, const std::vector<float>& samples,
-                        const std::vector<FrameAnalysis>& analysis, bool allow_repeat) {
+                        const std::vector<FrameAnalysis>& analysis, bool allow_repeat, ChipId chip) {
     ClosedLoop loop(samples);
     ProbeState state;
+    state.chip = chip;
     int effect_k[11] = {};
     bool effect_voiced = false, have_effect = false;
     float out[BLOCK];
@@ -213,8 +214,9 @@ void refine_closed_loop(std::vector<LpcFrame>& frames, const std::vector<float>&
     }
 }
 
-bool frames_clip(const std::vector<LpcFrame>& frames) {
+bool frames_clip(const std::vector<LpcFrame>& frames, ChipId chip) {
     ProbeState state;
+    state.chip = chip;
     float out[BLOCK];
     bool clipped = false;
     for (const LpcFrame& fr : frames) {

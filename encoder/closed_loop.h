@@ -45,7 +45,8 @@ private:
 // Refines every speaking frame in order, keeping repeated frames where they cost nothing,
 // and lowers the energy of any frame whose samples reach the clip limit.
 void refine_closed_loop(std::vector<LpcFrame>& frames, const std::vector<float>& samples,
-                        const std::vector<FrameAnalysis>& analysis, bool allow_repeat);
+                        const std::vector<FrameAnalysis>& analysis, bool allow_repeat,
+                        ChipId chip = ChipId::tms5220);
 
-// True when synthesizing the frames in order reaches the clip limit anywhere.
-bool frames_clip(const std::vector<LpcFrame>& frames);
+// True when synthesizing the frames in order (on `chip`) reaches the clip limit anywhere.
+bool frames_clip(const std::vector<LpcFrame>& frames, ChipId chip = ChipId::tms5220);

@@ -1,20 +1,23 @@
 #include "encoder/frame_probe.h"
 
+#include "synth/chip_tables.h"
 #include "synth/coefficient_tables.h"
 
 void probe_targets(ProbeState& s, const LpcFrame& frame) {
+    const ChipTables& t = chip_tables(s.chip);
     SynthParams& p = s.params;
+    p.chip = t.chip;
     bool speaking = frame.energy >= 1 && frame.energy <= 14;
     p.prev_energy = p.new_energy;
     p.prev_pitch = p.new_pitch;
     for (int i = 0; i <= 10; i++) p.prev_k[i] = p.new_k[i];
-    p.new_energy = energy_table[frame.energy];
-    p.new_pitch = speaking ? pitch_table[frame.pitch] : 0;
+    p.new_energy = t.energy[frame.energy];
+    p.new_pitch = speaking ? t.pitch[frame.pitch] : 0;
     if (!speaking)
         for (int i = 0; i <= 10; i++) p.new_k[i] = 0;
     if (!speaking || frame.repeat == 1) return;
-    for (int i = 1; i <= 4; i++) p.new_k[i] = k_tables[i][frame.k[i]];
-    for (int i = 5; i <= 10; i++) p.new_k[i] = frame.pitch != 0 ? k_tables[i][frame.k[i]] : 0;
+    for (int i = 1; i <= 4; i++) p.new_k[i] = t.k[i][frame.k[i]];
+    for (int i = 5; i <= 10; i++) p.new_k[i] = frame.pitch != 0 ? t.k[i][frame.k[i]] : 0;
 }
 
 bool probe_frame(ProbeState& s, float* out) {
@@ -22,6 +25,7 @@ bool probe_frame(ProbeState& s, float* out) {
     int64_t x[12];
     for (int i = 0; i < 12; i++) x[i] = s.lattice.x[i];
     int32_t counter = s.lattice.pitch_counter;
+    const int32_t* chirp = chip_tables(p.chip).chirp;
     uint32_t noise = s.noise;
     int32_t energy = p.prev_energy;
     int32_t pitch = p.prev_pitch;
@@ -37,7 +41,7 @@ bool probe_frame(ProbeState& s, float* out) {
         for (int sample = 0; sample < 25; sample++) {
             int32_t e;
             if (pitch != 0) {
-                e = chirp_table[counter];
+                e = chirp[counter & (CHIRP_SIZE - 1)];
             } else {
                 noise = noise * 1103515245u + 12345u;
                 e = (noise & 0x40000) ? 64 : -64;

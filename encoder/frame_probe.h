@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "chain/chain_format.h"
+#include "chain/chip_variant.h"
 #include "synth/frame_synth.h"
 #include "synth/speech_fifo.h"
 
@@ -15,9 +16,10 @@ struct ProbeState {
     SynthParams params{};
     LatticeState lattice{};
     uint32_t noise = 0x5220;
+    ChipId chip = ChipId::tms5220;  // whose tables and chirp
 };
 
-// The targets of `frame` (energy 0..15, as set_frame_targets sets them).
+// The targets of `frame` (energy 0..15, as set_frame_targets sets them for s.chip).
 void probe_targets(ProbeState& s, const LpcFrame& frame);
 
 // 200 samples of the frame whose targets were set last: u0 limited to +-61440, divided by

@@ -10,6 +10,7 @@
 #include "encoder/closed_loop.h"
 #include "encoder/lpc_math.h"
 #include "encoder/pitch_tracker.h"
+#include "synth/chip_tables.h"
 #include "synth/coefficient_tables.h"
 #include "synth/frame_synth.h"
 
@@ -72,11 +73,12 @@ void shape_transitions(std::vector<LpcFrame>& frames) {
 
 }  // namespace
 
-double unit_gain(const LpcFrame& f) {
+double unit_gain(const LpcFrame& f, ChipId chip) {
+    const ChipTables& t = chip_tables(chip);
     double k[11] = {};
     int last = f.pitch == 0 ? 4 : 10;
-    for (int i = 1; i <= last; i++) k[i] = k_tables[i][f.k[i]] / 512.0;
-    int period = pitch_table[f.pitch];
+    for (int i = 1; i <= last; i++) k[i] = t.k[i][f.k[i]] / 512.0;
+    int period = t.pitch[f.pitch];
     double x[12] = {};
     int counter = 0;
     uint32_t noise = 0x5220;
@@ -85,7 +87,7 @@ double unit_gain(const LpcFrame& f) {
     for (int n = 0; n < warm + measured; n++) {
         double e;
         if (period != 0) {
-            e = chirp_table[counter];
+            e = t.chirp[counter & (CHIRP_SIZE - 1)];
             counter = counter + 1 <= period ? counter + 1 : 0;
         } else {
             noise = noise * 1103515245u + 12345u;
@@ -112,6 +114,8 @@ std::vector<LpcFrame> encode_speech(const std::vector<float>& samples, const Enc
     out.reserve(static_cast<size_t>(frames));
     EncodeStats count;
     std::vector<FrameAnalysis> analysis(static_cast<size_t>(frames));
+    const ChipTables& tables = chip_tables(options.chip);
+    const int pitch_max = chip_layout(options.chip).pitch_max;
     bool was_voiced = false;
     LpcFrame sent{};  // the k values in effect: those of the last frame that carried them
     bool have_sent = false;
@@ -138,7 +142,7 @@ std::vector<LpcFrame> encode_speech(const std::vector<float>& samples, const Enc
         autocorrelate(block.data(), LPC_WINDOW, LPC_ORDER, r);
         r[0] *= 1.0001;
         levinson(r, LPC_ORDER, a, k);
-        for (int i = 1; i <= 10; i++) an.k[i] = nearest(k_tables[i], 0, K_MAX[i], k[i] * 512.0);
+        for (int i = 1; i <= 10; i++) an.k[i] = nearest(tables.k[i], 0, K_MAX[i], k[i] * 512.0);
 
         // Voicing with hysteresis: a voiced stretch starts a little above the threshold and
         // ends a little below it, so that a periodicity near it does not flap.
@@ -149,24 +153,25 @@ std::vector<LpcFrame> encode_speech(const std::vector<float>& samples, const Enc
         an.periodicity = p.periodicity;
         an.voicing_close = std::fabs(p.periodicity - options.unvoiced_threshold) < CLOSE_VOICING;
         an.pitch_free = options.pitch_override == 0 && options.pitch_offset == 0;
-        if (p.period > 0) an.pitch = nearest_log(pitch_table, 1, 63, p.period - 1.0);
+        if (p.period > 0) an.pitch = nearest_log(tables.pitch, 1, pitch_max, p.period - 1.0);
         if (voiced) {
-            int index = options.pitch_override > 0 ? std::min(options.pitch_override, 63) : an.pitch + options.pitch_offset;
-            frame.pitch = std::clamp(index, 1, 63);
+            int index = options.pitch_override > 0 ? std::min(options.pitch_override, pitch_max)
+                                                   : an.pitch + options.pitch_offset;
+            frame.pitch = std::clamp(index, 1, pitch_max);
         }
         int last = voiced ? 10 : 4;
         for (int i = 1; i <= last; i++) frame.k[i] = an.k[i];
 
         // The energy that makes the frame's filter output as loud as the input.
-        double target = level * FULL_SCALE / unit_gain(frame);
-        if (target < energy_table[1] * 0.5) {
+        double target = level * FULL_SCALE / unit_gain(frame, options.chip);
+        if (target < tables.energy[1] * 0.5) {
             out.push_back(LpcFrame{});
             count.silence++;
             have_sent = false;
             was_voiced = false;
             continue;
         }
-        frame.energy = nearest_log(energy_table, 1, 14, target);
+        frame.energy = nearest_log(tables.energy, 1, 14, target);
 
         // A frame whose k are all within one step of those in effect repeats them.
         if (options.repeat && have_sent && (sent.pitch != 0) == voiced) {
@@ -186,7 +191,7 @@ std::vector<LpcFrame> encode_speech(const std::vector<float>& samples, const Enc
         (voiced ? count.voiced : count.unvoiced)++;
     }
     shape_transitions(out);
-    refine_closed_loop(out, samples, analysis, options.repeat);
+    refine_closed_loop(out, samples, analysis, options.repeat, options.chip);
     if (options.gain != 0)
         for (LpcFrame& fr : out)
             if (fr.energy > 0) fr.energy = std::clamp(fr.energy + options.gain, 1, 14);
@@ -202,7 +207,7 @@ std::vector<LpcFrame> encode_speech(const std::vector<float>& samples, const Enc
     return out;
 }
 
-bool frames_to_chain(const std::vector<LpcFrame>& frames, std::string& error) {
+bool frames_to_chain(const std::vector<LpcFrame>& frames, std::string& error, ChipId chip) {
     std::strcpy(chain_path, "-");
     if (frames.size() > static_cast<size_t>(CHAIN_CAPACITY)) {
         char text[200];
@@ -211,7 +216,7 @@ bool frames_to_chain(const std::vector<LpcFrame>& frames, std::string& error) {
                       frames.size(), frames.size() * 0.025);
         error = text;
         frame_table.frame_count = 0;
-        chain_encode_all();
+        chain_encode_all(chip);
         return false;
     }
     for (size_t i = 0; i < frames.size(); i++) {
@@ -219,7 +224,7 @@ bool frames_to_chain(const std::vector<LpcFrame>& frames, std::string& error) {
         frame_format_row(static_cast<int>(i));
     }
     frame_table.frame_count = static_cast<int32_t>(frames.size());
-    if (int over = chain_rows_overflow()) {
+    if (int over = chain_rows_overflow(chip)) {
         char text[240];
         std::snprintf(text, sizeof text,
                       "the recording is too long for one chain: its %zu frames (%.1f s) need more than "
@@ -227,9 +232,9 @@ bool frames_to_chain(const std::vector<LpcFrame>& frames, std::string& error) {
                       frames.size(), frames.size() * 0.025, over);
         error = text;
         frame_table.frame_count = 0;
-        chain_encode_all();
+        chain_encode_all(chip);
         return false;
     }
-    chain_encode_all();
+    chain_encode_all(chip);
     return true;
 }

@@ -6,6 +6,10 @@
 #include "encoder/frame_probe.h"
 #include "encoder/pitch_tracker.h"
 #include "encoder/speech_encoder.h"
+#include "chain/chain_codec.h"
+#include "chain/chip_variant.h"
+#include "chain/frame_table.h"
+#include "synth/chip_tables.h"
 #include "synth/coefficient_tables.h"
 #include "synth/frame_synth.h"
 #include "synth/speech_fifo.h"
@@ -41,7 +45,7 @@ std::vector<float> speech_like() {
 
 }  // namespace
 
-TEST(FrameProbe, SoundsExactlyAsTheSynthesizer) {
+TEST(FrameProbe, SoundsExactlyAsTheSynthesizerOnEveryChip) {
     // Voiced, repeated, silence, onset after silence, voiced to unvoiced and the stop frame:
     // every rule of the targets and of interpolation. Unvoiced frames are compared by their
     // targets (their pulses come from another generator).
@@ -56,15 +60,19 @@ TEST(FrameProbe, SoundsExactlyAsTheSynthesizer) {
         frame(5, 0, 0, {25, 9, 8, 6, 9, 9, 9, 5, 5, 5}),
         frame(15, 0, 0, {}),
     };
+    for (ChipId chip : CHIP_ORDER) {
+    SCOPED_TRACE(chip_name(chip));
     ProbeState probe;
+    probe.chip = chip;
     synth_params = SynthParams{};
     synth_reset();
     volume_level = 4;
     uint8_t bytes[FRAME_SAMPLES];
     float samples[FRAME_SAMPLES];
     for (size_t f = 0; f < frames.size(); f++) {
-        const LpcFrame& fr = frames[f];
-        set_frame_targets(fr.energy, fr.energy >= 1 && fr.energy <= 14 ? fr.repeat : 1, fr.pitch, fr.k);
+        LpcFrame fr = frames[f];
+        fr.pitch = std::min(fr.pitch, chip_layout(chip).pitch_max);
+        set_frame_targets(fr.energy, fr.energy >= 1 && fr.energy <= 14 ? fr.repeat : 1, fr.pitch, fr.k, chip);
         probe_targets(probe, fr);
         EXPECT_EQ(probe.params.new_energy, synth_params.new_energy) << f;
         EXPECT_EQ(probe.params.new_pitch, synth_params.new_pitch) << f;
@@ -81,6 +89,7 @@ TEST(FrameProbe, SoundsExactlyAsTheSynthesizer) {
             ASSERT_EQ(static_cast<int>(v * 4 / 2048 + 128), bytes[i]) << "frame " << f << " sample " << i;
         }
         for (int i = 1; i <= 10; i++) ASSERT_EQ(probe.lattice.x[i], lattice_state.x[i]) << f;
+    }
     }
     volume_level = 2;
 }
@@ -162,4 +171,37 @@ TEST(PitchTrack, OctaveErrorsAndSingleFrameJumpsComeBackSmooth) {
     for (int f = 0; f < 16; f++) EXPECT_NEAR(track[static_cast<size_t>(f)], 80 + f * 0.5, 1e-9) << f;
     EXPECT_EQ(track[16], 0.0);
     for (int f = 17; f < 22; f++) EXPECT_EQ(track[static_cast<size_t>(f)], 100.0) << f;
+}
+
+TEST(ClosedLoop, FramesAreQuantizedToTheChosenChip) {
+    std::vector<float> vowel = synthetic_vowel(0.6, 80, VOWEL_K);
+    for (ChipId chip : {ChipId::tms5220, ChipId::tms5100}) {
+        SCOPED_TRACE(chip_name(chip));
+        EncoderOptions options;
+        options.chip = chip;
+        std::vector<LpcFrame> frames = encode_speech(vowel, options);
+        const ChipTables& t = chip_tables(chip);
+        int voiced = 0;
+        for (size_t f = 2; f + 2 < frames.size(); f++) {
+            if (frames[f].energy == 0 || frames[f].pitch == 0) continue;
+            voiced++;
+            ASSERT_LE(frames[f].pitch, chip_layout(chip).pitch_max);
+            // A period of 80 samples: the chip's nearest pitch value (a value P repeats
+            // every P + 1 samples), within a step of its table.
+            EXPECT_NEAR(t.pitch[frames[f].pitch] + 1, 80, 0.06 * 80) << f;
+        }
+        EXPECT_GT(voiced, 15);
+        EXPECT_FALSE(frames_clip(frames, chip));
+        std::string error;
+        ASSERT_TRUE(frames_to_chain(frames, error, chip)) << error;
+        chain_parse_all(chip);
+        ASSERT_EQ(frame_table.frame_count, static_cast<int>(frames.size()));
+        for (int i = 0; i < frame_table.frame_count; i++) {
+            frame_read_row(frame_table.rows[i].text, lpc_frame);
+            EXPECT_EQ(lpc_frame.energy, frames[static_cast<size_t>(i)].energy) << i;
+            if (frames[static_cast<size_t>(i)].energy > 0) {
+                EXPECT_EQ(lpc_frame.pitch, frames[static_cast<size_t>(i)].pitch) << i;
+            }
+        }
+    }
 }

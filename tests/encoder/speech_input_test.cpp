@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include <sndfile.h>
 #include <sys/wait.h>
@@ -104,6 +105,17 @@ TEST_F(SpeechInput, TheCommandLineEncodesAndReportsErrors) {
     std::string cmd = "'" BRANTHOLM_CLI "' encode --trim '" + wav + "' '" + out + "' 2>/dev/null";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     EXPECT_GT(fs::file_size(out), 20u);
+    // For a chip with 5-bit pitch fields: the chain reads to its stop code in that layout.
+    std::string out5 = (dir / "v5.lpc").string();
+    cmd = "'" BRANTHOLM_CLI "' encode --trim --chip tms5100 '" + wav + "' '" + out5 + "' 2>/dev/null && '" BRANTHOLM_CLI
+          "' info '" + out5 + "' >" + (dir / "info").string();
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    std::ifstream info(dir / "info");
+    std::string text((std::istreambuf_iterator<char>(info)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("as 5-bit pitch (tms5100, tms5110a, cd2801, cd2802): yes"), std::string::npos) << text;
+    cmd = "'" BRANTHOLM_CLI "' encode --chip tms9999 '" + wav + "' '" + (dir / "bad.lpc").string() + "' 2>/dev/null";
+    EXPECT_NE(std::system(cmd.c_str()), 0);
+    EXPECT_FALSE(fs::exists(dir / "bad.lpc"));
     std::ofstream(dir / "text.wav") << "no audio";
     cmd = "'" BRANTHOLM_CLI "' encode '" + (dir / "text.wav").string() + "' x.lpc 2>" + (dir / "err").string();
     int status = std::system(cmd.c_str());
