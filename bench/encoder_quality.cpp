@@ -134,13 +134,14 @@ int best_lag(const std::vector<float>& input, const std::vector<float>& heard) {
 
 }  // namespace
 
-UtteranceQuality measure_utterance(const std::vector<float>& input, const std::vector<LpcFrame>& frames) {
+namespace {
+
+// One render with the unvoiced noise of seed `seed`, measured.
+UtteranceQuality measure_render(const std::vector<float>& input, const std::vector<LpcFrame>& frames, unsigned seed) {
     UtteranceQuality q;
-    std::string error;
-    if (!frames_to_chain(frames, error)) return q;
     volume_level = 2;
     std::vector<uint8_t> out;
-    std::srand(1);  // the same unvoiced noise in every run
+    std::srand(seed);
     render_chain(out);
     // The synthesizer's u0 is the input times the clip level; at volume 2 a sample is u0 / 1024.
     const double scale = CLIP_LEVEL / 1024.0;
@@ -178,5 +179,27 @@ UtteranceQuality measure_utterance(const std::vector<float>& input, const std::v
     q.unvoiced_lsd /= std::max(q.unvoiced_blocks, 1);
     q.lsd = all / std::max(blocks, 1);
     q.stoi = stoi(input, aligned, SPEECH_RATE);
+    return q;
+}
+
+}  // namespace
+
+UtteranceQuality measure_utterance(const std::vector<float>& input, const std::vector<LpcFrame>& frames) {
+    UtteranceQuality q;
+    std::string error;
+    if (!frames_to_chain(frames, error)) return q;
+    // Unvoiced frames sound different with every run of the noise: the figures are the
+    // mean over three runs (seeded, so that every benchmark run measures the same).
+    const int runs = 3;
+    for (unsigned seed = 1; seed <= runs; seed++) {
+        UtteranceQuality r = measure_render(input, frames, seed);
+        q.voiced_lsd += r.voiced_lsd / runs;
+        q.unvoiced_lsd += r.unvoiced_lsd / runs;
+        q.lsd += r.lsd / runs;
+        q.stoi += r.stoi / runs;
+        q.voiced_blocks = r.voiced_blocks;
+        q.unvoiced_blocks = r.unvoiced_blocks;
+        if (seed == 1) q.lag = r.lag;
+    }
     return q;
 }

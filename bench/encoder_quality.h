@@ -23,6 +23,7 @@ struct UtteranceQuality {
     int lag = 0;  // samples the resynthesis was moved back by to align it
 };
 
-// Encodes, renders through the synthesizer as playback does, aligns the result to the
-// input (best lag within +-60 ms) and measures it.
+// Renders the frames through the synthesizer as playback does, aligns the result to the
+// input (best lag within +-60 ms) and measures it: the mean over three renders with
+// different unvoiced noise.
 UtteranceQuality measure_utterance(const std::vector<float>& input, const std::vector<LpcFrame>& frames);
