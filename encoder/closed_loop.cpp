@@ -158,7 +158,8 @@ LpcFrame ClosedLoop::refine(const ProbeState& before, const LpcFrame& start, con
 }
 
 void refine_closed_loop(std::vector<LpcFrame>& frames, const std::vector<float>& samples,
-                        const std::vector<FrameAnalysis>& analysis, bool allow_repeat, ChipId chip) {
+                        const std::vector<FrameAnalysis>& analysis, bool allow_repeat, ChipId chip,
+                        const std::function<void(double)>& progress) {
     ClosedLoop loop(samples);
     ProbeState state;
     state.chip = chip;
@@ -167,6 +168,7 @@ void refine_closed_loop(std::vector<LpcFrame>& frames, const std::vector<float>&
     float out[BLOCK];
     const int n = static_cast<int>(frames.size());
     for (int f = 0; f < n; f++) {
+        if (progress && f % 64 == 0) progress(static_cast<double>(f) / n);
         LpcFrame& fr = frames[static_cast<size_t>(f)];
         const LpcFrame* next = f + 1 < n ? &frames[static_cast<size_t>(f + 1)] : nullptr;
         if (speaking(fr)) {

@@ -4,6 +4,7 @@
 // is kept when it brings the sound's spectral envelopes closer to the input's.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "chain/chain_format.h"
@@ -43,10 +44,11 @@ private:
 };
 
 // Refines every speaking frame in order, keeping repeated frames where they cost nothing,
-// and lowers the energy of any frame whose samples reach the clip limit.
+// and lowers the energy of any frame whose samples reach the clip limit. `progress` (may
+// be empty) receives 0..1 now and then.
 void refine_closed_loop(std::vector<LpcFrame>& frames, const std::vector<float>& samples,
                         const std::vector<FrameAnalysis>& analysis, bool allow_repeat,
-                        ChipId chip = ChipId::tms5220);
+                        ChipId chip = ChipId::tms5220, const std::function<void(double)>& progress = {});
 
 // True when synthesizing the frames in order (on `chip`) reaches the clip limit anywhere.
 bool frames_clip(const std::vector<LpcFrame>& frames, ChipId chip = ChipId::tms5220);

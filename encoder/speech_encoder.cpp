@@ -121,7 +121,8 @@ std::vector<LpcFrame> encode_speech(const std::vector<float>& samples, const Enc
     bool have_sent = false;
 
     for (int f = 0; f < frames; f++) {
-        if (progress && f % 64 == 0) progress(static_cast<double>(f) / frames);
+        // The analysis takes about a tenth of the time, the closed loop the rest.
+        if (progress && f % 64 == 0) progress(0.1 * f / frames);
         int centre = f * FRAME + ANALYSIS_OFFSET;
         LpcFrame frame{};
         double level = rms(samples, centre - FRAME / 2, centre + FRAME / 2);
@@ -191,7 +192,9 @@ std::vector<LpcFrame> encode_speech(const std::vector<float>& samples, const Enc
         (voiced ? count.voiced : count.unvoiced)++;
     }
     shape_transitions(out);
-    refine_closed_loop(out, samples, analysis, options.repeat, options.chip);
+    refine_closed_loop(out, samples, analysis, options.repeat, options.chip, [&](double done) {
+        if (progress) progress(0.1 + 0.9 * done);
+    });
     if (options.gain != 0)
         for (LpcFrame& fr : out)
             if (fr.energy > 0) fr.energy = std::clamp(fr.energy + options.gain, 1, 14);
