@@ -24,8 +24,8 @@ public:
     explicit ClosedLoop(const std::vector<float>& samples);
 
     // Error of `frame` as frame f, from `before`, followed by `next` (null: none): the sum
-    // over blocks f and f + 1 of the weighted RMS distance (dB) between the envelopes of
-    // the synthesized and the input samples.
+    // over blocks f and f + 1 of the RMS distance (dB) between the envelopes of the
+    // synthesized and the input samples, each bin weighted by the input's level there.
     double error(const ProbeState& before, const LpcFrame& frame, const LpcFrame* next, int f) const;
 
     // The frame f that the search settles on, never worse on error() than `start`.
@@ -40,7 +40,7 @@ private:
     double block_distance(const float* synthesized, int block) const;
 
     std::vector<std::vector<double>> input_db_;
-    std::vector<double> weight_;
+    std::vector<std::vector<double>> weight_;  // per input block and bin
 };
 
 // Refines every speaking frame in order, keeping repeated frames where they cost nothing,
