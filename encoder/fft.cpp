@@ -1,34 +1,43 @@
 #include "encoder/fft.h"
 
-#include <cmath>
-#include <utility>
+#include <kiss_fftr.h>
 
-void fft_in_place(std::vector<std::complex<double>>& x) {
-    const size_t n = x.size();
-    for (size_t i = 1, j = 0; i < n; i++) {
-        size_t bit = n >> 1;
-        for (; j & bit; bit >>= 1) j ^= bit;
-        j ^= bit;
-        if (i < j) std::swap(x[i], x[j]);
+#include <memory>
+#include <vector>
+
+namespace {
+
+struct FreeConfig {
+    void operator()(kiss_fftr_state* config) const { kiss_fftr_free(config); }
+};
+
+struct Plan {
+    int n = 0;
+    std::unique_ptr<kiss_fftr_state, FreeConfig> config;
+    std::vector<kiss_fft_scalar> in;
+    std::vector<kiss_fft_cpx> out;
+};
+
+// One plan per thread, remade when the size changes (callers use one size at a time).
+Plan& plan_for(int n) {
+    static thread_local Plan plan;
+    if (plan.n != n) {
+        plan.config.reset(kiss_fftr_alloc(n, 0, nullptr, nullptr));
+        plan.n = n;
+        plan.in.resize(static_cast<size_t>(n));
+        plan.out.resize(static_cast<size_t>(n / 2 + 1));
     }
-    for (size_t len = 2; len <= n; len <<= 1) {
-        const std::complex<double> step = std::polar(1.0, -2.0 * M_PI / static_cast<double>(len));
-        for (size_t start = 0; start < n; start += len) {
-            std::complex<double> w = 1.0;
-            for (size_t k = 0; k < len / 2; k++) {
-                std::complex<double> a = x[start + k], b = x[start + k + len / 2] * w;
-                x[start + k] = a + b;
-                x[start + k + len / 2] = a - b;
-                w *= step;
-            }
-        }
-    }
+    return plan;
 }
 
+}  // namespace
+
 void power_spectrum(const double* x, int count, int n, double* power) {
-    static thread_local std::vector<std::complex<double>> buffer;
-    buffer.assign(static_cast<size_t>(n), 0.0);
-    for (int i = 0; i < count && i < n; i++) buffer[static_cast<size_t>(i)] = x[i];
-    fft_in_place(buffer);
-    for (int k = 0; k <= n / 2; k++) power[k] = std::norm(buffer[static_cast<size_t>(k)]);
+    Plan& plan = plan_for(n);
+    for (int i = 0; i < n; i++) plan.in[static_cast<size_t>(i)] = i < count ? static_cast<kiss_fft_scalar>(x[i]) : 0;
+    kiss_fftr(plan.config.get(), plan.in.data(), plan.out.data());
+    for (int k = 0; k <= n / 2; k++) {
+        const kiss_fft_cpx& c = plan.out[static_cast<size_t>(k)];
+        power[k] = static_cast<double>(c.r) * c.r + static_cast<double>(c.i) * c.i;
+    }
 }
