@@ -42,14 +42,16 @@ struct Biquad {
     }
 };
 
-// Normalized cross-correlation of y[0..n) at lag `lag` (y[n..n+lag) must exist).
-double nccf(const float* y, int n, int lag) {
-    double xy = 0, xx = 0, yy = 0;
-    for (int i = 0; i < n; i++) {
-        xy += static_cast<double>(y[i]) * y[i + lag];
-        xx += static_cast<double>(y[i]) * y[i];
-        yy += static_cast<double>(y[i + lag]) * y[i + lag];
-    }
+// Normalized cross-correlation of y[0..n) with y[lag..n+lag), given the energy of the first
+// (xx) and the running sums of squares of y (squares[i] = y[0]^2 + ... + y[i-1]^2).
+double nccf(const float* y, int n, int lag, double xx, const double* squares) {
+    double sum[4] = {0, 0, 0, 0};
+    int i = 0;
+    for (; i + 3 < n; i += 4)
+        for (int j = 0; j < 4; j++) sum[j] += static_cast<double>(y[i + j]) * y[i + j + lag];
+    for (; i < n; i++) sum[0] += static_cast<double>(y[i]) * y[i + lag];
+    double xy = (sum[0] + sum[1]) + (sum[2] + sum[3]);
+    double yy = squares[n + lag] - squares[lag];
     double d = std::sqrt(xx * yy);
     return d > 1e-12 ? xy / d : 0.0;
 }
@@ -66,13 +68,17 @@ std::vector<PitchEstimate> track_pitch(const std::vector<float>& samples, int fr
     std::vector<std::vector<PitchCandidate>> candidates(static_cast<size_t>(frames));
     double r[MAX_LAG + 1];
     const int n = WINDOW - MAX_LAG;  // correlation length, the longest lag still inside
+    double squares[WINDOW + 1];
     for (int f = 0; f < frames; f++) {
         int start = f * FRAME + offset - WINDOW / 2;
         if (start < 0) start = 0;
         const float* y = low.data() + start;
+        squares[0] = 0;
+        for (int i = 0; i < n + MAX_LAG; i++) squares[i + 1] = squares[i] + static_cast<double>(y[i]) * y[i];
+        const double xx = squares[n];
         int best = 0;
         for (int lag = MIN_LAG; lag <= MAX_LAG; lag++) {
-            r[lag] = nccf(y, n, lag);
+            r[lag] = nccf(y, n, lag, xx, squares);
             if (best == 0 || r[lag] > r[best]) best = lag;
         }
         // A multiple of the period correlates almost as well as the period itself: take
