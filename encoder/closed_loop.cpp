@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "encoder/fft.h"
 #include "encoder/lpc_math.h"
 #include "synth/coefficient_tables.h"
 
@@ -17,10 +18,27 @@ constexpr double MAX_DIFF = 40;   // dB: one bin far off counts no more than thi
 // between them (measured: STOI 0.782 -> 0.788 over uniform weights, LSD 5.98 -> 6.03 dB).
 constexpr double PEAK_WEIGHT_DB = 80;
 constexpr double LEAST_WEIGHT = 0.1;
+// Intelligibility follows the envelopes of the one-third-octave bands over a few hundred
+// milliseconds, which a block-by-block spectral fit does not see: the error also counts,
+// per band, 1 - the correlation between the band amplitudes of the sound and of the input
+// over the last ENVELOPE_BLOCKS blocks up to f + 1 (the mean over the bands, times
+// ENVELOPE_WEIGHT, twice that for an unvoiced frame). Each variance counts STEADY^2 times
+// the squared mean more, so that a steady vowel (an envelope flat but for a ripple) is not
+// pulled after its ripple. Measured over the benchmark's set: STOI 0.788 -> 0.814, spectral
+// distance 6.03 -> 6.82 dB; the figures move by +-0.005 with any small change of weight or
+// window, more weight costs spectral distance for no more STOI.
+constexpr int BANDS = 15;
+constexpr int NFFT = 512;
+constexpr int ENVELOPE_BLOCKS = 14;  // 350 ms
+constexpr double ENVELOPE_WEIGHT = 180;
+constexpr double UNVOICED_ENVELOPE_WEIGHT = 360;
+constexpr double STEADY = 0.05;
 
 struct Tables {
     double cos_[BINS][LPC_ORDER + 1], sin_[BINS][LPC_ORDER + 1];
     float window[BLOCK];
+    float hann[BLOCK];
+    int edges[BANDS + 1];  // FFT bins: band b is edges[b]..edges[b + 1] - 1
     Tables() {
         for (int b = 0; b < BINS; b++)
             for (int j = 0; j <= LPC_ORDER; j++) {
@@ -30,6 +48,12 @@ struct Tables {
             }
         std::vector<float> w = hamming_window(BLOCK);
         for (int i = 0; i < BLOCK; i++) window[i] = w[static_cast<size_t>(i)];
+        for (int i = 0; i < BLOCK; i++) hann[i] = static_cast<float>(0.5 - 0.5 * std::cos(2.0 * M_PI * (i + 0.5) / BLOCK));
+        // Centres 150 Hz * 2^(b/3); edges at the geometric means of neighbouring centres.
+        for (int b = 0; b <= BANDS; b++) {
+            double edge = 150.0 * std::pow(2.0, (2.0 * b - 1.0) / 6.0);
+            edges[b] = std::min(NFFT / 2 + 1, static_cast<int>(std::lround(edge * NFFT / 8000.0)));
+        }
     }
 };
 
@@ -39,6 +63,26 @@ const Tables& tables() {
 }
 
 bool speaking(const LpcFrame& f) { return f.energy >= 1 && f.energy <= 14; }
+
+// Heard as playback at its default volume (2) makes it: 8-bit samples of u0 / 1024,
+// truncated toward zero, so that a quiet frame may make no sound at all.
+void as_heard(const float* synthesized, float* heard) {
+    for (int i = 0; i < BLOCK; i++)
+        heard[i] = std::trunc(synthesized[i] * (CLIP_LEVEL / 1024.0f)) * (1024.0f / CLIP_LEVEL);
+}
+
+// Amplitudes of the one-third-octave bands of a Hann-windowed block.
+void band_amplitudes(const float* x, double* amplitude) {
+    const Tables& t = tables();
+    double w[BLOCK], power[NFFT / 2 + 1];
+    for (int i = 0; i < BLOCK; i++) w[i] = x[i] * t.hann[i];
+    power_spectrum(w, BLOCK, NFFT, power);
+    for (int b = 0; b < BANDS; b++) {
+        double sum = 0;
+        for (int k = t.edges[b]; k < t.edges[b + 1]; k++) sum += power[k];
+        amplitude[b] = std::sqrt(sum / BLOCK);
+    }
+}
 
 }  // namespace
 
@@ -59,7 +103,18 @@ ClosedLoop::ClosedLoop(const std::vector<float>& samples) {
             w[static_cast<size_t>(i)] =
                 std::max(LEAST_WEIGHT, std::pow(10.0, (db[static_cast<size_t>(i)] - top) / PEAK_WEIGHT_DB));
         weight_.push_back(std::move(w));
+        std::vector<double> bands(BANDS);
+        band_amplitudes(block, bands.data());
+        input_bands_.push_back(std::move(bands));
     }
+    heard_bands_.assign(static_cast<size_t>(n), std::vector<double>(BANDS, 0.0));
+}
+
+void ClosedLoop::commit(int block, const float* synthesized) {
+    if (block < 0 || block >= blocks()) return;
+    float heard[BLOCK];
+    as_heard(synthesized, heard);
+    band_amplitudes(heard, heard_bands_[static_cast<size_t>(block)].data());
 }
 
 void ClosedLoop::envelope(const float* x, double* db) const {
@@ -80,13 +135,8 @@ void ClosedLoop::envelope(const float* x, double* db) const {
     }
 }
 
-double ClosedLoop::block_distance(const float* synthesized, int block) const {
+double ClosedLoop::block_distance(const float* heard, int block) const {
     if (block >= blocks()) return 0.0;
-    // Heard as playback at its default volume (2) makes it: 8-bit samples of u0 / 1024,
-    // truncated toward zero, so that a quiet frame may make no sound at all.
-    float heard[BLOCK];
-    for (int i = 0; i < BLOCK; i++)
-        heard[i] = std::trunc(synthesized[i] * (CLIP_LEVEL / 1024.0f)) * (1024.0f / CLIP_LEVEL);
     double db[BINS];
     envelope(heard, db);
     const std::vector<double>& want = input_db_[static_cast<size_t>(block)];
@@ -100,18 +150,61 @@ double ClosedLoop::block_distance(const float* synthesized, int block) const {
     return std::sqrt(sum / weights);
 }
 
+double ClosedLoop::envelope_mismatch(const float* heard, const float* heard_next, int f) const {
+    if (f >= blocks()) return 0.0;
+    double got[2][BANDS];
+    band_amplitudes(heard, got[0]);
+    const int last = heard_next != nullptr && f + 1 < blocks() ? f + 1 : f;
+    if (last > f) band_amplitudes(heard_next, got[1]);
+    const int first = std::max(0, f - ENVELOPE_BLOCKS + 2);
+    const double count = last - first + 1;
+    double sum = 0;
+    for (int b = 0; b < BANDS; b++) {
+        double sx = 0, sy = 0, sxx = 0, syy = 0, sxy = 0;
+        for (int j = first; j <= last; j++) {
+            double x = input_bands_[static_cast<size_t>(j)][static_cast<size_t>(b)];
+            double y = j < f ? heard_bands_[static_cast<size_t>(j)][static_cast<size_t>(b)] : got[j - f][b];
+            sx += x;
+            sy += y;
+            sxx += x * x;
+            syy += y * y;
+            sxy += x * y;
+        }
+        double vx = sxx - sx * sx / count, vy = syy - sy * sy / count, cxy = sxy - sx * sy / count;
+        vx += STEADY * STEADY * sx * sx / count;
+        vy += STEADY * STEADY * sy * sy / count;
+        double d = std::sqrt(std::max(vx, 0.0) * std::max(vy, 0.0));
+        sum += 1.0 - (d > 1e-30 ? cxy / d : 0.0);
+    }
+    return sum / BANDS;
+}
+
 double ClosedLoop::error(const ProbeState& before, const LpcFrame& frame, const LpcFrame* next, int f) const {
+    return error(before, frame, next, f, true);
+}
+
+double ClosedLoop::spectral_error(const ProbeState& before, const LpcFrame& frame, const LpcFrame* next,
+                                  int f) const {
+    return error(before, frame, next, f, false);
+}
+
+double ClosedLoop::error(const ProbeState& before, const LpcFrame& frame, const LpcFrame* next, int f,
+                         bool envelopes) const {
     ProbeState s = before;
-    float out[BLOCK];
+    float out[BLOCK], heard[BLOCK], heard_next[BLOCK];
     probe_targets(s, frame);
     probe_frame(s, out);
-    double e = block_distance(out, f);
+    as_heard(out, heard);
+    double e = block_distance(heard, f);
     if (next != nullptr) {
         probe_targets(s, *next);
         probe_frame(s, out);
-        e += block_distance(out, f + 1);
+        as_heard(out, heard_next);
+        e += block_distance(heard_next, f + 1);
     }
-    return e;
+    if (!envelopes) return e;
+    return e + (frame.pitch == 0 ? UNVOICED_ENVELOPE_WEIGHT : ENVELOPE_WEIGHT) *
+                   envelope_mismatch(heard, next != nullptr ? heard_next : nullptr, f);
 }
 
 LpcFrame ClosedLoop::refine(const ProbeState& before, const LpcFrame& start, const LpcFrame* next, int f,
@@ -135,16 +228,20 @@ LpcFrame ClosedLoop::refine(const ProbeState& before, const LpcFrame& start, con
     };
     auto last_k = [](const LpcFrame& fr) { return fr.pitch != 0 ? 10 : 4; };
 
-    // Voicing, where the decision was close.
+    // Voicing, where the decision was close, by the spectral fit alone: a pulse train
+    // makes steadier band envelopes than noise does, and the envelope term would voice a
+    // hiss for that.
     if (analysis.voicing_close && analysis.pitch_free) {
         LpcFrame alt = best;
         if (alt.pitch != 0) {
             alt.pitch = 0;
-            consider(alt);
         } else if (analysis.pitch > 0) {
             alt.pitch = analysis.pitch;
             for (int i = 5; i <= 10; i++) alt.k[i] = analysis.k[i];
-            consider(alt);
+        }
+        if (alt.pitch != best.pitch && spectral_error(before, alt, next, f) < spectral_error(before, best, next, f)) {
+            best = alt;
+            best_error = error(before, best, next, f);
         }
     }
     // Energy: up while it helps, else down while it helps.
@@ -226,6 +323,7 @@ void refine_closed_loop(std::vector<LpcFrame>& frames, const std::vector<float>&
         }
         probe_targets(state, fr);
         probe_frame(state, out);
+        loop.commit(f, out);
     }
 }
 

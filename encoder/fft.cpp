@@ -30,11 +30,12 @@ Plan& plan_for(int n) {
     return plan;
 }
 
-}  // namespace
+} // namespace
 
 void power_spectrum(const double* x, int count, int n, double* power) {
     Plan& plan = plan_for(n);
-    for (int i = 0; i < n; i++) plan.in[static_cast<size_t>(i)] = i < count ? static_cast<kiss_fft_scalar>(x[i]) : 0;
+    for (int i = 0; i < n; i++)
+        plan.in[static_cast<size_t>(i)] = i < count ? static_cast<kiss_fft_scalar>(x[i]) : 0;
     kiss_fftr(plan.config.get(), plan.in.data(), plan.out.data());
     for (int k = 0; k <= n / 2; k++) {
         const kiss_fft_cpx& c = plan.out[static_cast<size_t>(k)];
