@@ -21,7 +21,7 @@ int cli_encode(const std::string& in, const std::string& out, const EncoderOptio
         if (terminal) std::fprintf(stderr, "\rencoding %3d%%", static_cast<int>(done * 100));
     });
     if (terminal) std::fprintf(stderr, "\r");
-    if (!frames_to_chain(frames, error)) {
+    if (!frames_to_chain(frames, error, options.chip)) {
         cli_error(in + ": " + error);
         return 1;
     }

@@ -64,6 +64,7 @@ int main(int argc, char** argv) {
         ->check(CLI::Range(0.0, 1.0));
     encode->add_flag("--no-repeat", no_repeat, "Never use repeated frames");
     encode->add_flag("--trim", encoding.trim, "Drop leading and trailing silence");
+    add_chip_option(encode, &encoding.chip, "--chip", "Chip whose tables and frame layout the chain is made for");
 
     add_say_command(app);
     add_voices_command(app);

@@ -12,9 +12,13 @@ std::vector<float> hamming_window(int n) {
 
 void autocorrelate(const float* x, int n, int order, double* r) {
     for (int lag = 0; lag <= order; lag++) {
-        double sum = 0;
-        for (int i = lag; i < n; i++) sum += static_cast<double>(x[i]) * x[i - lag];
-        r[lag] = sum;
+        // Four running sums: the additions no longer wait on each other.
+        double sum[4] = {0, 0, 0, 0};
+        int i = lag;
+        for (; i + 3 < n; i += 4)
+            for (int j = 0; j < 4; j++) sum[j] += static_cast<double>(x[i + j]) * x[i + j - lag];
+        for (; i < n; i++) sum[0] += static_cast<double>(x[i]) * x[i - lag];
+        r[lag] = (sum[0] + sum[1]) + (sum[2] + sum[3]);
     }
 }
 

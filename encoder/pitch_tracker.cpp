@@ -7,6 +7,20 @@ namespace {
 
 constexpr int FRAME = 200;
 constexpr int WINDOW = 400;
+constexpr double JUMP_COST = 2.0;      // per octave between neighbouring frames
+constexpr double GUARD_BONUS = 0.1;    // for the period the octave guard chose
+constexpr double TRACKED = 0.3;        // periodicity from which a frame joins the track
+constexpr int MAX_CANDIDATES = 5;
+
+double refined_peak(const double* r, int lag) {
+    double period = lag;
+    if (lag > MIN_LAG && lag < MAX_LAG) {
+        double a = r[lag - 1], b = r[lag], c = r[lag + 1];
+        double d = a - 2 * b + c;
+        if (d < 0) period += 0.5 * (a - c) / d;
+    }
+    return period;
+}
 
 // Second-order Butterworth low-pass section, by the bilinear transform.
 struct Biquad {
@@ -28,14 +42,16 @@ struct Biquad {
     }
 };
 
-// Normalized cross-correlation of y[0..n) at lag `lag` (y[n..n+lag) must exist).
-double nccf(const float* y, int n, int lag) {
-    double xy = 0, xx = 0, yy = 0;
-    for (int i = 0; i < n; i++) {
-        xy += static_cast<double>(y[i]) * y[i + lag];
-        xx += static_cast<double>(y[i]) * y[i];
-        yy += static_cast<double>(y[i + lag]) * y[i + lag];
-    }
+// Normalized cross-correlation of y[0..n) with y[lag..n+lag), given the energy of the first
+// (xx) and the running sums of squares of y (squares[i] = y[0]^2 + ... + y[i-1]^2).
+double nccf(const float* y, int n, int lag, double xx, const double* squares) {
+    double sum[4] = {0, 0, 0, 0};
+    int i = 0;
+    for (; i + 3 < n; i += 4)
+        for (int j = 0; j < 4; j++) sum[j] += static_cast<double>(y[i + j]) * y[i + j + lag];
+    for (; i < n; i++) sum[0] += static_cast<double>(y[i]) * y[i + lag];
+    double xy = (sum[0] + sum[1]) + (sum[2] + sum[3]);
+    double yy = squares[n + lag] - squares[lag];
     double d = std::sqrt(xx * yy);
     return d > 1e-12 ? xy / d : 0.0;
 }
@@ -49,15 +65,20 @@ std::vector<PitchEstimate> track_pitch(const std::vector<float>& samples, int fr
     for (size_t i = 0; i < samples.size(); i++) low[i] = static_cast<float>(second.run(first.run(samples[i])));
 
     std::vector<PitchEstimate> out(static_cast<size_t>(frames));
+    std::vector<std::vector<PitchCandidate>> candidates(static_cast<size_t>(frames));
     double r[MAX_LAG + 1];
     const int n = WINDOW - MAX_LAG;  // correlation length, the longest lag still inside
+    double squares[WINDOW + 1];
     for (int f = 0; f < frames; f++) {
         int start = f * FRAME + offset - WINDOW / 2;
         if (start < 0) start = 0;
         const float* y = low.data() + start;
+        squares[0] = 0;
+        for (int i = 0; i < n + MAX_LAG; i++) squares[i + 1] = squares[i] + static_cast<double>(y[i]) * y[i];
+        const double xx = squares[n];
         int best = 0;
         for (int lag = MIN_LAG; lag <= MAX_LAG; lag++) {
-            r[lag] = nccf(y, n, lag);
+            r[lag] = nccf(y, n, lag, xx, squares);
             if (best == 0 || r[lag] > r[best]) best = lag;
         }
         // A multiple of the period correlates almost as well as the period itself: take
@@ -75,12 +96,7 @@ std::vector<PitchEstimate> track_pitch(const std::vector<float>& samples, int fr
         // Refine the peak between its neighbours.
         while (best > MIN_LAG && r[best - 1] > r[best]) best--;
         while (best < MAX_LAG && r[best + 1] > r[best]) best++;
-        double period = best;
-        if (best > MIN_LAG && best < MAX_LAG) {
-            double a = r[best - 1], b = r[best], c = r[best + 1];
-            double d = a - 2 * b + c;
-            if (d < 0) period += 0.5 * (a - c) / d;
-        }
+        double period = refined_peak(r, best);
         // A correlation that only falls from the shortest lag is the low-passed noise of a
         // fricative, not a period.
         double periodicity = best <= MIN_LAG ? 0.0 : r[best];
@@ -100,17 +116,69 @@ std::vector<PitchEstimate> track_pitch(const std::vector<float>& samples, int fr
         }
         if (to - from > 1 && crossings * 20 > (to - from) * 9) periodicity = std::min(periodicity, 0.0);
         out[static_cast<size_t>(f)] = {period, periodicity};
+        // The other peaks are candidates for the track too.
+        std::vector<PitchCandidate>& c = candidates[static_cast<size_t>(f)];
+        if (periodicity < TRACKED) continue;
+        c.push_back({period, r[best] + GUARD_BONUS});
+        for (int lag = MIN_LAG + 1; lag < MAX_LAG; lag++) {
+            if (std::abs(lag - best) <= 2 || r[lag] < r[lag - 1] || r[lag] < r[lag + 1] || r[lag] < 0.25) continue;
+            c.push_back({refined_peak(r, lag), r[lag]});
+        }
+        std::sort(c.begin() + 1, c.end(), [](const PitchCandidate& a, const PitchCandidate& b) { return a.score > b.score; });
+        if (c.size() > MAX_CANDIDATES) c.resize(MAX_CANDIDATES);
     }
-    // A median of three keeps single-frame jumps out of the track.
-    std::vector<PitchEstimate> smooth = out;
-    for (int f = 1; f + 1 < frames; f++) {
-        double weakest = std::min({out[static_cast<size_t>(f - 1)].periodicity, out[static_cast<size_t>(f)].periodicity,
-                                   out[static_cast<size_t>(f + 1)].periodicity});
-        if (weakest < 0.4) continue;
-        double p[3] = {out[static_cast<size_t>(f - 1)].period, out[static_cast<size_t>(f)].period,
-                       out[static_cast<size_t>(f + 1)].period};
-        std::sort(p, p + 3);
-        smooth[static_cast<size_t>(f)].period = p[1];
+    std::vector<double> track = smooth_pitch_track(candidates);
+    for (int f = 0; f < frames; f++)
+        if (track[static_cast<size_t>(f)] > 0) out[static_cast<size_t>(f)].period = track[static_cast<size_t>(f)];
+    return out;
+}
+
+std::vector<double> smooth_pitch_track(const std::vector<std::vector<PitchCandidate>>& candidates) {
+    const size_t n = candidates.size();
+    std::vector<double> out(n, 0.0);
+    size_t f = 0;
+    while (f < n) {
+        if (candidates[f].empty()) {
+            f++;
+            continue;
+        }
+        size_t end = f;
+        while (end < n && !candidates[end].empty()) end++;
+        // Viterbi over the run f..end-1: cost[i] of the best track ending in candidate i.
+        std::vector<std::vector<double>> cost(end - f);
+        std::vector<std::vector<int>> from(end - f);
+        for (size_t t = f; t < end; t++) {
+            const std::vector<PitchCandidate>& now = candidates[t];
+            std::vector<double>& c = cost[t - f];
+            std::vector<int>& b = from[t - f];
+            c.assign(now.size(), 0.0);
+            b.assign(now.size(), -1);
+            for (size_t i = 0; i < now.size(); i++) {
+                double local = 1.0 - now[i].score;
+                if (t == f) {
+                    c[i] = local;
+                    continue;
+                }
+                const std::vector<PitchCandidate>& before = candidates[t - 1];
+                double best = 1e300;
+                for (size_t j = 0; j < before.size(); j++) {
+                    double jump = JUMP_COST * std::fabs(std::log2(now[i].period / before[j].period));
+                    double total = cost[t - f - 1][j] + jump;
+                    if (total < best) {
+                        best = total;
+                        b[i] = static_cast<int>(j);
+                    }
+                }
+                c[i] = best + local;
+            }
+        }
+        const std::vector<double>& last = cost.back();
+        int i = static_cast<int>(std::min_element(last.begin(), last.end()) - last.begin());
+        for (size_t t = end; t-- > f;) {
+            out[t] = candidates[t][static_cast<size_t>(i)].period;
+            i = from[t - f][static_cast<size_t>(i)];
+        }
+        f = end;
     }
-    return smooth;
+    return out;
 }

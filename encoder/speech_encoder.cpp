@@ -7,11 +7,12 @@
 
 #include "chain/chain_codec.h"
 #include "chain/frame_table.h"
+#include "encoder/closed_loop.h"
 #include "encoder/lpc_math.h"
 #include "encoder/pitch_tracker.h"
+#include "synth/chip_tables.h"
 #include "synth/coefficient_tables.h"
 #include "synth/frame_synth.h"
-#include "synth/speech_fifo.h"
 
 namespace {
 
@@ -23,6 +24,8 @@ constexpr int LPC_WINDOW = 256;
 constexpr int ANALYSIS_OFFSET = 250;
 constexpr double FULL_SCALE = CLIP_LEVEL;  // input 1.0 is the synthesizer's clip level
 constexpr double SILENCE_RMS = 0.0015;     // about -56 dB of full scale
+constexpr double HYSTERESIS = 0.05;        // periodicity above/below the threshold to start/end voicing
+constexpr double CLOSE_VOICING = 0.1;      // periodicity this near the threshold: both are tried
 
 int nearest(const int32_t* table, int first, int last, double value) {
     int best = first;
@@ -68,76 +71,14 @@ void shape_transitions(std::vector<LpcFrame>& frames) {
     }
 }
 
-double block_rms(const uint8_t* out) {
-    double sum = 0;
-    for (int i = 0; i < FRAME; i++) sum += (out[i] - 128.0) * (out[i] - 128.0);
-    return std::sqrt(sum / FRAME);
-}
-
-// Analysis by synthesis: each speaking frame takes the energy, within three steps of its
-// estimate, whose sound through the synthesizer comes closest in level to the input's, over
-// its own 200 samples and the next frame's (which start from its targets, and which carry
-// its sound alone when interpolation is inhibited).
-void refine_energies(std::vector<LpcFrame>& frames, const std::vector<float>& samples) {
-    SynthParams params = synth_params;
-    LatticeState lattice = lattice_state;
-    int32_t volume = volume_level;
-    synth_params = SynthParams{};
-    lattice_state = LatticeState{};
-    volume_level = 4;
-    // At volume 4 the clip level is 120 steps of the 8-bit output.
-    const double steps = CLIP_LEVEL * 4 / 2048.0;
-    auto level_error = [](double got, double want) { return std::fabs(std::log((got + 0.5) / (want + 0.5))); };
-    auto apply = [](const LpcFrame& fr, int energy) {
-        set_frame_targets(energy, energy > 0 ? fr.repeat : 1, fr.pitch, fr.k);
-    };
-    uint8_t out[FRAME];
-    const int n = static_cast<int>(frames.size());
-    for (int f = 0; f < n; f++) {
-        LpcFrame& fr = frames[static_cast<size_t>(f)];
-        if (fr.energy > 0) {
-            double here = rms(samples, f * FRAME, (f + 1) * FRAME) * steps;
-            double next = rms(samples, (f + 1) * FRAME, (f + 2) * FRAME) * steps;
-            SynthParams p0 = synth_params;
-            LatticeState l0 = lattice_state;
-            int best = fr.energy;
-            double best_error = 1e30;
-            for (int e = std::max(1, fr.energy - 3); e <= std::min(14, fr.energy + 3); e++) {
-                synth_params = p0;
-                lattice_state = l0;
-                apply(fr, e);
-                synth_frame(out);
-                double error = level_error(block_rms(out), here);
-                if (f + 1 < n) {
-                    apply(frames[static_cast<size_t>(f + 1)], frames[static_cast<size_t>(f + 1)].energy);
-                    synth_frame(out);
-                    error += level_error(block_rms(out), next);
-                }
-                // The first estimate wins ties: a frame whose level makes no difference keeps it.
-                if (error < best_error - 1e-6 || (e == fr.energy && error <= best_error + 1e-6)) {
-                    best_error = error;
-                    best = e;
-                }
-            }
-            fr.energy = best;
-            synth_params = p0;
-            lattice_state = l0;
-        }
-        apply(fr, fr.energy);
-        synth_frame(out);
-    }
-    synth_params = params;
-    lattice_state = lattice;
-    volume_level = volume;
-}
-
 }  // namespace
 
-double unit_gain(const LpcFrame& f) {
+double unit_gain(const LpcFrame& f, ChipId chip) {
+    const ChipTables& t = chip_tables(chip);
     double k[11] = {};
     int last = f.pitch == 0 ? 4 : 10;
-    for (int i = 1; i <= last; i++) k[i] = k_tables[i][f.k[i]] / 512.0;
-    int period = pitch_table[f.pitch];
+    for (int i = 1; i <= last; i++) k[i] = t.k[i][f.k[i]] / 512.0;
+    int period = t.pitch[f.pitch];
     double x[12] = {};
     int counter = 0;
     uint32_t noise = 0x5220;
@@ -146,7 +87,7 @@ double unit_gain(const LpcFrame& f) {
     for (int n = 0; n < warm + measured; n++) {
         double e;
         if (period != 0) {
-            e = chirp_table[counter];
+            e = t.chirp[counter & (CHIRP_SIZE - 1)];
             counter = counter + 1 <= period ? counter + 1 : 0;
         } else {
             noise = noise * 1103515245u + 12345u;
@@ -172,11 +113,16 @@ std::vector<LpcFrame> encode_speech(const std::vector<float>& samples, const Enc
     std::vector<LpcFrame> out;
     out.reserve(static_cast<size_t>(frames));
     EncodeStats count;
+    std::vector<FrameAnalysis> analysis(static_cast<size_t>(frames));
+    const ChipTables& tables = chip_tables(options.chip);
+    const int pitch_max = chip_layout(options.chip).pitch_max;
+    bool was_voiced = false;
     LpcFrame sent{};  // the k values in effect: those of the last frame that carried them
     bool have_sent = false;
 
     for (int f = 0; f < frames; f++) {
-        if (progress && f % 64 == 0) progress(static_cast<double>(f) / frames);
+        // The analysis takes about a tenth of the time, the closed loop the rest.
+        if (progress && f % 64 == 0) progress(0.1 * f / frames);
         int centre = f * FRAME + ANALYSIS_OFFSET;
         LpcFrame frame{};
         double level = rms(samples, centre - FRAME / 2, centre + FRAME / 2);
@@ -184,8 +130,10 @@ std::vector<LpcFrame> encode_speech(const std::vector<float>& samples, const Enc
             out.push_back(frame);
             count.silence++;
             have_sent = false;
+            was_voiced = false;
             continue;
         }
+        FrameAnalysis& an = analysis[static_cast<size_t>(f)];
         for (int i = 0; i < LPC_WINDOW; i++) {
             int at = centre - LPC_WINDOW / 2 + i;
             float s = at >= 0 && at < static_cast<int>(samples.size()) ? samples[static_cast<size_t>(at)] : 0.0f;
@@ -195,27 +143,36 @@ std::vector<LpcFrame> encode_speech(const std::vector<float>& samples, const Enc
         autocorrelate(block.data(), LPC_WINDOW, LPC_ORDER, r);
         r[0] *= 1.0001;
         levinson(r, LPC_ORDER, a, k);
+        for (int i = 1; i <= 10; i++) an.k[i] = nearest(tables.k[i], 0, K_MAX[i], k[i] * 512.0);
 
+        // Voicing with hysteresis: a voiced stretch starts a little above the threshold and
+        // ends a little below it, so that a periodicity near it does not flap.
         const PitchEstimate& p = pitch[static_cast<size_t>(f)];
-        bool voiced = p.periodicity >= options.unvoiced_threshold && p.period > 0;
+        const double threshold = options.unvoiced_threshold + (was_voiced ? -HYSTERESIS : HYSTERESIS);
+        bool voiced = p.periodicity >= threshold && p.period > 0;
+        was_voiced = voiced;
+        an.periodicity = p.periodicity;
+        an.voicing_close = std::fabs(p.periodicity - options.unvoiced_threshold) < CLOSE_VOICING;
+        an.pitch_free = options.pitch_override == 0 && options.pitch_offset == 0;
+        if (p.period > 0) an.pitch = nearest_log(tables.pitch, 1, pitch_max, p.period - 1.0);
         if (voiced) {
-            int index = options.pitch_override > 0
-                            ? std::min(options.pitch_override, 63)
-                            : nearest_log(pitch_table, 1, 63, p.period - 1.0) + options.pitch_offset;
-            frame.pitch = std::clamp(index, 1, 63);
+            int index = options.pitch_override > 0 ? std::min(options.pitch_override, pitch_max)
+                                                   : an.pitch + options.pitch_offset;
+            frame.pitch = std::clamp(index, 1, pitch_max);
         }
         int last = voiced ? 10 : 4;
-        for (int i = 1; i <= last; i++) frame.k[i] = nearest(k_tables[i], 0, K_MAX[i], k[i] * 512.0);
+        for (int i = 1; i <= last; i++) frame.k[i] = an.k[i];
 
         // The energy that makes the frame's filter output as loud as the input.
-        double target = level * FULL_SCALE / unit_gain(frame);
-        if (target < energy_table[1] * 0.5) {
+        double target = level * FULL_SCALE / unit_gain(frame, options.chip);
+        if (target < tables.energy[1] * 0.5) {
             out.push_back(LpcFrame{});
             count.silence++;
             have_sent = false;
+            was_voiced = false;
             continue;
         }
-        frame.energy = nearest_log(energy_table, 1, 14, target);
+        frame.energy = nearest_log(tables.energy, 1, 14, target);
 
         // A frame whose k are all within one step of those in effect repeats them.
         if (options.repeat && have_sent && (sent.pitch != 0) == voiced) {
@@ -235,7 +192,9 @@ std::vector<LpcFrame> encode_speech(const std::vector<float>& samples, const Enc
         (voiced ? count.voiced : count.unvoiced)++;
     }
     shape_transitions(out);
-    refine_energies(out, samples);
+    refine_closed_loop(out, samples, analysis, options.repeat, options.chip, [&](double done) {
+        if (progress) progress(0.1 + 0.9 * done);
+    });
     if (options.gain != 0)
         for (LpcFrame& fr : out)
             if (fr.energy > 0) fr.energy = std::clamp(fr.energy + options.gain, 1, 14);
@@ -251,7 +210,7 @@ std::vector<LpcFrame> encode_speech(const std::vector<float>& samples, const Enc
     return out;
 }
 
-bool frames_to_chain(const std::vector<LpcFrame>& frames, std::string& error) {
+bool frames_to_chain(const std::vector<LpcFrame>& frames, std::string& error, ChipId chip) {
     std::strcpy(chain_path, "-");
     if (frames.size() > static_cast<size_t>(CHAIN_CAPACITY)) {
         char text[200];
@@ -260,7 +219,7 @@ bool frames_to_chain(const std::vector<LpcFrame>& frames, std::string& error) {
                       frames.size(), frames.size() * 0.025);
         error = text;
         frame_table.frame_count = 0;
-        chain_encode_all();
+        chain_encode_all(chip);
         return false;
     }
     for (size_t i = 0; i < frames.size(); i++) {
@@ -268,7 +227,7 @@ bool frames_to_chain(const std::vector<LpcFrame>& frames, std::string& error) {
         frame_format_row(static_cast<int>(i));
     }
     frame_table.frame_count = static_cast<int32_t>(frames.size());
-    if (int over = chain_rows_overflow()) {
+    if (int over = chain_rows_overflow(chip)) {
         char text[240];
         std::snprintf(text, sizeof text,
                       "the recording is too long for one chain: its %zu frames (%.1f s) need more than "
@@ -276,9 +235,9 @@ bool frames_to_chain(const std::vector<LpcFrame>& frames, std::string& error) {
                       frames.size(), frames.size() * 0.025, over);
         error = text;
         frame_table.frame_count = 0;
-        chain_encode_all();
+        chain_encode_all(chip);
         return false;
     }
-    chain_encode_all();
+    chain_encode_all(chip);
     return true;
 }

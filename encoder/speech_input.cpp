@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include <samplerate.h>
+#include <soxr.h>
 #include <sndfile.h>
 
 bool speech_from_interleaved(const std::vector<float>& interleaved, int channels, int rate,
@@ -29,24 +29,23 @@ bool speech_from_interleaved(const std::vector<float>& interleaved, int channels
         samples = std::move(mono);
         return true;
     }
-    double ratio = static_cast<double>(SPEECH_RATE) / rate;
+    const double ratio = static_cast<double>(SPEECH_RATE) / rate;
     samples.assign(static_cast<size_t>(static_cast<double>(frames) * ratio) + 16, 0.0f);
     if (frames == 0) {
         samples.clear();
         return true;
     }
-    SRC_DATA data{};
-    data.data_in = mono.data();
-    data.input_frames = static_cast<long>(frames);
-    data.data_out = samples.data();
-    data.output_frames = static_cast<long>(samples.size());
-    data.src_ratio = ratio;
-    int result = src_simple(&data, SRC_SINC_MEDIUM_QUALITY, 1);
-    if (result != 0) {
-        error = std::string("resampling failed: ") + src_strerror(result);
+    // High quality (band-limited to 95 % of the new Nyquist frequency, 100 dB stop band).
+    size_t done = 0;
+    soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
+    soxr_quality_spec_t quality = soxr_quality_spec(SOXR_HQ, 0);
+    soxr_error_t failed = soxr_oneshot(rate, SPEECH_RATE, 1, mono.data(), frames, nullptr, samples.data(),
+                                       samples.size(), &done, &io, &quality, nullptr);
+    if (failed != nullptr) {
+        error = std::string("resampling failed: ") + failed;
         return false;
     }
-    samples.resize(static_cast<size_t>(data.output_frames_gen));
+    samples.resize(done);
     // The resampler's ringing can overshoot full scale a little: clipped like the input.
     for (float& s : samples) s = std::clamp(s, -1.0f, 1.0f);
     return true;

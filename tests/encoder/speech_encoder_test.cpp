@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "chain/chain_codec.h"
@@ -141,4 +142,16 @@ TEST(SpeechEncoder, TheUnitGainFollowsTheFilter) {
     LpcFrame resonant = flat;
     resonant.k[1] = 0;  // -501: strongly low-pass
     EXPECT_GT(unit_gain(resonant), 3 * unit_gain(flat));
+}
+
+TEST(SpeechEncoder, ProgressRisesToOne) {
+    std::vector<float> vowel = synthetic_vowel(5.0, 80, VOWEL_K);
+    std::vector<double> seen;
+    encode_speech(vowel, EncoderOptions{}, nullptr, [&seen](double done) { seen.push_back(done); });
+    ASSERT_GT(seen.size(), 3u);
+    for (size_t i = 1; i < seen.size(); i++) EXPECT_GE(seen[i], seen[i - 1]) << i;
+    EXPECT_GE(seen.front(), 0.0);
+    EXPECT_EQ(seen.back(), 1.0);
+    // The closed loop reports too: some values lie past the analysis' tenth.
+    EXPECT_TRUE(std::any_of(seen.begin(), seen.end(), [](double d) { return d > 0.5 && d < 1.0; }));
 }

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include <sndfile.h>
 #include <sys/wait.h>
@@ -81,7 +82,8 @@ TEST_F(SpeechInput, StereoHighRateAnd24BitFilesEncodeAlike) {
             EXPECT_EQ(frames[f].pitch, reference[f].pitch) << c.name << " frame " << f;
             // The test's own up-sampling (linear) dulls the pulses a little: a few dB.
             EXPECT_LE(std::abs(frames[f].energy - reference[f].energy), 3) << c.name << " frame " << f;
-            EXPECT_LE(std::abs(frames[f].k[1] - reference[f].k[1]), 1) << c.name << " frame " << f;
+            // The closed loop follows those few dB with its filter too: up to two table steps.
+            EXPECT_LE(std::abs(frames[f].k[1] - reference[f].k[1]), 2) << c.name << " frame " << f;
         }
     }
 }
@@ -103,6 +105,17 @@ TEST_F(SpeechInput, TheCommandLineEncodesAndReportsErrors) {
     std::string cmd = "'" BRANTHOLM_CLI "' encode --trim '" + wav + "' '" + out + "' 2>/dev/null";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     EXPECT_GT(fs::file_size(out), 20u);
+    // For a chip with 5-bit pitch fields: the chain reads to its stop code in that layout.
+    std::string out5 = (dir / "v5.lpc").string();
+    cmd = "'" BRANTHOLM_CLI "' encode --trim --chip tms5100 '" + wav + "' '" + out5 + "' 2>/dev/null && '" BRANTHOLM_CLI
+          "' info '" + out5 + "' >" + (dir / "info").string();
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    std::ifstream info(dir / "info");
+    std::string text((std::istreambuf_iterator<char>(info)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("as 5-bit pitch (tms5100, tms5110a, cd2801, cd2802): yes"), std::string::npos) << text;
+    cmd = "'" BRANTHOLM_CLI "' encode --chip tms9999 '" + wav + "' '" + (dir / "bad.lpc").string() + "' 2>/dev/null";
+    EXPECT_NE(std::system(cmd.c_str()), 0);
+    EXPECT_FALSE(fs::exists(dir / "bad.lpc"));
     std::ofstream(dir / "text.wav") << "no audio";
     cmd = "'" BRANTHOLM_CLI "' encode '" + (dir / "text.wav").string() + "' x.lpc 2>" + (dir / "err").string();
     int status = std::system(cmd.c_str());

@@ -10,8 +10,10 @@
 
 inline std::vector<uint8_t> bytes_of(const std::string& s) { return {s.begin(), s.end()}; }
 
+// Copies of demo chains as the fixtures were made from them (lpc/ is remade whenever the
+// encoder changes).
 inline std::vector<uint8_t> demo_chain(const std::string& name) {
-    return bytes_of(slurp(std::filesystem::path(BRANTHOLM_SOURCE) / "lpc" / (name + ".lpc")));
+    return bytes_of(slurp(std::filesystem::path(BRANTHOLM_SOURCE) / "tests/formats/data/demo" / (name + ".lpc")));
 }
 
 // Reads `content` as the file "test.txt" would be read, the format from the content.

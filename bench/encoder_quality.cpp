@@ -1,0 +1,205 @@
+#include "bench/encoder_quality.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+
+#include "encoder/lpc_math.h"
+#include "encoder/speech_encoder.h"
+#include "encoder/speech_input.h"
+#include "encoder/stoi.h"
+#include "synth/chain_render.h"
+#include "synth/frame_synth.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Recipe {
+    const char* name;
+    const char* tool;  // "espeak-ng" or "flite"
+    const char* voice;
+    int speed;         // espeak-ng words per minute (0: its default)
+    double peak_db;    // 0: as made; below 0: scaled to this peak (dBFS)
+    const char* text;
+};
+
+const Recipe RECIPES[] = {
+    {"en_hello", "espeak-ng", "en", 0, 0, "Hello, this is a speech synthesizer test. How are you today?"},
+    {"en_fox", "espeak-ng", "en", 0, 0, "The quick brown fox jumps over the lazy dog."},
+    {"en-us_cartridge", "espeak-ng", "en-us", 0, 0, "Please insert a cartridge and press any key to continue."},
+    {"fr_bonjour", "espeak-ng", "fr", 0, 0, "Bonjour, je suis une puce de synthèse vocale."},
+    {"fr_attention", "espeak-ng", "fr", 0, 0, "Attention, la batterie est presque vide."},
+    {"en-us+f3_slow", "espeak-ng", "en-us+f3", 120, 0, "Seven silver ships sailed slowly home."},
+    {"en+m3_fast", "espeak-ng", "en+m3", 260, 0, "Warning: the shields are down, return to base at once."},
+    {"de_zahlen", "espeak-ng", "de", 0, 0, "Guten Morgen, die Zahlen sind eins, zwei, drei und vier."},
+    {"en+whisper", "espeak-ng", "en+whisper", 0, 0, "Can you keep a secret? The treasure is under the old oak tree."},
+    {"en_quiet", "espeak-ng", "en", 150, -12, "This recording is quiet: its loudest sample is twelve decibels down."},
+    {"flite_kal", "flite", "kal", 0, 0, "The rain in Spain stays mainly in the plain."},
+    {"flite_slt", "flite", "slt", 0, 0, "She sells sea shells by the sea shore."},
+    {"flite_rms", "flite", "rms", 0, 0, "Game over. Insert coin to play again."},
+    {"flite_awb", "flite", "awb", 0, 0, "Thank you for choosing our computer speech system."},
+};
+
+bool make_wav(const Recipe& r, const fs::path& wav, std::string& error) {
+    std::string cmd;
+    if (std::string(r.tool) == "flite") {
+        cmd = "flite -voice " + std::string(r.voice) + " -o '" + wav.string() + "' -t \"" + r.text + "\"";
+    } else {
+        cmd = "espeak-ng -v " + std::string(r.voice);
+        if (r.speed > 0) cmd += " -s " + std::to_string(r.speed);
+        cmd += " -w '" + wav.string() + "' \"" + std::string(r.text) + "\"";
+    }
+    cmd += " >/dev/null 2>&1";
+    if (std::system(cmd.c_str()) != 0 || !fs::exists(wav)) {
+        error = std::string(r.tool) + " is needed to make the test utterances (apt-get install espeak-ng flite)";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::vector<TestUtterance> load_test_set(const std::string& folder, std::string& error) {
+    std::vector<TestUtterance> out;
+    fs::path dir = fs::path(folder) / "utterances";
+    fs::create_directories(dir);
+    for (const Recipe& r : RECIPES) {
+        fs::path wav = dir / (std::string(r.name) + ".wav");
+        if (!fs::exists(wav) && !make_wav(r, wav, error)) return {};
+        TestUtterance u{r.name, wav.string(), {}};
+        if (!read_speech(wav.string(), u.samples, error)) return {};
+        if (r.peak_db < 0) {
+            float peak = 0;
+            for (float s : u.samples) peak = std::max(peak, std::fabs(s));
+            float scale = peak > 0 ? static_cast<float>(std::pow(10.0, r.peak_db / 20.0)) / peak : 1.0f;
+            for (float& s : u.samples) s *= scale;
+        }
+        out.push_back(std::move(u));
+    }
+    return out;
+}
+
+namespace {
+
+double block_distance(const float* a, const float* b) {
+    constexpr int BINS = 129;
+    double ea[BINS], eb[BINS];
+    block_envelope_db(a, 200, BINS, ea);
+    block_envelope_db(b, 200, BINS, eb);
+    double sum = 0;
+    for (int i = 0; i < BINS; i++) sum += (ea[i] - eb[i]) * (ea[i] - eb[i]);
+    return std::sqrt(sum / BINS);
+}
+
+// Amplitude envelope: the RMS over 64 samples around each sample.
+std::vector<double> envelope(const std::vector<float>& x) {
+    std::vector<double> out(x.size());
+    double sum = 0;
+    const size_t half = 32;
+    for (size_t i = 0; i < x.size() + half; i++) {
+        if (i < x.size()) sum += double(x[i]) * x[i];
+        if (i >= 2 * half && i - 2 * half < x.size()) sum -= double(x[i - 2 * half]) * x[i - 2 * half];
+        if (i >= half) out[i - half] = std::sqrt(std::max(sum, 0.0) / (2 * half));
+    }
+    return out;
+}
+
+// The lag (samples, |lag| <= 480) at which `heard` shifted back best matches `input`: the
+// best correlation of their amplitude envelopes (a vocoder keeps the envelope, not the
+// waveform's phase).
+int best_lag(const std::vector<float>& input, const std::vector<float>& heard) {
+    const long limit = 480;
+    std::vector<double> a = envelope(input), b = envelope(heard);
+    int best = 0;
+    double best_r = -1e300;
+    const long na = static_cast<long>(a.size()), nb = static_cast<long>(b.size());
+    for (long lag = -limit; lag <= limit; lag++) {
+        double xy = 0, xx = 0, yy = 0;
+        for (long i = std::max(0L, -lag); i < na && i + lag < nb; i++) {
+            double x = a[static_cast<size_t>(i)], y = b[static_cast<size_t>(i + lag)];
+            xy += x * y;
+            xx += x * x;
+            yy += y * y;
+        }
+        double r = xx > 0 && yy > 0 ? xy / std::sqrt(xx * yy) : 0;
+        if (r > best_r) {
+            best_r = r;
+            best = static_cast<int>(lag);
+        }
+    }
+    return best;
+}
+
+}  // namespace
+
+namespace {
+
+// One render with the unvoiced noise of seed `seed`, measured.
+UtteranceQuality measure_render(const std::vector<float>& input, const std::vector<LpcFrame>& frames, unsigned seed) {
+    UtteranceQuality q;
+    volume_level = 2;
+    std::vector<uint8_t> out;
+    std::srand(seed);
+    render_chain(out);
+    // The synthesizer's u0 is the input times the clip level; at volume 2 a sample is u0 / 1024.
+    const double scale = CLIP_LEVEL / 1024.0;
+    std::vector<float> heard(out.size());
+    for (size_t i = 0; i < out.size(); i++) heard[i] = static_cast<float>((out[i] - 128) / scale);
+    q.lag = best_lag(input, heard);
+    std::vector<float> aligned(input.size(), 0.0f);
+    for (size_t i = 0; i < aligned.size(); i++) {
+        long at = static_cast<long>(i) + q.lag;
+        if (at >= 0 && at < static_cast<long>(heard.size())) aligned[i] = heard[static_cast<size_t>(at)];
+    }
+    // Every block whose input is above -40 dB of full scale counts, whatever the encoder
+    // made of it; it is voiced when its frame is voiced.
+    double all = 0;
+    int blocks = 0;
+    for (size_t f = 0; f < frames.size(); f++) {
+        size_t at = f * 200;
+        if (at + 200 > input.size()) break;
+        double level = 0;
+        for (size_t i = at; i < at + 200; i++) level += double(input[i]) * input[i];
+        if (std::sqrt(level / 200) < 0.01) continue;
+        double d = block_distance(input.data() + at, aligned.data() + at);
+        const LpcFrame& fr = frames[f];
+        if (fr.energy > 0 && fr.pitch != 0) {
+            q.voiced_lsd += d;
+            q.voiced_blocks++;
+        } else {
+            q.unvoiced_lsd += d;
+            q.unvoiced_blocks++;
+        }
+        all += d;
+        blocks++;
+    }
+    q.voiced_lsd /= std::max(q.voiced_blocks, 1);
+    q.unvoiced_lsd /= std::max(q.unvoiced_blocks, 1);
+    q.lsd = all / std::max(blocks, 1);
+    q.stoi = stoi(input, aligned, SPEECH_RATE);
+    return q;
+}
+
+}  // namespace
+
+UtteranceQuality measure_utterance(const std::vector<float>& input, const std::vector<LpcFrame>& frames) {
+    UtteranceQuality q;
+    std::string error;
+    if (!frames_to_chain(frames, error)) return q;
+    // Unvoiced frames sound different with every run of the noise: the figures are the
+    // mean over three runs (seeded, so that every benchmark run measures the same).
+    const int runs = 3;
+    for (unsigned seed = 1; seed <= runs; seed++) {
+        UtteranceQuality r = measure_render(input, frames, seed);
+        q.voiced_lsd += r.voiced_lsd / runs;
+        q.unvoiced_lsd += r.unvoiced_lsd / runs;
+        q.lsd += r.lsd / runs;
+        q.stoi += r.stoi / runs;
+        q.voiced_blocks = r.voiced_blocks;
+        q.unvoiced_blocks = r.unvoiced_blocks;
+        if (seed == 1) q.lag = r.lag;
+    }
+    return q;
+}

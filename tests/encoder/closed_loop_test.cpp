@@ -1,0 +1,235 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+
+#include "encoder/closed_loop.h"
+#include "encoder/frame_probe.h"
+#include "encoder/pitch_tracker.h"
+#include "encoder/speech_encoder.h"
+#include "encoder/stoi.h"
+#include "chain/chain_codec.h"
+#include "chain/chip_variant.h"
+#include "chain/frame_table.h"
+#include "synth/chip_tables.h"
+#include "synth/coefficient_tables.h"
+#include "synth/frame_synth.h"
+#include "synth/speech_fifo.h"
+#include "tests/encoder/encoder_test_util.h"
+
+namespace {
+
+const int VOWEL_K[11] = {0, -379, 249, -116, 0, 0, 0, 0, 0, 0, 0};
+
+LpcFrame frame(int energy, int repeat, int pitch, std::initializer_list<int> k) {
+    LpcFrame f{};
+    f.energy = energy;
+    f.repeat = repeat;
+    f.pitch = pitch;
+    int i = 1;
+    for (int v : k) f.k[i++] = v;
+    return f;
+}
+
+// Vowels and a fricative with gaps, as a recording would have them.
+std::vector<float> speech_like() {
+    std::vector<float> out(1600, 0.0f);
+    std::vector<float> a = synthetic_vowel(0.3, 80, VOWEL_K, 0.4);
+    const int OTHER[11] = {0, -227, -98, 100, 60, 0, 0, 0, 0, 0, 0};
+    std::vector<float> b = synthetic_vowel(0.3, 57, OTHER, 0.25);
+    std::vector<float> s = white_noise(0.15, 0.05, 3);
+    for (const auto* part : {&a, &s, &b}) {
+        out.insert(out.end(), part->begin(), part->end());
+        out.insert(out.end(), 400, 0.0f);
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST(FrameProbe, SoundsExactlyAsTheSynthesizerOnEveryChip) {
+    // Voiced, repeated, silence, onset after silence, voiced to unvoiced and the stop frame:
+    // every rule of the targets and of interpolation. Unvoiced frames are compared by their
+    // targets (their pulses come from another generator).
+    std::vector<LpcFrame> frames = {
+        frame(0, 0, 0, {}),
+        frame(9, 0, 40, {17, 16, 6, 6, 8, 5, 7, 3, 3, 3}),
+        frame(11, 0, 44, {3, 25, 2, 12, 0, 15, 1, 7, 0, 7}),
+        frame(12, 1, 38, {}),
+        frame(14, 0, 20, {0, 31, 0, 15, 15, 0, 15, 0, 7, 0}),
+        frame(0, 0, 0, {}),
+        frame(6, 0, 63, {20, 10, 8, 8, 8, 8, 8, 4, 4, 4}),
+        frame(5, 0, 0, {25, 9, 8, 6, 9, 9, 9, 5, 5, 5}),
+        frame(15, 0, 0, {}),
+    };
+    for (ChipId chip : CHIP_ORDER) {
+    SCOPED_TRACE(chip_name(chip));
+    ProbeState probe;
+    probe.chip = chip;
+    synth_params = SynthParams{};
+    synth_reset();
+    volume_level = 4;
+    uint8_t bytes[FRAME_SAMPLES];
+    float samples[FRAME_SAMPLES];
+    for (size_t f = 0; f < frames.size(); f++) {
+        LpcFrame fr = frames[f];
+        fr.pitch = std::min(fr.pitch, chip_layout(chip).pitch_max);
+        set_frame_targets(fr.energy, fr.energy >= 1 && fr.energy <= 14 ? fr.repeat : 1, fr.pitch, fr.k, chip);
+        probe_targets(probe, fr);
+        EXPECT_EQ(probe.params.new_energy, synth_params.new_energy) << f;
+        EXPECT_EQ(probe.params.new_pitch, synth_params.new_pitch) << f;
+        for (int i = 1; i <= 10; i++) EXPECT_EQ(probe.params.new_k[i], synth_params.new_k[i]) << f << " k" << i;
+        synth_frame(bytes);
+        probe_frame(probe, samples);
+        bool unvoiced = synth_params.prev_pitch == 0 && synth_params.new_pitch == 0 && synth_params.prev_energy > 0;
+        if (unvoiced) {
+            probe.lattice = lattice_state;  // carry on from the synthesizer's own state
+            continue;
+        }
+        for (int i = 0; i < FRAME_SAMPLES; i++) {
+            long v = std::lround(samples[i] * CLIP_LEVEL);
+            ASSERT_EQ(static_cast<int>(v * 4 / 2048 + 128), bytes[i]) << "frame " << f << " sample " << i;
+        }
+        for (int i = 1; i <= 10; i++) ASSERT_EQ(probe.lattice.x[i], lattice_state.x[i]) << f;
+    }
+    }
+    volume_level = 2;
+}
+
+TEST(ClosedLoop, ARefinedFrameIsNeverWorseThanItsStart) {
+    std::vector<float> input = speech_like();
+    EncoderOptions options;
+    options.repeat = false;
+    std::vector<LpcFrame> frames = encode_speech(input, options);
+    ClosedLoop loop(input);
+    // Starts a few steps off what the encoder found, as a rough analysis would give them.
+    uint32_t seed = 11;
+    auto step = [&seed](int range) {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<int>((seed >> 16) % static_cast<uint32_t>(2 * range + 1)) - range;
+    };
+    ProbeState state;
+    int effect_k[11] = {};
+    int better = 0, speaking = 0;
+    float out[FRAME_SAMPLES];
+    for (size_t f = 0; f < frames.size(); f++) {
+        LpcFrame start = frames[f];
+        if (start.energy > 0) {
+            start.energy = std::clamp(start.energy + step(2), 1, 14);
+            for (int i = 1; i <= 4; i++) start.k[i] = std::clamp(start.k[i] + step(2), 0, K_MAX[i]);
+        }
+        const LpcFrame* next = f + 1 < frames.size() ? &frames[f + 1] : nullptr;
+        FrameAnalysis analysis;
+        LpcFrame refined = loop.refine(state, start, next, static_cast<int>(f), analysis, effect_k);
+        double before = loop.error(state, start, next, static_cast<int>(f));
+        double after = loop.error(state, refined, next, static_cast<int>(f));
+        EXPECT_LE(after, before + 1e-9) << "frame " << f;
+        if (start.energy > 0) {
+            speaking++;
+            better += after < before - 0.1;
+            for (int i = 1; i <= 10; i++) effect_k[i] = refined.k[i];
+        }
+        probe_targets(state, refined);
+        probe_frame(state, out);
+    }
+    EXPECT_GT(speaking, 20);
+    EXPECT_GT(better, speaking / 2);  // the search does find something
+}
+
+TEST(ClosedLoop, AChainThatClippedNoLongerClipsOnceEncoded) {
+    // A loud, resonant vowel: energy 14 through a sharp low-pass filter clips.
+    std::vector<LpcFrame> loud(30, frame(14, 0, 40, {2, 28, 4, 10, 8, 6, 7, 3, 3, 3}));
+    ASSERT_TRUE(frames_clip(loud));
+    ProbeState probe;
+    std::vector<float> heard;
+    float out[FRAME_SAMPLES];
+    for (const LpcFrame& fr : loud) {
+        probe_targets(probe, fr);
+        probe_frame(probe, out);
+        heard.insert(heard.end(), out, out + FRAME_SAMPLES);
+    }
+    std::vector<LpcFrame> encoded = encode_speech(heard, EncoderOptions{});
+    EXPECT_FALSE(frames_clip(encoded));
+    int loudest = 0;
+    for (const LpcFrame& fr : encoded) loudest = std::max(loudest, fr.energy);
+    EXPECT_GE(loudest, 9);  // still loud: the energy comes down only as far as it must
+}
+
+TEST(PitchTrack, OctaveErrorsAndSingleFrameJumpsComeBackSmooth) {
+    // A voice gliding from 80 to 88 samples; each frame also offers the octaves, which
+    // correlate almost as well. Frame 6 prefers the double period (an octave error), frame
+    // 12 a period off the track; a gap at frame 16 starts a new track at 50.
+    std::vector<std::vector<PitchCandidate>> c(22);
+    for (int f = 0; f < 16; f++) {
+        double p = 80 + f * 0.5;
+        c[static_cast<size_t>(f)] = {{p, 0.9}, {2 * p, 0.88}, {p / 2, 0.5}};
+    }
+    c[6] = {{2 * 83.0, 0.97}, {83.0, 0.8}, {41.5, 0.4}};
+    c[12] = {{110.0, 0.95}, {86.0, 0.85}};
+    for (int f = 17; f < 22; f++) c[static_cast<size_t>(f)] = {{100.0, 0.92}, {50.0, 0.9}};
+    c[19] = {{100.0, 0.99}, {50.0, 0.6}};
+    std::vector<double> track = smooth_pitch_track(c);
+    ASSERT_EQ(track.size(), 22u);
+    for (int f = 0; f < 16; f++) EXPECT_NEAR(track[static_cast<size_t>(f)], 80 + f * 0.5, 1e-9) << f;
+    EXPECT_EQ(track[16], 0.0);
+    for (int f = 17; f < 22; f++) EXPECT_EQ(track[static_cast<size_t>(f)], 100.0) << f;
+}
+
+TEST(ClosedLoop, FramesAreQuantizedToTheChosenChip) {
+    std::vector<float> vowel = synthetic_vowel(0.6, 80, VOWEL_K);
+    for (ChipId chip : {ChipId::tms5220, ChipId::tms5100}) {
+        SCOPED_TRACE(chip_name(chip));
+        EncoderOptions options;
+        options.chip = chip;
+        std::vector<LpcFrame> frames = encode_speech(vowel, options);
+        const ChipTables& t = chip_tables(chip);
+        int voiced = 0;
+        for (size_t f = 2; f + 2 < frames.size(); f++) {
+            if (frames[f].energy == 0 || frames[f].pitch == 0) continue;
+            voiced++;
+            ASSERT_LE(frames[f].pitch, chip_layout(chip).pitch_max);
+            // A period of 80 samples: the chip's nearest pitch value (a value P repeats
+            // every P + 1 samples), within a step of its table.
+            EXPECT_NEAR(t.pitch[frames[f].pitch] + 1, 80, 0.06 * 80) << f;
+        }
+        EXPECT_GT(voiced, 15);
+        EXPECT_FALSE(frames_clip(frames, chip));
+        std::string error;
+        ASSERT_TRUE(frames_to_chain(frames, error, chip)) << error;
+        chain_parse_all(chip);
+        ASSERT_EQ(frame_table.frame_count, static_cast<int>(frames.size()));
+        for (int i = 0; i < frame_table.frame_count; i++) {
+            frame_read_row(frame_table.rows[i].text, lpc_frame);
+            EXPECT_EQ(lpc_frame.energy, frames[static_cast<size_t>(i)].energy) << i;
+            if (frames[static_cast<size_t>(i)].energy > 0) {
+                EXPECT_EQ(lpc_frame.pitch, frames[static_cast<size_t>(i)].pitch) << i;
+            }
+        }
+    }
+}
+
+TEST(ClosedLoop, TheSoundFollowsTheInputsLoudnessOverTime) {
+    // Vowels whose loudness swells and fades (5 Hz), with gaps: the band envelopes over a few
+    // hundred milliseconds are what the intelligibility measure compares.
+    std::vector<float> input;
+    const int OTHER[11] = {0, -227, -98, 100, 60, 0, 0, 0, 0, 0, 0};
+    for (int s = 0; s < 6; s++) {
+        std::vector<float> v = synthetic_vowel(0.3, 60 + 9 * s, s % 2 ? OTHER : VOWEL_K, 0.35);
+        for (size_t i = 0; i < v.size(); i++)
+            v[i] *= static_cast<float>(0.55 + 0.45 * std::sin(2.0 * M_PI * 5.0 * static_cast<double>(i) / 8000.0));
+        input.insert(input.end(), v.begin(), v.end());
+        input.insert(input.end(), 800, 0.0f);
+    }
+    std::vector<LpcFrame> frames = encode_speech(input, EncoderOptions{});
+    ProbeState state;
+    std::vector<float> sound;
+    float out[FRAME_SAMPLES];
+    for (const LpcFrame& fr : frames) {
+        probe_targets(state, fr);
+        probe_frame(state, out);
+        // As playback at volume 2 makes it: 8-bit, truncated toward zero.
+        for (float x : out) sound.push_back(std::trunc(x * (CLIP_LEVEL / 1024.0f)) * (1024.0f / CLIP_LEVEL));
+    }
+    // 0.90 when the loop fits each block's spectrum alone, 0.93 with the band envelopes.
+    EXPECT_GT(stoi(input, sound, 8000), 0.915);
+}
