@@ -18,7 +18,7 @@
 namespace {
 
 std::string fixture() { return slurp(fs::path(BRANTHOLM_SOURCE) / "tests/formats/data/vocabulary.h"); }
-std::string demo(const char* name) { return slurp(fs::path(BRANTHOLM_SOURCE) / "lpc" / (std::string(name) + ".lpc")); }
+std::string demo(const char* name) { return slurp(fs::path(BRANTHOLM_SOURCE) / "tests" / "formats" / "data" / "demo" / (std::string(name) + ".lpc")); }
 
 // Runs `act` on the word picker once it is open (it is modal: the step that opens it comes after).
 void when_picker_opens(std::function<void(QDialog*, QTableWidget*)> act) {

@@ -37,7 +37,7 @@ TEST_F(Installed, PackageHoldsEveryInstalledFileAndItsLibraries) {
     EXPECT_EQ(field("Architecture"), arch);
     // Every library the programs link, by its Debian package.
     std::string depends = field("Depends");
-    std::vector<std::string> libraries = {"libc6 ", "libstdc++6 ", "libsndfile1 ", "libsamplerate0 "};
+    std::vector<std::string> libraries = {"libc6 ", "libstdc++6 ", "libsndfile1 ", "libsoxr0 ", "libespeak-ng1 "};
     if (WITH_GUI)
         libraries.insert(libraries.end(), {"libqt6core6 ", "libqt6gui6 ", "libqt6widgets6 ", "libsdl2-2.0-0 "});
     for (const std::string& library : libraries)
