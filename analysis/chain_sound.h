@@ -1,0 +1,44 @@
+// What a chain sounds like, frame by frame: the samples the synthesizer gives for it and
+// the decoded fields of every frame the chip speaks, the stop frame included.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+enum class FrameKind : uint8_t { Silence, Unvoiced, Voiced, Repeat, Stop };
+
+struct FrameTrack {
+    int32_t energy_index;    // 0..15
+    int32_t energy;          // energy_table amplitude; 0 for silence and stop
+    int32_t pitch_index;     // 0..63; 0 for silence and stop
+    int32_t pitch_period;    // samples; 0 unvoiced
+    float pitch_hz;          // rate / (period + 1): the pitch counter runs 0..period; 0 unvoiced
+    FrameKind kind;
+    int32_t first_sample;    // index of the frame's first sample in ChainSound::samples
+    int32_t clipped_samples; // samples of this frame at the lattice's clip limit
+    int32_t k_target[11];    // the k targets after decoding (1/512 units); a repeat keeps
+                             // the previous frame's
+};
+
+struct ChainSound {
+    int rate = 8000;               // samples per second of the time axis
+    int volume = 4;                // volume step the samples were made with
+    std::vector<uint8_t> samples;  // 200 per frame, unsigned 8-bit centred on 128
+    std::vector<FrameTrack> frames;
+};
+
+inline constexpr int ANALYSIS_VOLUME = 4;
+
+// Decodes `length` bytes as the chip does (bytes past the end read as 0xFF, so a stop
+// frame always ends the speech) and runs the synthesizer over every frame: the samples
+// equal those playback sends to the device after std::srand(1) (unvoiced noise comes from
+// std::rand). Uses the synthesizer's state, which it saves and gives back: call it on the
+// thread that plays.
+void analyse_chain(const uint8_t* bytes, int length, int rate, int volume, ChainSound& out);
+
+// The sample value the clip limit gives at `volume` (1..4), above 128; a sample of this
+// value or of 256 minus it was clipped by the lattice.
+int clip_sample_high(int volume);
+
+// Index of the frame holding sample `sample` (clamped to the frames).
+int frame_at_sample(const ChainSound& sound, int64_t sample);
