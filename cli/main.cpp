@@ -4,6 +4,7 @@
 #include "cli/chain_commands.h"
 #include "cli/encode_command.h"
 #include "cli/play_command.h"
+#include "cli/plot_command.h"
 #include "cli/render_command.h"
 
 int main(int argc, char** argv) {
@@ -52,8 +53,10 @@ int main(int argc, char** argv) {
     encode->add_flag("--no-repeat", no_repeat, "Never use repeated frames");
     encode->add_flag("--trim", encoding.trim, "Drop leading and trailing silence");
 
+    std::function<int()> plot = add_plot_command(app);
     CLI11_PARSE(app, argc, argv);
 
+    if (int status = plot(); status >= 0) return status;
     if (list->parsed()) return cli_list(file);
     if (normalize->parsed()) return cli_normalize(file, out);
     if (info->parsed()) return cli_info(file);
