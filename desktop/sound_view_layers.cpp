@@ -135,7 +135,7 @@ void draw_energy_curve(QPainter& p, const QRect& r, const ChainAnalysis& a, doub
             open = true;
         }
     }
-    p.setPen(QPen(QColor(0xff, 0xa0, 0x40, 220), 1.5));
+    p.setPen(QPen(QColor(0xff, 0xa0, 0x40, 220), 1.0));
     p.setBrush(Qt::NoBrush);
     p.drawPath(path);
 }
@@ -161,7 +161,7 @@ void draw_pitch_curve(QPainter& p, const QRect& r, const ChainAnalysis& a, doubl
             open = true;
         }
     }
-    p.setPen(QPen(QColor(0x40, 0xf0, 0xf0, 230), 1.6));
+    p.setPen(QPen(QColor(0x40, 0xf0, 0xf0, 230), 1.0));
     p.setBrush(Qt::NoBrush);
     p.drawPath(path);
 }

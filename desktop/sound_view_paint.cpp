@@ -70,7 +70,7 @@ void draw_hz_axis(QPainter& p, const QRect& r, double top_hz) {
     for (double hz = 0; hz <= top_hz + 1; hz += step) {
         double y = r.bottom() - hz / top_hz * (r.height() - 1);
         p.setPen(TEXT);
-        p.drawLine(QPointF(r.left() - 4, y), QPointF(r.left(), y));
+        p.drawLine(QPointF(r.left() - 5, y), QPointF(r.left() - 1, y));
         p.drawText(QRectF(0, y - 6, r.left() - 6, 12), Qt::AlignRight | Qt::AlignVCenter,
                    hz == 0 ? QStringLiteral("0 Hz") : QString::number(hz / 1000.0) + QStringLiteral(" k"));
     }
