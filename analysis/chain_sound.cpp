@@ -4,31 +4,12 @@
 #include <cstdlib>
 
 #include "chain/chain_format.h"
+#include "synth/chain_frames.h"
 #include "synth/coefficient_tables.h"
 #include "synth/frame_synth.h"
 #include "synth/speech_fifo.h"
 
 namespace {
-
-// The chip's bit order over a byte array; 0xFF past its end, as the host sends.
-struct BitReader {
-    const uint8_t* bytes;
-    int64_t length;
-    int64_t pos = 0;
-    int count = 0;
-    int shift = 0;
-
-    int read(int n) {
-        int value = 0;
-        for (int i = 0; i < n; i++) {
-            if (count == 0) shift = pos < length ? bytes[pos] : 0xFF, pos++;
-            value = (value << 1) | (shift & 1);
-            shift >>= 1;
-            count = (count + 1) % 8;
-        }
-        return value;
-    }
-};
 
 FrameKind kind_of(int energy, int repeat, int pitch) {
     if (energy == 0) return FrameKind::Silence;
@@ -61,21 +42,11 @@ void analyse_chain(const uint8_t* bytes, int length, int rate, int volume, Chain
 
     const int high = clip_sample_high(volume);
     const int low = 256 - high;
-    BitReader reader{bytes, length};
+    ChainFrameReader reader(bytes, length);
     out.samples.reserve((static_cast<size_t>(length) * 8 / 50 + 2) * FRAME_SAMPLES);
     for (;;) {
-        int energy = reader.read(4);
-        int repeat = 1, pitch = 0;
-        int k[11] = {};
-        if (energy >= 1 && energy <= 14) {
-            repeat = reader.read(1);
-            pitch = reader.read(6);
-            if (repeat == 0) {
-                for (int i = 1; i <= 4; i++) k[i] = reader.read(K_BITS[i]);
-                if (pitch != 0)
-                    for (int i = 5; i <= 10; i++) k[i] = reader.read(K_BITS[i]);
-            }
-        }
+        int repeat, pitch, k[11];
+        int energy = reader.next_frame(repeat, pitch, k);
         set_frame_targets(energy, repeat, pitch, k);
 
         FrameTrack t{};

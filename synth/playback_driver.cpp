@@ -112,6 +112,11 @@ void play_chain() {
     playback_restart();
 }
 
+void playback_halt() {
+    chip = Chip::Done;
+    sink->reset();
+}
+
 bool playback_waiting() { return chip == Chip::Speaking && !feeding; }
 
 void playback_poll() {

@@ -39,6 +39,9 @@ void host_event(int code);
 void playback_restart();
 // Plays the open chain from its first byte; nothing while no chain is open.
 void play_chain();
+// Ends the pass under way at once: the sink is reset (the sound stops, every buffer comes
+// back) and the chip takes no more bytes until the next playback_restart.
+void playback_halt();
 // Timer tick: clears a data request, rewinds after everything was played, and resumes a
 // chip that waits for room in the sink.
 void playback_poll();
