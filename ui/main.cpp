@@ -1,4 +1,8 @@
 // brantholm: the chain editor.
+#include "desktop/sound_view_editor.h"
 #include "ui/main_window.h"
 
-int main() { return brantholm_main(); }
+int main() {
+    sound_view_install();
+    return brantholm_main();
+}

@@ -8,6 +8,7 @@
 #include "chain/chain_format.h"
 #include "synth/frame_synth.h"
 #include "synth/playback_driver.h"
+#include "synth/selection_playback.h"
 #include "ui/bh5220.h"
 #include "ui/edit_commands.h"
 #include "ui/file_commands.h"
@@ -34,6 +35,7 @@ void init_dialog(HWND dialog) {
 
 void tick() {
     playback_poll();
+    selection_playback_poll();
     loop_check();
     selection_sync();
 }
