@@ -5,6 +5,7 @@
 
 #include "chain/chain_format.h"
 #include "synth/chain_frames.h"
+#include "synth/chip_tables.h"
 #include "synth/coefficient_tables.h"
 #include "synth/frame_synth.h"
 #include "synth/speech_fifo.h"
@@ -22,9 +23,11 @@ FrameKind kind_of(int energy, int repeat, int pitch) {
 
 int clip_sample_high(int volume) { return CLIP_LEVEL * volume / 2048 + 128; }
 
-void analyse_chain(const uint8_t* bytes, int length, int rate, int volume, ChainSound& out) {
+void analyse_chain(const uint8_t* bytes, int length, int rate, int volume, ChainSound& out, ChipId chip) {
     out.rate = rate;
     out.volume = volume;
+    out.chip = chip;
+    const ChipTables& tables = chip_tables(chip);
     out.frames.clear();
     out.samples.clear();
 
@@ -42,19 +45,19 @@ void analyse_chain(const uint8_t* bytes, int length, int rate, int volume, Chain
 
     const int high = clip_sample_high(volume);
     const int low = 256 - high;
-    ChainFrameReader reader(bytes, length);
+    ChainFrameReader reader(bytes, length, chip);
     out.samples.reserve((static_cast<size_t>(length) * 8 / 50 + 2) * FRAME_SAMPLES);
     for (;;) {
         int repeat, pitch, k[11];
         int energy = reader.next_frame(repeat, pitch, k);
-        set_frame_targets(energy, repeat, pitch, k);
+        set_frame_targets(energy, repeat, pitch, k, chip);
 
         FrameTrack t{};
         t.energy_index = energy;
-        t.energy = energy == STOP_ENERGY ? 0 : energy_table[energy];
+        t.energy = energy == STOP_ENERGY ? 0 : tables.energy[energy];
         bool speaking = energy >= 1 && energy <= 14;
         t.pitch_index = speaking ? pitch : 0;
-        t.pitch_period = speaking ? pitch_table[pitch] : 0;
+        t.pitch_period = speaking ? tables.pitch[pitch] : 0;
         t.pitch_hz = t.pitch_period > 0 ? static_cast<float>(rate) / static_cast<float>(t.pitch_period + 1) : 0.0f;
         t.kind = kind_of(energy, repeat, pitch);
         t.first_sample = static_cast<int32_t>(out.samples.size());

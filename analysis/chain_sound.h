@@ -5,11 +5,13 @@
 #include <cstdint>
 #include <vector>
 
+#include "chain/chip_variant.h"
+
 enum class FrameKind : uint8_t { Silence, Unvoiced, Voiced, Repeat, Stop };
 
 struct FrameTrack {
     int32_t energy_index;    // 0..15
-    int32_t energy;          // energy_table amplitude; 0 for silence and stop
+    int32_t energy;          // the chip's energy table amplitude; 0 for silence and stop
     int32_t pitch_index;     // 0..63; 0 for silence and stop
     int32_t pitch_period;    // samples; 0 unvoiced
     float pitch_hz;          // rate / (period + 1): the pitch counter runs 0..period; 0 unvoiced
@@ -23,18 +25,20 @@ struct FrameTrack {
 struct ChainSound {
     int rate = 8000;               // samples per second of the time axis
     int volume = 4;                // volume step the samples were made with
+    ChipId chip = ChipId::tms5220; // whose layout and tables read the chain
     std::vector<uint8_t> samples;  // 200 per frame, unsigned 8-bit centred on 128
     std::vector<FrameTrack> frames;
 };
 
 inline constexpr int ANALYSIS_VOLUME = 4;
 
-// Decodes `length` bytes as the chip does (bytes past the end read as 0xFF, so a stop
+// Decodes `length` bytes as `chip` does (bytes past the end read as 0xFF, so a stop
 // frame always ends the speech) and runs the synthesizer over every frame: the samples
 // equal those playback sends to the device after std::srand(1) (unvoiced noise comes from
 // std::rand). Uses the synthesizer's state, which it saves and gives back: call it on the
 // thread that plays.
-void analyse_chain(const uint8_t* bytes, int length, int rate, int volume, ChainSound& out);
+void analyse_chain(const uint8_t* bytes, int length, int rate, int volume, ChainSound& out,
+                   ChipId chip = ChipId::tms5220);
 
 // The sample value the clip limit gives at `volume` (1..4), above 128; a sample of this
 // value or of 256 minus it was clipped by the lattice.

@@ -27,6 +27,23 @@ void BM_RenderVoicedChain64K(benchmark::State& state) {
         benchmark::Counter(seconds_of_sound * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
+// The same frames through each chip's layout and tables; the argument is the ChipId.
+void BM_RenderVoicedChainByChip(benchmark::State& state) {
+    const auto chip = static_cast<ChipId>(state.range(0));
+    make_voiced_chain(FULL_CHAIN_VOICED_FRAMES, chip);
+    std::vector<uint8_t> samples;
+    for (auto _ : state) {
+        render_chain(samples, chip);
+        benchmark::DoNotOptimize(samples.data());
+    }
+    state.SetLabel(chip_name(chip));
+    double seconds_of_sound = static_cast<double>(samples.size()) / 8000.0;
+    state.counters["frames"] = static_cast<double>(samples.size() / FRAME_SAMPLES);
+    state.counters["realtime_x"] =
+        benchmark::Counter(seconds_of_sound * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
 }  // namespace
 
 BENCHMARK(BM_RenderVoicedChain64K)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderVoicedChainByChip)->DenseRange(0, CHIP_COUNT - 1)->Unit(benchmark::kMillisecond);

@@ -7,6 +7,9 @@
 
 #include <cstdint>
 
+#include "chain/chain_format.h"
+#include "chain/chip_variant.h"
+
 struct ChainCursor {
     int32_t chain_pos;  // byte index 0..65,536: the next byte to load or to store
     int32_t bit_count;  // bits taken from (or put into) the shift register, 0..8
@@ -30,19 +33,34 @@ void chain_write_bits(int value, int n);
 // Row `index` becomes the stop frame's row, as a parse leaves it (repeat 1, pitch 0).
 void chain_format_stop_row(int index);
 // Parses the frame at the cursor into lpc_frame and row `index`; returns its energy.
-int chain_parse_frame(int index);
+int chain_parse_frame(int index, ChipId chip = ChipId::tms5220);
 // Bytes -> rows from byte 0; stops at the stop code or after 65,536 frames. Either way a
 // stop row stands at index frame_count afterwards.
-void chain_parse_all();
+void chain_parse_all(ChipId chip = ChipId::tms5220);
 // Parses the bytes from append_offset on into the rows after the current frames.
-void chain_parse_appended();
+void chain_parse_appended(ChipId chip = ChipId::tms5220);
 // Rows -> bytes, then the 12-bit ending. Only whole frames that leave room for the ending
 // are written; returns how many rows, counted from the end, did not fit (0 normally).
-int chain_encode_all();
+int chain_encode_all(ChipId chip = ChipId::tms5220);
 
 // How many rows, counted from the end, chain_encode_all would leave out; nothing is
 // written. An edit checks this before it changes the bytes.
-int chain_rows_overflow();
+int chain_rows_overflow(ChipId chip = ChipId::tms5220);
+
+// Reads a row back into `frame` as chain_encode_all does: the fields the row's energy,
+// repeat and pitch say it carries, the others 0.
+void frame_read_row(const char* row, LpcFrame& frame);
+
+// How the chain's bytes read with one layout, without touching the rows or the cursor.
+struct ChainEnd {
+    int32_t frames;        // frames before the stop code (65,536 when none came)
+    bool stopped;          // a stop code was read
+    int64_t stop_end_bit;  // bits read once its energy field was read
+    // The stop code lies wholly inside the stored bytes, and every stored byte after the
+    // one that holds its last bit is padding (0x00 or 0xFF).
+    bool clean;
+};
+ChainEnd chain_scan_end(ChipId chip = ChipId::tms5220);
 
 // Bits consumed by the reader since the cursor was last set to byte 0.
 int64_t chain_bits_read();

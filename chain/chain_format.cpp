@@ -4,9 +4,10 @@ LpcFrame lpc_frame;
 ChainBuffer chain_buffer;
 char chain_path[CHAIN_PATH_SIZE];
 
-int frame_bit_length(const LpcFrame& frame) {
+int frame_bit_length(const LpcFrame& frame, ChipId chip) {
     if (frame.energy == SILENCE_ENERGY) return 4;
-    if (frame.repeat != 0) return 11;
-    if (frame.pitch == 0) return 29;
-    return 50;
+    int head = 5 + chip_layout(chip).pitch_bits;  // energy, repeat, pitch
+    if (frame.repeat != 0) return head;
+    if (frame.pitch == 0) return head + 18;
+    return head + 39;
 }

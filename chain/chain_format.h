@@ -13,9 +13,14 @@
 //
 // A written chain ends with twelve 1-bits (the stop code and eight more); its final,
 // incomplete byte is never stored, so N bits make floor((N - 1) / 8) bytes.
+//
+// The older chips of the family have a 5-bit pitch field (chain/chip_variant.h): every
+// frame that carries a pitch is one bit shorter there.
 #pragma once
 
 #include <cstdint>
+
+#include "chain/chip_variant.h"
 
 inline constexpr int CHAIN_CAPACITY = 65536;   // bytes of the largest chain
 inline constexpr int CHAIN_PATH_SIZE = 4096;   // the file system's longest path, with its zero
@@ -34,7 +39,7 @@ inline constexpr int K_MAX[11] = {0, 31, 31, 15, 15, 15, 15, 15, 7, 7, 7};
 struct LpcFrame {
     int32_t energy;  // 0..15: 0 silence, 15 stop
     int32_t repeat;  // 0 or 1: 1 keeps the previous frame's k values
-    int32_t pitch;   // 0..63: 0 is unvoiced
+    int32_t pitch;   // 0..63 (0..31 on a 5-bit-pitch chip): 0 is unvoiced
     int32_t k[11];
 };
 
@@ -56,4 +61,4 @@ inline bool chain_is_open() { return chain_path[0] != '\0'; }
 
 // Bits that the frame occupies in a chain, following the nesting of the layout above.
 // Energy 15 counts as a speaking frame here: a row holding it writes repeat and pitch.
-int frame_bit_length(const LpcFrame& frame);
+int frame_bit_length(const LpcFrame& frame, ChipId chip = ChipId::tms5220);

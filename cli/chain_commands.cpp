@@ -7,9 +7,31 @@
 #include "chain/frame_table.h"
 #include "cli/cli_io.h"
 
-int cli_list(const std::string& file) {
-    if (!cli_load_chain(file)) return 1;
-    chain_parse_all();
+namespace {
+
+// Which pitch-field widths read the chain to a clean stop code at its end: the family a
+// chain was made for.
+void print_layout_ends(ChipId chip) {
+    std::printf("chip: %s\n", chip_name(chip));
+    for (int bits : {6, 5}) {
+        std::string chips;
+        ChipId first = ChipId::tms5220;
+        for (ChipId c : CHIP_ORDER) {
+            if (chip_layout(c).pitch_bits != bits) continue;
+            if (chips.empty()) first = c;
+            chips += chips.empty() ? "" : ", ";
+            chips += chip_name(c);
+        }
+        std::printf("ends on a clean stop code as %d-bit pitch (%s): %s\n", bits, chips.c_str(),
+                    chain_scan_end(first).clean ? "yes" : "no");
+    }
+}
+
+}  // namespace
+
+int cli_list(const ChainInput& input, ChipId chip) {
+    if (!cli_load_chain(input)) return 1;
+    chain_parse_all(chip);
     char line[FRAME_ROW_SIZE];
     for (int i = 0; i < frame_table.frame_count; i++) {
         frame_list_line(i, line);
@@ -20,19 +42,19 @@ int cli_list(const std::string& file) {
     return std::fflush(stdout) == 0 ? 0 : 1;
 }
 
-int cli_normalize(const std::string& file, const std::string& out) {
-    if (!cli_load_chain(file)) return 1;
-    chain_parse_all();
-    int dropped = chain_encode_all();
+int cli_normalize(const ChainInput& input, const std::string& out, ChipId chip) {
+    if (!cli_load_chain(input)) return 1;
+    chain_parse_all(chip);
+    int dropped = chain_encode_all(chip);
     if (dropped > 0)
         cli_error("warning: " + std::to_string(dropped) +
                   " frames do not fit before the ending in 65536 bytes and are left out");
     return cli_write_chain(out) ? 0 : 1;
 }
 
-int cli_info(const std::string& file) {
-    if (!cli_load_chain(file)) return 1;
-    chain_parse_all();
+int cli_info(const ChainInput& input, ChipId chip) {
+    if (!cli_load_chain(input)) return 1;
+    chain_parse_all(chip);
     int count = frame_table.frame_count;
     // Where the reader stands once the energy field that ended the parse was read.
     int64_t stop_end_bit = chain_bits_read();
@@ -71,5 +93,6 @@ int cli_info(const std::string& file) {
                                                : "none within 65536 frames");
         std::printf("bytes after stop code: 0\n");
     }
+    print_layout_ends(chip);
     return std::fflush(stdout) == 0 ? 0 : 1;
 }

@@ -3,6 +3,10 @@
 
 #include <string>
 
-int cli_list(const std::string& file);
-int cli_normalize(const std::string& file, const std::string& out);
-int cli_info(const std::string& file);
+#include "chain/chip_variant.h"
+#include "cli/chain_input.h"
+
+// Each reads and writes the chain in `chip`'s frame layout.
+int cli_list(const ChainInput& input, ChipId chip = ChipId::tms5220);
+int cli_normalize(const ChainInput& input, const std::string& out, ChipId chip = ChipId::tms5220);
+int cli_info(const ChainInput& input, ChipId chip = ChipId::tms5220);

@@ -2,7 +2,10 @@
 #include <CLI/CLI.hpp>
 
 #include "cli/chain_commands.h"
+#include "cli/chain_input.h"
+#include "cli/chip_option.h"
 #include "cli/encode_command.h"
+#include "cli/format_commands.h"
 #include "cli/play_command.h"
 #include "cli/plot_command.h"
 #include "cli/render_command.h"
@@ -12,30 +15,37 @@ int main(int argc, char** argv) {
     app.require_subcommand(1);
 
     std::string file, out;
+    ChainInput input;
+    ChipId chip = ChipId::tms5220;
     CLI::App* list = app.add_subcommand("list", "Print the editor's frame list lines for a chain");
-    list->add_option("FILE", file, "Chain file, or - for standard input")->required();
+    add_chain_input(list, input);
+    add_chip_option(list, &chip);
 
     CLI::App* normalize = app.add_subcommand(
         "normalize", "Write the chain as the editor saves it after an edit (parsed, re-encoded)");
-    normalize->add_option("FILE", file, "Chain file, or - for standard input")->required();
+    add_chain_input(normalize, input);
     normalize->add_option("OUT", out, "Output file, or - for standard output")->required();
+    add_chip_option(normalize, &chip);
 
     CLI::App* info = app.add_subcommand("info", "Print the length, frame counts, durations and stop code");
-    info->add_option("FILE", file, "Chain file, or - for standard input")->required();
+    add_chain_input(info, input);
+    add_chip_option(info, &chip);
 
     int rate = 8000, volume = 2;
     CLI::App* render = app.add_subcommand("render", "Write the sound of a chain as an 8-bit unsigned mono WAV");
-    render->add_option("FILE", file, "Chain file, or - for standard input")->required();
+    add_chain_input(render, input);
     render->add_option("OUT", out, "WAV file to write")->required();
     render->add_option("--rate", rate, "Samples per second")->check(CLI::IsMember({8000, 10000}));
     render->add_option("--volume", volume, "Volume step")->check(CLI::Range(0, 4));
+    add_chip_option(render, &chip);
 
     bool loop = false;
     CLI::App* play = app.add_subcommand("play", "Play a chain on the default sound device");
-    play->add_option("FILE", file, "Chain file, or - for standard input")->required();
+    add_chain_input(play, input);
     play->add_option("--rate", rate, "Samples per second")->check(CLI::IsMember({8000, 10000}));
     play->add_option("--volume", volume, "Volume step")->check(CLI::Range(0, 4));
     play->add_flag("--loop", loop, "Play again and again until Ctrl-C");
+    add_chip_option(play, &chip);
 
     EncoderOptions encoding;
     bool no_repeat = false;
@@ -53,15 +63,29 @@ int main(int argc, char** argv) {
     encode->add_flag("--no-repeat", no_repeat, "Never use repeated frames");
     encode->add_flag("--trim", encoding.trim, "Drop leading and trailing silence");
 
-    std::function<int()> plot = add_plot_command(app);
+    CLI::App* words = app.add_subcommand("words", "List the chains of a file: name, bytes, frames, seconds at 8000 Hz");
+    add_chain_input(words, input);
+
+    ChainOutput output;
+    bool all = false;
+    CLI::App* convert = app.add_subcommand("convert", "Write a chain, or every chain of a vocabulary, in another format");
+    add_chain_input(convert, input, "Input in any format, or - for standard input");
+    add_chain_output(convert, output, "Output file (format from --to or its extension), folder with --all, or -");
+    convert->add_flag("--all", all, "Every chain: one file holding them all (C, Arduino, Python), else one file per chain in the folder OUT")
+        ->excludes("--word");
+
+    std::function<int()> plot = add_plot_command(app, input, chip);
     CLI11_PARSE(app, argc, argv);
+    input.chip = chip;
 
     if (int status = plot(); status >= 0) return status;
-    if (list->parsed()) return cli_list(file);
-    if (normalize->parsed()) return cli_normalize(file, out);
-    if (info->parsed()) return cli_info(file);
-    if (render->parsed()) return cli_render(file, out, rate, volume);
-    if (play->parsed()) return cli_play(file, rate, volume, loop);
+    if (list->parsed()) return cli_list(input, chip);
+    if (normalize->parsed()) return cli_normalize(input, out, chip);
+    if (info->parsed()) return cli_info(input, chip);
+    if (render->parsed()) return cli_render(input, out, rate, volume, chip);
+    if (play->parsed()) return cli_play(input, rate, volume, loop, chip);
+    if (words->parsed()) return cli_words(input);
+    if (convert->parsed()) return cli_convert(input, output, all);
     if (encode->parsed()) {
         encoding.repeat = !no_repeat;
         return cli_encode(file, out, encoding);

@@ -29,9 +29,9 @@ bool device_ready() {
 
 }  // namespace
 
-int cli_play(const std::string& file, int rate, int volume, bool loop) {
-    if (!cli_load_chain(file)) return 1;
-    chain_parse_all();
+int cli_play(const ChainInput& input, int rate, int volume, bool loop, ChipId chip) {
+    if (!cli_load_chain(input)) return 1;
+    chain_parse_all(chip);
     const int buffers = frame_table.frame_count + 1;  // the frames and the stop frame
     const double total = buffers * 200.0 / rate;
 
@@ -52,7 +52,7 @@ int cli_play(const std::string& file, int rate, int volume, bool loop) {
 
     const bool terminal = ::isatty(STDERR_FILENO);
     int pass = 1;
-    play_chain();
+    play_chain(chip);
     auto shown = std::chrono::steady_clock::now();
     while (!interrupted) {
         // The editor's timer tick, every millisecond.

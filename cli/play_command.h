@@ -2,5 +2,9 @@
 
 #include <string>
 
-// Plays FILE on the default sound device through the wave ring and the playback driver.
-int cli_play(const std::string& file, int rate, int volume, bool loop);
+#include "chain/chip_variant.h"
+#include "cli/chain_input.h"
+
+// Plays FILE, read as `chip`, on the default sound device through the wave ring and the
+// playback driver.
+int cli_play(const ChainInput& input, int rate, int volume, bool loop, ChipId chip = ChipId::tms5220);

@@ -14,13 +14,15 @@
 #include "analysis/chain_analysis.h"
 #include "analysis/recording.h"
 #include "chain/chain_format.h"
+#include "cli/chain_input.h"
+#include "cli/chip_option.h"
 #include "cli/cli_io.h"
 #include "desktop/sound_view_paint.h"
 
 namespace {
 
 struct PlotOptions {
-    std::string file, out, compare;
+    std::string out, compare;
     int width = 1200, height = 500, rate = 8000;
 };
 
@@ -37,8 +39,8 @@ bool write_png(const QImage& image, const std::string& out) {
     return image.save(QString::fromLocal8Bit(out.c_str()), "PNG");
 }
 
-int run_plot(const PlotOptions& o) {
-    if (!cli_load_chain(o.file)) return 1;
+int run_plot(const PlotOptions& o, const ChainInput& input, ChipId chip) {
+    if (!cli_load_chain(input)) return 1;
     CompareAnalysis compare;
     if (!o.compare.empty()) {
         std::string reason;
@@ -50,7 +52,7 @@ int run_plot(const PlotOptions& o) {
         analyse_compare(compare);
     }
     ChainAnalysis a;
-    analyse_chain(chain_buffer.bytes, chain_buffer.chain_length, o.rate, ANALYSIS_VOLUME, a.sound);
+    analyse_chain(chain_buffer.bytes, chain_buffer.chain_length, o.rate, ANALYSIS_VOLUME, a.sound, chip);
     analyse_derived(a);
 
     // Drawing needs the application object, with no window system behind it.
@@ -77,15 +79,16 @@ int run_plot(const PlotOptions& o) {
 
 }  // namespace
 
-std::function<int()> add_plot_command(CLI::App& app) {
+std::function<int()> add_plot_command(CLI::App& app, ChainInput& input, ChipId& chip) {
     auto options = std::make_shared<PlotOptions>();
     CLI::App* plot = app.add_subcommand(
         "plot", "Draw the chain's waveform, spectrogram, energy and pitch as a PNG image");
-    plot->add_option("FILE", options->file, "Chain file, or - for standard input")->required();
+    add_chain_input(plot, input);
     plot->add_option("OUT", options->out, "PNG file to write, or - for standard output")->required();
     plot->add_option("--width", options->width, "Image width in pixels (default 1200)")->check(CLI::Range(200, 8000));
     plot->add_option("--height", options->height, "Image height in pixels (default 500)")->check(CLI::Range(120, 4000));
     plot->add_option("--rate", options->rate, "Samples per second of the time axis")->check(CLI::IsMember({8000, 10000}));
     plot->add_option("--compare", options->compare, "Recording (WAV, FLAC, ...) drawn above, on its own time axis");
-    return [plot, options] { return plot->parsed() ? run_plot(*options) : -1; };
+    add_chip_option(plot, &chip);
+    return [plot, options, &input, &chip] { return plot->parsed() ? run_plot(*options, input, chip) : -1; };
 }

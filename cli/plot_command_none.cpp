@@ -3,6 +3,6 @@
 #include <CLI/CLI.hpp>
 
 // Built without Qt: there is no plot command.
-std::function<int()> add_plot_command(CLI::App&) {
+std::function<int()> add_plot_command(CLI::App&, ChainInput&, ChipId&) {
     return [] { return -1; };
 }

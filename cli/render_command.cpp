@@ -8,11 +8,11 @@
 #include "synth/chain_render.h"
 #include "synth/frame_synth.h"
 
-int cli_render(const std::string& file, const std::string& out, int rate, int volume) {
-    if (!cli_load_chain(file)) return 1;
+int cli_render(const ChainInput& input, const std::string& out, int rate, int volume, ChipId chip) {
+    if (!cli_load_chain(input)) return 1;
     volume_level = volume;
     std::vector<uint8_t> samples;
-    render_chain(samples);
+    render_chain(samples, chip);
 
     SF_INFO info{};
     info.samplerate = rate;

@@ -23,7 +23,7 @@ int ChainFrameReader::next_frame(int& repeat, int& pitch, int* k) {
     for (int i = 0; i <= 10; i++) k[i] = 0;
     if (energy >= 1 && energy <= 14) {
         repeat = read_bits(1);
-        pitch = read_bits(6);
+        pitch = read_bits(pitch_bits);
         if (repeat == 0) {
             for (int i = 1; i <= 4; i++) k[i] = read_bits(K_BITS[i]);
             if (pitch != 0)

@@ -27,13 +27,13 @@ const FrameSink collect_sink = {collect_reset, collect_has_room, collect_submit,
 
 }  // namespace
 
-void render_chain(std::vector<uint8_t>& samples) {
+void render_chain(std::vector<uint8_t>& samples, ChipId chip) {
     collected = &samples;
     // A whole chain is at most 65,536 frames and the stop frame.
     if (samples.capacity() < 4096 * FRAME_SAMPLES) samples.reserve(4096 * FRAME_SAMPLES);
     const FrameSink* previous = playback_sink();
     playback_set_sink(&collect_sink);
-    play_chain();
+    play_chain(chip);
     playback_set_sink(previous);
     collected = nullptr;
 }

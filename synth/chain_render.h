@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-// Plays the open chain from its first byte into `samples` (replacing its contents).
-// Leaves the previous sink selected afterwards. Nothing while no chain is open.
-void render_chain(std::vector<uint8_t>& samples);
+#include "chain/chip_variant.h"
+
+// Plays the open chain from its first byte into `samples` (replacing its contents), read
+// as `chip`. Leaves the previous sink selected afterwards. Nothing while no chain is open.
+void render_chain(std::vector<uint8_t>& samples, ChipId chip = ChipId::tms5220);

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "synth/chip_tables.h"
 #include "synth/coefficient_tables.h"
 #include "synth/speech_fifo.h"
 
@@ -40,6 +41,7 @@ void synth_frame(uint8_t* out) {
     int64_t x[12];
     for (int i = 0; i < 12; i++) x[i] = lattice_state.x[i];
     int32_t counter = lattice_state.pitch_counter;
+    const int32_t* chirp = chip_tables(p.chip).chirp;
 
     int32_t energy = p.prev_energy;
     int32_t pitch = p.prev_pitch;
@@ -58,7 +60,7 @@ void synth_frame(uint8_t* out) {
         for (int sample = 0; sample < 25; sample++) {
             int32_t e;
             if (pitch != 0)
-                e = chirp_table[counter];
+                e = chirp[counter & (CHIRP_SIZE - 1)];
             else
                 e = (std::rand() & 2) ? 64 : -64;
             counter = counter + 1 <= pitch ? counter + 1 : 0;

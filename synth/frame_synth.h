@@ -14,7 +14,7 @@ struct LatticeState {
     // Filter delay values: x[1]..x[10] feed the filter, x[11] is written and never read.
     // Held in 64 bits: with valid chains the products k * x pass 32 bits.
     int64_t x[12];
-    int32_t pitch_counter;  // position in the current pitch period, 0..160
+    int32_t pitch_counter;  // position in the current pitch period, 0..160 (0..212 on a tms5200)
 };
 
 extern LatticeState lattice_state;
@@ -30,5 +30,5 @@ extern std::atomic<int32_t> play_status;
 // filter memory to 0. The previous targets are left: the next decode overwrites them.
 void synth_reset();
 
-// Synthesizes the frame in synth_params into out[0..199].
+// Synthesizes the frame in synth_params into out[0..199], with the chirp of synth_params.chip.
 void synth_frame(uint8_t* out);

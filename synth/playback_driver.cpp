@@ -27,6 +27,7 @@ enum class Chip {
     Done,       // the stop frame was queued, or a frame could not be
 };
 Chip chip = Chip::Done;
+ChipId pass_chip = ChipId::tms5220;
 
 // A conversation is running on the window thread (a message box shown from inside it
 // delivers timer ticks): the tick must not start or resume another one.
@@ -41,7 +42,7 @@ void end_of_speech() {
 void chip_speak() {
     while (chip == Chip::Speaking) {
         if (!sink->has_room()) return;
-        decode_frame();
+        decode_frame(pass_chip);
         if (!sink->submit()) {
             // The device refused the frame: the rest of this pass is skipped.
             end_of_speech();
@@ -106,8 +107,9 @@ void playback_restart() {
     for (int i = 0; i < 3; i++) host_event(HOST_DATA_REQUEST);
 }
 
-void play_chain() {
+void play_chain(ChipId chip_id) {
     if (!chain_is_open()) return;
+    pass_chip = chip_id;
     chain_cursor.chain_pos = 0;
     playback_restart();
 }
@@ -116,6 +118,8 @@ void playback_halt() {
     chip = Chip::Done;
     sink->reset();
 }
+
+ChipId playback_chip() { return pass_chip; }
 
 bool playback_waiting() { return chip == Chip::Speaking && !feeding; }
 

@@ -13,6 +13,8 @@
 
 #include <cstdint>
 
+#include "chain/chip_variant.h"
+
 // Where decoded frames go: the wave output ring, or a collector for rendering.
 struct FrameSink {
     void (*reset)();          // stop the sound; clear the FIFO and the synthesizer
@@ -35,10 +37,14 @@ void chip_write_byte(int byte);
 bool speech_ended();
 // Host side: 0 answers a data request (and every request that follows it), 260 rewinds.
 void host_event(int code);
-// Resets the audio state and feeds the chain again from chain_pos.
+// Resets the audio state and feeds the chain again from chain_pos, read as the chip of
+// the last play_chain (tms5220 before any).
 void playback_restart();
-// Plays the open chain from its first byte; nothing while no chain is open.
-void play_chain();
+// Plays the open chain from its first byte, in `chip`'s layout and through its tables;
+// nothing while no chain is open.
+void play_chain(ChipId chip = ChipId::tms5220);
+// The chip the current pass reads the chain as.
+ChipId playback_chip();
 // Ends the pass under way at once: the sink is reset (the sound stops, every buffer comes
 // back) and the chip takes no more bytes until the next playback_restart.
 void playback_halt();

@@ -14,12 +14,13 @@ namespace {
 int32_t next = 0;
 int32_t end = 0;  // one past the last frame of the pass
 ChainFrameReader reader(nullptr, 0);
+ChipId pass_chip = ChipId::tms5220;
 
 // The frame at the reader into the decoder's targets.
 int decode_next() {
     int repeat, pitch, k[11];
     int energy = reader.next_frame(repeat, pitch, k);
-    set_frame_targets(energy, repeat, pitch, k);
+    set_frame_targets(energy, repeat, pitch, k, pass_chip);
     return energy;
 }
 
@@ -43,11 +44,11 @@ void hand_over() {
 
 }  // namespace
 
-void play_frames(int first, int last) {
+void play_frames(int first, int last, ChipId chip) {
     if (!chain_is_open()) return;
     playback_halt();  // stops the sound; the FIFO and the synthesizer start again
     // Where the frames lie: count them up to the stop frame.
-    ChainFrameReader count(chain_buffer.bytes, chain_buffer.chain_length);
+    ChainFrameReader count(chain_buffer.bytes, chain_buffer.chain_length, chip);
     int frames = 0;
     for (;;) {
         int repeat, pitch, k[11];
@@ -61,7 +62,8 @@ void play_frames(int first, int last) {
     // The state a playback from the first byte has at frame `first`.
     synth_params = SynthParams{};
     lattice_state = LatticeState{};
-    reader = ChainFrameReader(chain_buffer.bytes, chain_buffer.chain_length);
+    pass_chip = chip;
+    reader = ChainFrameReader(chain_buffer.bytes, chain_buffer.chain_length, chip);
     uint8_t scratch[FRAME_SAMPLES];
     for (int i = 0; i < first; i++) {
         decode_next();

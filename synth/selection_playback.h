@@ -7,10 +7,12 @@
 
 #include <cstdint>
 
+#include "chain/chip_variant.h"
+
 // Stops any pass under way and plays frames first..last (0-based, clamped to the frames
 // before the stop frame; the stop frame itself when the chain has none) of the open chain.
 // Nothing while no chain is open.
-void play_frames(int first, int last);
+void play_frames(int first, int last, ChipId chip = ChipId::tms5220);
 // Every tick: hands over more frames once the sink has room again.
 void selection_playback_poll();
 // Frames of the selection pass still to hand over (0 when none is under way).

@@ -118,6 +118,23 @@ TEST_F(Plot, WritesAPictureOfTheAskedSizeWhoseColumnsChangeWithTheChain) {
     }
 }
 
+TEST_F(Plot, ReadsEveryChainFormatTheOtherCommandsRead) {
+    std::vector<LpcFrame> frames(10, silence());
+    frames.insert(frames.end(), 30, voiced());
+    write_chain("c.lpc", frames);
+    ASSERT_EQ(run("plot c.lpc raw.png --width 400 --height 200"), 0);
+    QImage raw(QString::fromStdString(at("raw.png")));
+    for (const char* name : {"c.hex", "c.c", "c.py"}) {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(run(std::string("convert c.lpc ") + name), 0);
+        ASSERT_EQ(run(std::string("plot ") + name + " out.png --width 400 --height 200"), 0);
+        EXPECT_TRUE(QImage(QString::fromStdString(at("out.png"))) == raw);
+    }
+    // Another chip reads the same bytes otherwise: another picture.
+    ASSERT_EQ(run("plot c.lpc chip.png --width 400 --height 200 --chip tms5100"), 0);
+    EXPECT_FALSE(QImage(QString::fromStdString(at("chip.png"))) == raw);
+}
+
 TEST_F(Plot, CompareRowUsesTheRecordingsOwnTimeAxis) {
     // 2 s of chain; a 16 kHz recording with a 1 kHz tone from 0.5 s to 1.0 s.
     write_chain("c.lpc", std::vector<LpcFrame>(79, voiced()));

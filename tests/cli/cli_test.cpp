@@ -75,7 +75,10 @@ TEST_F(Cli, InfoCountsFramesAndFindsTheStopCode) {
     EXPECT_EQ(r.out,
               "bytes: 9\nframes: 1\nsilence: 0\nvoiced: 1\nunvoiced: 0\nrepeated: 0\n"
               "duration at 8000 Hz: 0.050 s\nduration at 10000 Hz: 0.040 s\n"
-              "stop code: in the file, ends in byte 6\nbytes after stop code: 2\n");
+              "stop code: in the file, ends in byte 6\nbytes after stop code: 2\n"
+              "chip: tms5220\n"
+              "ends on a clean stop code as 6-bit pitch (tms5200, tms5220): yes\n"
+              "ends on a clean stop code as 5-bit pitch (tms5100, tms5110a, cd2801, cd2802): yes\n");
 }
 
 TEST_F(Cli, UnreadableInputsGiveOneLineAndStatusOne) {

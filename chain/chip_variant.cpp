@@ -1,0 +1,39 @@
+#include "chain/chip_variant.h"
+
+namespace {
+
+// Indexed by ChipId.
+constexpr ChipLayout LAYOUTS[CHIP_COUNT] = {
+    {ChipId::tms5220, "tms5220", "TMS5220", 6, 63},  {ChipId::tms5200, "tms5200", "TMS5200", 6, 63},
+    {ChipId::tms5100, "tms5100", "TMS5100", 5, 31},  {ChipId::tms5110a, "tms5110a", "TMS5110A", 5, 31},
+    {ChipId::cd2801, "cd2801", "CD2801", 5, 31},     {ChipId::cd2802, "cd2802", "CD2802", 5, 31},
+};
+
+}  // namespace
+
+const ChipId CHIP_ORDER[CHIP_COUNT] = {ChipId::tms5100, ChipId::tms5110a, ChipId::cd2801,
+                                       ChipId::cd2802,  ChipId::tms5200,  ChipId::tms5220};
+
+const ChipLayout& chip_layout(ChipId chip) {
+    auto i = static_cast<int32_t>(chip);
+    return LAYOUTS[i >= 0 && i < CHIP_COUNT ? i : 0];
+}
+
+bool chip_from_name(const std::string& name, ChipId* chip) {
+    for (const ChipLayout& layout : LAYOUTS) {
+        if (name == layout.name) {
+            *chip = layout.id;
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string chip_name_list(const char* separator) {
+    std::string list;
+    for (ChipId chip : CHIP_ORDER) {
+        if (!list.empty()) list += separator;
+        list += chip_name(chip);
+    }
+    return list;
+}

@@ -1,0 +1,194 @@
+#include "cli/chain_input.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <set>
+
+#include "chain/chain_file_io.h"
+#include "chain/chain_format.h"
+#include "cli/cli_io.h"
+#include "formats/format_file.h"
+#include "formats/frame_stream.h"
+
+namespace {
+
+std::string label_of(const std::string& file) { return file == "-" ? std::string("standard input") : file; }
+
+std::string format_names() {
+    std::string names;
+    for (ChainFormat f : ALL_CHAIN_FORMATS) names += std::string(names.empty() ? "" : "|") + format_name(f);
+    return names;
+}
+
+std::string check_format(const std::string& text) {
+    ChainFormat f;
+    return format_from_name(text, &f) ? std::string() : "unknown format \"" + text + "\" (" + format_names() + ")";
+}
+
+bool write_bytes(const std::string& out, const std::string& bytes) {
+    if (out == "-") {
+        size_t n = std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+        if (n != bytes.size() || std::fflush(stdout) != 0) {
+            cli_error("standard output: " + std::string(std::strerror(errno)));
+            return false;
+        }
+        return true;
+    }
+    char reason[FILE_REASON_SIZE];
+    if (!chain_file_write(out.c_str(), reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<int>(bytes.size()),
+                          reason)) {
+        cli_error(out + ": " + reason);
+        return false;
+    }
+    return true;
+}
+
+// A chain's name as a file name: no "/", not hidden, not empty.
+std::string file_name_of(const std::string& name) {
+    std::string n = name;
+    for (char& c : n)
+        if (c == '/') c = '_';
+    if (n.empty() || n[0] == '.') n = "_" + n;
+    return n;
+}
+
+}  // namespace
+
+void add_chain_input(CLI::App* command, ChainInput& input, const std::string& help) {
+    command->add_option("FILE", input.file, help)->required();
+    command->add_option("--word", input.word, "The chain of a vocabulary to use, by name (see: words FILE)");
+    command->add_option("--format", input.format, "Read FILE as this format: " + format_names())
+        ->check(CLI::Validator(check_format, "FORMAT"));
+    command->add_flag("--reverse-bits", input.reverse_bits, "Reverse the bit order of every byte read");
+}
+
+bool cli_read_vocabulary(const ChainInput& input, Vocabulary* vocabulary) {
+    std::string content, reason;
+    int64_t size = 0;
+    std::string label = label_of(input.file);
+    if (!format_file_read(input.file, &content, &size, &reason)) {
+        cli_error(label + ": " + reason);
+        return false;
+    }
+    VocabularyRequest request;
+    request.label = label;
+    request.name = input.file == "-" ? std::string("chain") : path_stem(input.file);
+    request.content_size = size;
+    request.chip = input.chip;
+    if (!input.format.empty()) {
+        request.forced = true;
+        format_from_name(input.format, &request.format);
+    }
+    std::string error;
+    if (!read_vocabulary(content, request, vocabulary, &error)) {
+        cli_error(error);
+        return false;
+    }
+    if (vocabulary->names_chip && vocabulary->chip != input.chip) {
+        cli_error(label + ": frame text of a " + chip_name(vocabulary->chip) + " chain; read it with --chip " +
+                  chip_name(vocabulary->chip));
+        return false;
+    }
+    for (const std::string& w : vocabulary->warnings) cli_error("warning: " + w);
+    if (input.reverse_bits)
+        for (NamedChain& c : vocabulary->chains) c.bytes = bytes_bit_reversed(c.bytes);
+    return true;
+}
+
+bool cli_pick_chain(const ChainInput& input, const Vocabulary& vocabulary, NamedChain* chain) {
+    const std::string label = label_of(input.file);
+    const size_t count = vocabulary.chains.size();
+    const std::string listing = "brantholm-cli words " + (input.file == "-" ? std::string("FILE") : input.file);
+    int index = 0;
+    if (!input.word.empty()) {
+        index = vocabulary_find(vocabulary, input.word);
+        if (index < 0) {
+            cli_error(label + ": no chain named \"" + input.word + "\" among its " + std::to_string(count) +
+                      (count == 1 ? " chain" : " chains") + "; " + listing + " lists them");
+            return false;
+        }
+    } else if (count != 1) {
+        cli_error(label + " holds " + std::to_string(count) + " chains; pick one with --word NAME (" + listing +
+                  " lists them)");
+        return false;
+    }
+    *chain = vocabulary.chains[static_cast<size_t>(index)];
+    if (!input.reverse_bits && chain_looks_bit_reversed(chain->bytes, input.chip))
+        cli_error("warning: " + label + (count > 1 ? ": " + chain->name : std::string()) +
+                  " does not end at a stop code as it stands, but does with the bit order of every byte "
+                  "reversed; --reverse-bits reads it so");
+    return true;
+}
+
+bool cli_load_chain(const ChainInput& input) {
+    Vocabulary vocabulary;
+    NamedChain chain;
+    if (!cli_read_vocabulary(input, &vocabulary) || !cli_pick_chain(input, vocabulary, &chain)) return false;
+    if (!chain.bytes.empty()) std::memcpy(chain_buffer.bytes, chain.bytes.data(), chain.bytes.size());
+    chain_buffer.chain_length = static_cast<int32_t>(chain.bytes.size());
+    std::snprintf(chain_path, CHAIN_PATH_SIZE, "%s", input.file.size() < CHAIN_PATH_SIZE ? input.file.c_str() : "-");
+    return true;
+}
+
+void add_chain_output(CLI::App* command, ChainOutput& output, const std::string& help) {
+    command->add_option("OUT", output.out, help)->required();
+    command->add_option("--to", output.to, "Write this format: " + format_names())
+        ->check(CLI::Validator(check_format, "FORMAT"));
+    command->add_option("--name", output.name, "Array name in C, Arduino and Python output (default: the chain's name)");
+}
+
+bool cli_output_format(const ChainOutput& output, ChainFormat* format) {
+    if (!output.to.empty()) {
+        if (format_from_name(output.to, format)) return true;
+        cli_error(check_format(output.to));
+        return false;
+    }
+    if (!format_from_extension(output.out, format)) *format = ChainFormat::Raw;
+    return true;
+}
+
+bool cli_write_output(const ChainOutput& output, const std::vector<uint8_t>& bytes, const std::string& name,
+                      ChipId chip) {
+    ChainFormat format;
+    if (!cli_output_format(output, &format)) return false;
+    return write_bytes(output.out, write_chain(bytes, format, output.name.empty() ? name : output.name, chip));
+}
+
+bool cli_write_output_chain(const ChainOutput& output, const std::string& name, ChipId chip) {
+    std::vector<uint8_t> bytes(chain_buffer.bytes, chain_buffer.bytes + chain_buffer.chain_length);
+    return cli_write_output(output, bytes, name, chip);
+}
+
+bool cli_write_outputs(const ChainOutput& output, const std::vector<NamedChain>& chains, ChipId chip) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    ChainFormat by_extension;
+    bool has_extension = format_from_extension(output.out, &by_extension);
+    bool folder = output.out != "-" && (fs::is_directory(output.out, ec) || !has_extension);
+    ChainFormat format;
+    if (!cli_output_format(output, &format)) return false;
+    if (!folder) {
+        if (!format_holds_several(format)) {
+            cli_error(output.out + ": a " + format_name(format) +
+                      " file holds one chain; give a folder for one file per chain, or a C, Arduino or Python file");
+            return false;
+        }
+        return write_bytes(output.out, write_vocabulary(chains, format, chip));
+    }
+    fs::create_directories(output.out, ec);
+    if (!fs::is_directory(output.out, ec)) {
+        cli_error(output.out + ": " + (ec ? ec.message() : std::string("Not a directory")));
+        return false;
+    }
+    std::set<std::string> used;
+    for (const NamedChain& c : chains) {
+        std::string base = file_name_of(c.name), file = base;
+        for (int n = 2; used.count(file); n++) file = base + "_" + std::to_string(n);
+        used.insert(file);
+        std::string path = (fs::path(output.out) / (file + format_extension(format))).string();
+        if (!write_bytes(path, write_chain(c.bytes, format, c.name, chip))) return false;
+    }
+    return true;
+}

@@ -1,0 +1,51 @@
+#include "cli/format_commands.h"
+
+#include <cstdio>
+
+#include "cli/cli_io.h"
+#include "formats/frame_stream.h"
+
+int cli_words(const ChainInput& input) {
+    Vocabulary vocabulary;
+    if (!cli_read_vocabulary(input, &vocabulary)) return 1;
+    std::vector<const NamedChain*> shown;
+    if (input.word.empty()) {
+        for (const NamedChain& c : vocabulary.chains) shown.push_back(&c);
+    } else {
+        int index = vocabulary_find(vocabulary, input.word);
+        if (index < 0) {
+            NamedChain ignored;
+            cli_pick_chain(input, vocabulary, &ignored);  // says why
+            return 1;
+        }
+        shown.push_back(&vocabulary.chains[static_cast<size_t>(index)]);
+    }
+    int width = 0;
+    for (const NamedChain* c : shown) width = std::max(width, static_cast<int>(c->name.size()));
+    for (const NamedChain* c : shown) {
+        ChainSummary s = chain_summary(c->bytes, input.chip);
+        std::printf("%-*s  %5zu  %5d  %7.3f\n", width, c->name.c_str(), c->bytes.size(), s.frames, s.seconds_8000);
+    }
+    return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
+int cli_convert(const ChainInput& input, const ChainOutput& output, bool all) {
+    if (all && !output.name.empty()) {
+        cli_error("--name names one chain; with --all every chain keeps its own name");
+        return 1;
+    }
+    Vocabulary vocabulary;
+    if (!cli_read_vocabulary(input, &vocabulary)) return 1;
+    ChainFormat format;
+    if (!cli_output_format(output, &format)) return 1;
+    if (all) return cli_write_outputs(output, vocabulary.chains, input.chip) ? 0 : 1;
+    NamedChain chain;
+    if (!cli_pick_chain(input, vocabulary, &chain)) return 1;
+    if (format == ChainFormat::Frames) {
+        ChainSummary s = chain_summary(chain.bytes, input.chip);
+        if (s.bytes_after_stop > 0)
+            cli_error("warning: frame text keeps the frames only; the " + std::to_string(s.bytes_after_stop) +
+                      " bytes after the stop code are left out");
+    }
+    return cli_write_output(output, chain.bytes, chain.name, input.chip) ? 0 : 1;
+}

@@ -1,0 +1,139 @@
+// Python sources: lists and tuples of integers, [0xA1, 8, ...] or (0xa1, 0x08, ...), also
+// inside bytes(...), bytearray(...), list(...), tuple(...) or array('B', ...). An
+// assignment "NAME = ..." names the chain. Lists with a value outside 0..255 are left out
+// with a note naming their line.
+#include <string>
+
+#include "formats/source_tokens.h"
+#include "formats/text_read.h"
+
+namespace {
+
+using Tokens = std::vector<SourceToken>;
+
+bool punct(const Tokens& t, size_t i, char c) {
+    return i < t.size() && t[i].kind == TokenKind::Punct && t[i].text[0] == c;
+}
+
+bool is_wrapper(const SourceToken& t) {
+    return t.kind == TokenKind::Identifier &&
+           (t.text == "bytes" || t.text == "bytearray" || t.text == "list" || t.text == "tuple" ||
+            t.text == "array");
+}
+
+// The name assigned to the literal that opens at `open`, or "".
+std::string assigned_name(const Tokens& t, size_t open) {
+    size_t p = open;
+    // Step back over "bytes(", "array('B', " and the like.
+    while (p > 0) {
+        const SourceToken& b = t[p - 1];
+        if (punct(t, p - 1, '(') || punct(t, p - 1, ',') || b.kind == TokenKind::String || is_wrapper(b) ||
+            punct(t, p - 1, '.')) {
+            p--;
+            continue;
+        }
+        break;
+    }
+    if (p >= 2 && punct(t, p - 1, '=') && t[p - 2].kind == TokenKind::Identifier) return std::string(t[p - 2].text);
+    return "";
+}
+
+}  // namespace
+
+TextRead read_python_source(std::string_view content) {
+    TextRead out;
+    Tokens t = python_tokens(content);
+    int first_bad = 0;
+    for (size_t i = 0; i < t.size(); i++) {
+        bool list = punct(t, i, '[');
+        if (!list && !punct(t, i, '(')) continue;
+        // A subscript or a call is no literal, except the wrappers above.
+        if (i > 0 && t[i - 1].line == t[i].line &&
+            (t[i - 1].kind == TokenKind::Identifier || punct(t, i - 1, ')') || punct(t, i - 1, ']')) &&
+            !is_wrapper(t[i - 1]))
+            continue;
+        char close = list ? ']' : ')';
+        std::vector<long long> values;
+        size_t j = i + 1;
+        bool numbers = true, commas = false;
+        int broken_line = 0;
+        std::string why;
+        while (j < t.size() && !punct(t, j, close)) {
+            bool negative = false;
+            while (punct(t, j, '-') || punct(t, j, '+')) {
+                negative ^= t[j].text[0] == '-';
+                j++;
+            }
+            long long v = 0;
+            if (j >= t.size() || t[j].kind != TokenKind::Number || !python_integer(t[j].text, &v)) {
+                if (j < t.size() && t[j].kind == TokenKind::Number && !values.empty()) {
+                    broken_line = t[j].line;
+                    why = "\"" + std::string(t[j].text.substr(0, 24)) + "\" is not a number";
+                }
+                numbers = false;
+                break;
+            }
+            values.push_back(negative ? -v : v);
+            j++;
+            if (punct(t, j, ',')) {
+                commas = true;
+                j++;
+            } else if (!punct(t, j, close)) {
+                if (j < t.size() && t[j].kind == TokenKind::Number) {
+                    broken_line = t[j].line;
+                    why = "a comma is missing before \"" + std::string(t[j].text.substr(0, 24)) + "\"";
+                }
+                numbers = false;
+                break;
+            }
+        }
+        if (broken_line) {
+            std::string name = assigned_name(t, i);
+            out.notes.push_back((name.empty() ? std::string("the list") : name) + " (line " +
+                                std::to_string(t[i].line) + "): line " + std::to_string(broken_line) + ": " +
+                                why + "; left out");
+            if (!first_bad) first_bad = broken_line;
+            continue;
+        }
+        if (!numbers || j >= t.size() || values.empty()) continue;
+        // "(5)" is a number in parentheses, not a tuple.
+        if (!list && !commas && !(i > 0 && is_wrapper(t[i - 1]))) continue;
+        std::string name = assigned_name(t, i);
+        std::string label = (name.empty() ? std::string("the list") : name) + " (line " + std::to_string(t[i].line) + ")";
+        long long bad = 0;
+        bool out_of_range = false;
+        for (long long v : values)
+            if (v < 0 || v > 255) {
+                bad = v;
+                out_of_range = true;
+                break;
+            }
+        if (out_of_range) {
+            out.notes.push_back(label + ": the value " + std::to_string(bad) +
+                                (bad < 0 ? " is below 0" : " is over 255") + ", so the list is not bytes; left out");
+            if (!first_bad) first_bad = t[i].line;
+        } else {
+            NamedChain chain;
+            chain.name = name;
+            chain.line = t[i].line;
+            chain.source_length = static_cast<int64_t>(values.size());
+            for (long long v : values) {
+                if (static_cast<int64_t>(chain.bytes.size()) >= TEXT_CHAIN_MAX) break;
+                chain.bytes.push_back(static_cast<uint8_t>(v));
+            }
+            chain.values_begin = t[i].offset + 1;
+            chain.values_end = t[j].offset;
+            out.chains.push_back(std::move(chain));
+        }
+        i = j;
+    }
+    if (out.chains.empty()) {
+        if (first_bad)
+            out.fail(first_bad, out.notes.front());
+        else
+            out.fail(1, "no list of numbers");
+        return out;
+    }
+    out.ok = true;
+    return out;
+}

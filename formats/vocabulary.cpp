@@ -1,0 +1,167 @@
+#include "formats/vocabulary.h"
+
+#include <cctype>
+#include <cstdio>
+
+#include "formats/frame_stream.h"
+
+namespace {
+
+const char* reader_name(ChainFormat format) {
+    switch (format) {
+    case ChainFormat::Raw: return "raw bytes";
+    case ChainFormat::Hex: return "hex text";
+    case ChainFormat::C:
+    case ChainFormat::Arduino: return "C source";
+    case ChainFormat::Python: return "Python source";
+    case ChainFormat::Frames: return "frame text";
+    }
+    return "";
+}
+
+TextRead run_reader(ChainFormat format, std::string_view content, ChipId chip) {
+    switch (format) {
+    case ChainFormat::Hex: return read_hex_text(content);
+    case ChainFormat::C:
+    case ChainFormat::Arduino: return read_c_source(content);
+    case ChainFormat::Python: return read_python_source(content);
+    case ChainFormat::Frames: return read_frame_text(content, chip);
+    case ChainFormat::Raw: break;
+    }
+    return {};
+}
+
+std::string cut_warning(const std::string& what, int64_t length) {
+    return what + " holds " + std::to_string(length) + " bytes; only the first 65536 are read";
+}
+
+void read_raw(std::string_view content, const VocabularyRequest& request, Vocabulary* out) {
+    NamedChain chain;
+    size_t n = content.size() < static_cast<size_t>(TEXT_CHAIN_MAX) ? content.size() : TEXT_CHAIN_MAX;
+    chain.bytes.assign(content.begin(), content.begin() + static_cast<std::ptrdiff_t>(n));
+    chain.source_length = request.content_size >= 0 ? request.content_size : static_cast<int64_t>(content.size());
+    chain.name = request.name.empty() ? "chain" : request.name;
+    if (chain.source_length > TEXT_CHAIN_MAX) out->warnings.push_back(cut_warning(request.label, chain.source_length));
+    out->format = ChainFormat::Raw;
+    out->chains.push_back(std::move(chain));
+}
+
+void take_text(TextRead&& read, ChainFormat format, size_t shift, const VocabularyRequest& request, Vocabulary* out) {
+    out->format = format;
+    out->names_chip = read.names_chip;
+    out->chip = read.chip;
+    for (std::string& note : read.notes) out->warnings.push_back(request.label + ": " + note);
+    int unnamed = 0;
+    for (const NamedChain& c : read.chains) unnamed += c.name.empty();
+    int seen = 0;
+    std::string base = request.name.empty() ? "chain" : request.name;
+    for (NamedChain& c : read.chains) {
+        if (c.name.empty()) c.name = unnamed == 1 ? base : base + "_" + std::to_string(++seen);
+        if (c.source_length > TEXT_CHAIN_MAX)
+            out->warnings.push_back(cut_warning(request.label + ": " + c.name, c.source_length));
+        if (c.values_begin != c.values_end || c.values_begin != 0) {
+            c.values_begin += shift;
+            c.values_end += shift;
+        }
+        if (c.size_begin != c.size_end) {
+            c.size_begin += shift;
+            c.size_end += shift;
+        }
+        out->chains.push_back(std::move(c));
+    }
+}
+
+bool contains(std::string_view s, char c) { return s.find(c) != std::string_view::npos; }
+
+}  // namespace
+
+bool is_plain_text(std::string_view s) {
+    if (s.empty()) return false;
+    size_t i = 0;
+    while (i < s.size()) {
+        unsigned char c = static_cast<unsigned char>(s[i]);
+        if (c == '\t' || c == '\n' || c == '\r' || c == '\f' || (c >= 0x20 && c < 0x7F)) {
+            i++;
+            continue;
+        }
+        // A UTF-8 sequence of two to four bytes.
+        int more = c >= 0xC2 && c <= 0xDF ? 1 : c >= 0xE0 && c <= 0xEF ? 2 : c >= 0xF0 && c <= 0xF4 ? 3 : -1;
+        if (more < 0 || i + static_cast<size_t>(more) >= s.size()) return false;
+        for (int k = 1; k <= more; k++)
+            if ((static_cast<unsigned char>(s[i + static_cast<size_t>(k)]) & 0xC0) != 0x80) return false;
+        i += static_cast<size_t>(more) + 1;
+    }
+    return true;
+}
+
+bool read_vocabulary(std::string_view content, const VocabularyRequest& request, Vocabulary* out, std::string* error) {
+    *out = Vocabulary{};
+    bool whole = request.content_size < 0 || request.content_size <= static_cast<int64_t>(content.size());
+    // A UTF-8 byte order mark is no part of a text.
+    size_t shift = content.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
+    std::string_view text = content.substr(shift);
+    if (request.forced) {
+        if (request.format == ChainFormat::Raw) {
+            read_raw(content, request, out);
+            return true;
+        }
+        if (!whole) {
+            *error = request.label + ": too large to be read as " + reader_name(request.format);
+            return false;
+        }
+        TextRead read = run_reader(request.format, text, request.chip);
+        if (!read.ok) {
+            *error = request.label + ": line " + std::to_string(read.fail_line) + ": " + read.fail_reason +
+                     " (read as " + reader_name(request.format) + ")";
+            return false;
+        }
+        take_text(std::move(read), request.format, shift, request, out);
+        return true;
+    }
+    if (!whole || !is_plain_text(text)) {
+        read_raw(content, request, out);
+        return true;
+    }
+    std::vector<ChainFormat> tries;
+    if (contains(text, '{')) tries.push_back(ChainFormat::C);
+    if (contains(text, '[') || contains(text, '(')) tries.push_back(ChainFormat::Python);
+    if (looks_like_frame_text(text)) tries.push_back(ChainFormat::Frames);
+    tries.push_back(ChainFormat::Hex);
+    TextRead first_failure;
+    ChainFormat failed = ChainFormat::Hex;
+    for (ChainFormat f : tries) {
+        TextRead read = run_reader(f, text, request.chip);
+        if (read.ok) {
+            if (f == ChainFormat::C && text.find("PROGMEM") != std::string_view::npos) f = ChainFormat::Arduino;
+            take_text(std::move(read), f, shift, request, out);
+            return true;
+        }
+        if (first_failure.fail_line == 0) {
+            first_failure = std::move(read);
+            failed = f;
+        }
+    }
+    read_raw(content, request, out);
+    out->warnings.insert(out->warnings.begin(),
+                         request.label + " is plain text that no text format reads (" + reader_name(failed) +
+                             ", line " + std::to_string(first_failure.fail_line) + ": " +
+                             first_failure.fail_reason + "); it is read as raw bytes");
+    return true;
+}
+
+int vocabulary_find(const Vocabulary& v, std::string_view name) {
+    for (size_t i = 0; i < v.chains.size(); i++)
+        if (v.chains[i].name == name) return static_cast<int>(i);
+    int found = -1;
+    for (size_t i = 0; i < v.chains.size(); i++) {
+        const std::string& n = v.chains[i].name;
+        if (n.size() != name.size()) continue;
+        bool same = true;
+        for (size_t k = 0; k < n.size() && same; k++)
+            same = std::tolower(static_cast<unsigned char>(n[k])) == std::tolower(static_cast<unsigned char>(name[k]));
+        if (!same) continue;
+        if (found >= 0) return -1;
+        found = static_cast<int>(i);
+    }
+    return found;
+}

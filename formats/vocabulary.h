@@ -1,0 +1,64 @@
+// Reading chains from a file's content, whatever format it is in, and writing chains in a
+// chosen format. A file with several chains is a vocabulary.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "formats/chain_formats.h"
+#include "formats/text_read.h"
+
+struct Vocabulary {
+    ChainFormat format = ChainFormat::Raw;  // the format the content was read as
+    std::vector<NamedChain> chains;         // in file order; every one has a name
+    std::vector<std::string> warnings;      // for the user: cuts, arrays left out, text read as raw
+    bool names_chip = false;                // the content says which chip it is for (frame text)
+    ChipId chip = ChipId::tms5220;          // that chip; frame text was encoded in its layout
+};
+
+struct VocabularyRequest {
+    std::string label;           // the file as messages name it
+    std::string name;            // name for a chain the content does not name (the file's stem)
+    bool forced = false;         // read as `format` only, never guess
+    ChainFormat format = ChainFormat::Raw;
+    int64_t content_size = -1;   // size of the whole file when `content` is only its start
+    ChipId chip = ChipId::tms5220;  // layout for frame text that names no chip
+};
+
+// Reads `content`. Unless forced, the format comes from the content: C arrays, Python
+// lists, frame text and hex text are tried as their marks suggest; content that none of
+// them reads is raw bytes (the first 65,536), with a warning naming the line where text
+// reading failed when the content is plainly text. A forced format that does not read
+// gives false and `error` (naming the line). Chains longer than 65,536 bytes are cut,
+// with a warning.
+bool read_vocabulary(std::string_view content, const VocabularyRequest& request, Vocabulary* out,
+                     std::string* error);
+
+// Printable characters, tabs and line breaks only (UTF-8 allowed), and at least one byte.
+bool is_plain_text(std::string_view content);
+
+// The chain of `vocabulary` named `name`: an exact match, else the one match ignoring
+// case. -1 when there is none.
+int vocabulary_find(const Vocabulary& vocabulary, std::string_view name);
+
+// The bytes of one chain written in `format`, named `name` in the formats that name
+// arrays (made a valid identifier). Raw is the bytes exactly.
+// Frame text and the comments of the arrays read the frames in `chip`'s layout and name it.
+std::string write_chain(const std::vector<uint8_t>& bytes, ChainFormat format, std::string_view name,
+                        ChipId chip = ChipId::tms5220);
+// Several chains in one file of a format that holds several (C, Arduino, Python); every
+// chain keeps its own name (made a valid identifier, and unique).
+std::string write_vocabulary(const std::vector<NamedChain>& chains, ChainFormat format,
+                             ChipId chip = ChipId::tms5220);
+
+// Whether saving `chain` back can replace just its values inside `source`: a chain read
+// from a C or Python source.
+bool chain_replaceable(const Vocabulary& vocabulary, const NamedChain& chain);
+// `source` with the values of `chain` (one of the chains read from it) replaced by `bytes`,
+// written in the style the array had (hex or decimal, case, values per line, indent); a
+// size written between "[" and "]" follows the new length. Every other byte of `source`
+// stays as it was.
+std::string replace_chain_values(std::string_view source, ChainFormat format, const NamedChain& chain,
+                                 const std::vector<uint8_t>& bytes);

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "formats/vocabulary.h"
+#include "tests/support/temp_dir.h"
+
+inline std::vector<uint8_t> bytes_of(const std::string& s) { return {s.begin(), s.end()}; }
+
+inline std::vector<uint8_t> demo_chain(const std::string& name) {
+    return bytes_of(slurp(std::filesystem::path(BRANTHOLM_SOURCE) / "lpc" / (name + ".lpc")));
+}
+
+// Reads `content` as the file "test.txt" would be read, the format from the content.
+inline Vocabulary read_text(const std::string& content) {
+    Vocabulary v;
+    std::string error;
+    VocabularyRequest request;
+    request.label = "test.txt";
+    request.name = "test";
+    read_vocabulary(content, request, &v, &error);
+    return v;
+}
+
+inline std::string joined(const std::vector<std::string>& lines) {
+    std::string out;
+    for (const std::string& l : lines) out += l + "\n";
+    return out;
+}

@@ -1,0 +1,74 @@
+// The formats' own frame reader and writer against the document's parser and encoder.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "chain/chain_codec.h"
+#include "formats/frame_stream.h"
+#include "tests/chain/chain_test_util.h"
+#include "tests/formats/formats_test_util.h"
+
+namespace {
+
+// Parses `bytes` with the document's parser: the rows and the chain it re-encodes to.
+std::vector<std::string> document_rows(const std::vector<uint8_t>& bytes, std::vector<uint8_t>* encoded) {
+    load_chain(bytes, 0x55);
+    chain_parse_all();
+    std::vector<std::string> r = rows(frame_table.frame_count);
+    chain_encode_all();
+    *encoded = chain_bytes();
+    return r;
+}
+
+}  // namespace
+
+TEST(FrameStream, ReadsAndWritesAsTheDocumentParserAndEncoderDo) {
+    std::vector<std::vector<uint8_t>> chains = {
+        {}, {0xff}, {0xf0}, bytes_of("\xa9\x30\xd3\x23\xab\x9d\xfe"), bytes_of("\xb9\xf8"),
+        bytes_of("\xa9\x30\xd3\x23\xab\x9d"),  // no stop code: the reader completes it with 1-bits
+        demo_chain("hello"), demo_chain("numbers"), std::vector<uint8_t>(65536, 0),
+    };
+    std::mt19937 random(1234);
+    for (int n = 0; n < 200; n++) {
+        std::vector<uint8_t> c(random() % 300);
+        for (uint8_t& b : c) b = static_cast<uint8_t>(random());
+        chains.push_back(c);
+    }
+    for (const auto& c : chains) {
+        std::vector<uint8_t> encoded;
+        std::vector<std::string> expected = document_rows(c, &encoded);
+        ChainFrames read = chain_frames_read(c);
+        ASSERT_EQ(read.frames.size(), expected.size()) << hex(c);
+        for (size_t i = 0; i < expected.size(); i++)
+            ASSERT_EQ(frame_row_text(static_cast<int>(i), read.frames[i]), expected[i]) << i;
+        EXPECT_EQ(chain_frames_write(read.frames), encoded) << hex(c);
+    }
+}
+
+TEST(FrameStream, WorkedExamplesAndTheStopCode) {
+    EXPECT_EQ(chain_frames_write({}), std::vector<uint8_t>{0xff});
+    EXPECT_EQ(chain_frames_write({make_frame(0, 0, 0)}), std::vector<uint8_t>{0xf0});
+    EXPECT_EQ(hex(chain_frames_write({make_frame(9, 0, 40, {12, 25, 7, 8, 9, 10, 11, 3, 4, 5})})),
+              "a9 30 d3 23 ab 9d fe");
+    ChainSummary s = chain_summary(bytes_of(std::string("\xa9\x30\xd3\x23\xab\x9d\xfe\x00\x00", 9)));
+    EXPECT_EQ(s.frames, 1);
+    EXPECT_DOUBLE_EQ(s.seconds_8000, 0.05);
+    EXPECT_TRUE(s.stop_inside);
+    EXPECT_EQ(s.bytes_after_stop, 2);
+    EXPECT_FALSE(chain_summary(bytes_of("\xa9\x30\xd3\x23\xab\x9d")).stop_inside);
+}
+
+TEST(FrameStream, BitReversedChainsAreRecognisedAndOnlyThem) {
+    for (const char* name : {"hello", "bonjour", "numbers", "ready", "attention"}) {
+        std::vector<uint8_t> chain = demo_chain(name);
+        ASSERT_TRUE(chain_ends_cleanly(chain)) << name;
+        EXPECT_FALSE(chain_looks_bit_reversed(chain)) << name;
+        std::vector<uint8_t> reversed = bytes_bit_reversed(chain);
+        EXPECT_EQ(bytes_bit_reversed(reversed), chain);
+        EXPECT_TRUE(chain_looks_bit_reversed(reversed)) << name;
+    }
+    EXPECT_EQ(bytes_bit_reversed({0x01, 0x80, 0xa9}), (std::vector<uint8_t>{0x80, 0x01, 0x95}));
+    // A chain cut short is no reversed chain: neither reading ends cleanly.
+    EXPECT_FALSE(chain_looks_bit_reversed(bytes_of("\xa9\x30\xd3\x23\xab\x9d")));
+    EXPECT_FALSE(chain_looks_bit_reversed({}));
+}
