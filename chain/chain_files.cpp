@@ -1,8 +1,13 @@
 #include "chain/chain_files.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "chain/chain_codec.h"
 #include "chain/chain_file_io.h"
@@ -19,6 +24,66 @@ std::string shown_path() { return utf8_to_cp1252(chain_path); }
 void report(const char* what, const char* reason) {
     std::string text = std::string(what) + "\n" + shown_path() + "\n" + utf8_to_cp1252(reason);
     MessageBoxA(GetActiveWindow(), text.c_str(), "Erreur", MB_OK);
+}
+
+// Rewrites the file where it stands: the room for every new byte is secured first (so a
+// full disk leaves the old content whole), then the bytes go over the old ones and the
+// rest is cut off.
+bool write_in_place(const char* path, const uint8_t* bytes, int length, char* reason) {
+    int fd = ::open(path, O_WRONLY | O_CLOEXEC);
+    int error = fd < 0 ? errno : 0;
+    struct stat st {};
+    if (error == 0 && ::fstat(fd, &st) != 0) error = errno;
+    if (error == 0 && length > st.st_size) error = ::posix_fallocate(fd, 0, length);
+    int64_t done = 0;
+    while (error == 0 && done < length) {
+        ssize_t n = ::pwrite(fd, bytes + done, static_cast<size_t>(length - done), done);
+        if (n < 0) {
+            if (errno != EINTR) error = errno;
+        } else {
+            done += n;
+        }
+    }
+    if (error == 0 && ::ftruncate(fd, length) != 0) error = errno;
+    if (error == 0 && ::fsync(fd) != 0) error = errno;
+    if (fd >= 0 && ::close(fd) != 0 && error == 0) error = errno;
+    if (error != 0) std::snprintf(reason, FILE_REASON_SIZE, "%s", std::strerror(error));
+    return error == 0;
+}
+
+// A file that exists and can be written, but whose replacement would break its hard links
+// or cannot be made in its folder.
+bool needs_in_place(const char* path) {
+    struct stat st {};
+    if (::stat(path, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    if (::access(path, W_OK) != 0) return false;
+    if (st.st_nlink > 1) return true;
+    char resolved[CHAIN_PATH_SIZE];
+    std::string folder = ::realpath(path, resolved) ? resolved : path;
+    size_t slash = folder.rfind('/');
+    folder = slash == std::string::npos ? "." : slash == 0 ? "/" : folder.substr(0, slash);
+    return ::access(folder.c_str(), W_OK) != 0;
+}
+
+void set_folder_from_path() {
+    std::strcpy(chain_folder, chain_path);
+    if (char* slash = std::strrchr(chain_folder, '/')) *slash = '\0';
+}
+
+bool choose(bool saving, DWORD flags) {
+    OPENFILENAMEA request{};
+    request.lStructSize = sizeof request;
+    request.hwndOwner = nullptr;
+    request.lpstrFilter = "Tous fichiers (*.*)\0*.*\0";
+    request.lpstrFile = chain_path;
+    request.nMaxFile = CHAIN_PATH_SIZE;
+    request.lpstrInitialDir = chain_folder;
+    request.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | flags;
+    request.lpstrDefExt = "*";
+    BOOL chosen = saving ? GetSaveFileNameA(&request) : GetOpenFileNameA(&request);
+    if (!chosen || !chain_is_open()) return false;
+    set_folder_from_path();
+    return true;
 }
 
 void warn_cut(int64_t size, int kept) {
@@ -39,37 +104,26 @@ void default_chain_folder() {
     }
 }
 
-void choose_chain_file() {
-    OPENFILENAMEA request{};
-    request.lStructSize = sizeof request;
-    request.hwndOwner = nullptr;
-    request.lpstrFilter = "Tous fichiers (*.*)\0*.*\0";
-    request.lpstrFile = chain_path;
-    request.nMaxFile = CHAIN_PATH_SIZE;
-    request.lpstrInitialDir = chain_folder;
-    request.Flags = OFN_EXPLORER | OFN_HIDEREADONLY;
-    request.lpstrDefExt = "*";
-    GetOpenFileNameA(&request);
-    // Confirmed or cancelled alike: the folder follows the path.
-    std::strcpy(chain_folder, chain_path);
-    if (char* slash = std::strrchr(chain_folder, '/')) *slash = '\0';
-}
+bool choose_chain_file(bool saving) { return choose(saving, 0); }
 
-void chain_load() {
-    if (!chain_is_open()) return;
+bool choose_save_file() { return choose(true, OFN_OVERWRITEPROMPT); }
+
+bool chain_load() {
+    if (!chain_is_open()) return false;
     int count = 0;
     int64_t size = 0;
     char reason[FILE_REASON_SIZE];
     if (!chain_file_read(chain_path, chain_buffer.bytes, CHAIN_CAPACITY, &count, &size, reason)) {
         report("Impossible de lire le fichier", reason);
-        return;
+        return false;
     }
     chain_buffer.chain_length = count;
     chain_cursor.chain_pos = 0;
     if (size > count) warn_cut(size, count);
+    return true;
 }
 
-bool chain_append_file() {
+bool chain_append_file(int64_t* file_size) {
     if (!chain_is_open()) return false;
     int old_length = chain_buffer.chain_length;
     int count = 0;
@@ -83,17 +137,29 @@ bool chain_append_file() {
     chain_cursor.chain_pos = 0;
     append_offset = old_length;
     chain_buffer.chain_length = old_length + count;
-    if (size > count) warn_cut(size, count);
+    if (file_size) {
+        *file_size = size;
+    } else if (size > count) {
+        warn_cut(size, count);
+    }
     return true;
 }
 
-void chain_save() {
-    if (!chain_is_open()) return;
+bool chain_save() {
+    if (!chain_is_open()) return false;
     std::string question = shown_path() + CP1252("\nSi ce fichier existe, il sera écrasé, sinon il sera créé.") +
                            CP1252("\nVoulez-vous enregistrer la chaîne LPC ?");
     if (MessageBoxA(GetActiveWindow(), question.c_str(), CP1252("Enregistrement chaîne LPC"), MB_YESNO) == IDNO)
-        return;
+        return false;
+    return chain_write();
+}
+
+bool chain_write() {
+    if (!chain_is_open()) return false;
     char reason[FILE_REASON_SIZE];
-    if (!chain_file_write(chain_path, chain_buffer.bytes, chain_buffer.chain_length, reason))
-        report("Impossible d'enregistrer le fichier", reason);
+    bool written = needs_in_place(chain_path)
+                       ? write_in_place(chain_path, chain_buffer.bytes, chain_buffer.chain_length, reason)
+                       : chain_file_write(chain_path, chain_buffer.bytes, chain_buffer.chain_length, reason);
+    if (!written) report("Impossible d'enregistrer le fichier", reason);
+    return written;
 }

@@ -165,7 +165,7 @@ void select_line(int line) {
 
 void view_menu(const QPoint& at) {
     QMenu menu(the_view);
-    menu.addAction(QStringLiteral("Jouer la sélection"), [] { play_selection_command(); });
+    menu.addAction(QStringLiteral("Jouer la sélection"), [] { editor_command(ID_PLAY_SELECTION); });
     menu.addSeparator();
     menu.addAction(QStringLiteral("Comparer avec un enregistrement…"), [] { sound_view_compare_command(); });
     QAction* play_recording = menu.addAction(QStringLiteral("Écouter l'enregistrement"), [] { sound_view_play_recording(); });
@@ -196,9 +196,6 @@ void sound_view_attach(QWidget* window) {
         frame_range = {std::min(first, top), std::min(last, top)};
         select_line(frame_range.first);
     });
-    auto* play = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_Space), window);
-    play->setObjectName(QStringLiteral("play_selection_key"));
-    QObject::connect(play, &QShortcut::activated, window, [] { play_selection_command(); });
     follower = new Follower(window, the_view);
     sound_view_make_room(window, the_view);
     the_view->show();
@@ -294,22 +291,3 @@ void sound_view_play_recording() {
     play_samples(out.data(), static_cast<int64_t>(out.size()));
 }
 
-namespace {
-
-class Installer final : public QObject {
-  protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Show && watched->objectName() == QLatin1String("bh5220") &&
-            qobject_cast<QDialog*>(watched) && the_view == nullptr)
-            sound_view_attach(static_cast<QWidget*>(watched));
-        return false;
-    }
-};
-
-}  // namespace
-
-void sound_view_install() {
-    ensureApplication();
-    static Installer installer;
-    QCoreApplication::instance()->installEventFilter(&installer);
-}

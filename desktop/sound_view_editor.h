@@ -13,8 +13,6 @@ class SoundView;
 // Places the view in the window (which becomes resizable) and starts following; all of
 // it goes with the window.
 void sound_view_attach(QWidget* window);
-// Attaches the view to the editor's dialog whenever one is shown.
-void sound_view_install();
 SoundView* sound_view();
 
 // One step of following (the view's own timer runs it): analyses a changed chain, follows

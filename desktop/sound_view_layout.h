@@ -1,6 +1,6 @@
 // Room for the sound view in the editor's window: the window becomes resizable; the
 // template's controls keep their places, the frame list takes the extra height (the three
-// buttons under it stay under it) and the view the extra width, beside the list.
+// buttons under it stay under it) and the view, beside the dialog's body, the extra width.
 #pragma once
 
 class QWidget;

@@ -48,7 +48,16 @@ int MessageBoxA(HWND, const char* text, const char* caption, UINT type) {
     return (type & 0xF) == MB_YESNO ? IDNO : IDOK;
 }
 
+int MessageBoxChoiceA(HWND owner, const char* text, const char* caption, const char*, const char*, const char*) {
+    if (answers.empty()) answers.push_back(IDCANCEL);
+    return MessageBoxA(owner, text, caption, MB_YESNOCANCEL);
+}
+
 HWND GetActiveWindow() { return nullptr; }
+BOOL EnableWindow(HWND, BOOL) { return FALSE; }
+BOOL IsWindowEnabled(HWND) { return TRUE; }
+
+BOOL GetSaveFileNameA(OPENFILENAMEA* request) { return GetOpenFileNameA(request); }
 
 BOOL GetOpenFileNameA(OPENFILENAMEA* request) {
     std::string filter;

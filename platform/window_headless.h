@@ -17,7 +17,7 @@ struct HeadlessMessage {
 // Every message box shown so far.
 std::vector<HeadlessMessage>& headless_messages();
 // The answer of the next message box (IDYES, IDNO, ...). Without one, a Yes/No box
-// answers IDNO and any other IDOK.
+// answers IDNO, a three-way choice IDCANCEL and any other IDOK.
 void headless_answer_next(int answer);
 // The path the next file chooser returns; null: the next chooser is cancelled.
 void headless_choose_next(const char* path);

@@ -41,7 +41,15 @@ inline constexpr UINT BST_UNCHECKED = 0;
 inline constexpr UINT BST_CHECKED = 1;
 
 inline constexpr UINT MB_OK = 0x0;
+inline constexpr UINT MB_YESNOCANCEL = 0x3;
 inline constexpr UINT MB_YESNO = 0x4;
+// Icons. A box without one takes the usual icon of its kind: a question for Yes/No, an
+// error for the caption "Erreur", a warning for "Attention", information otherwise.
+inline constexpr UINT MB_ICONERROR = 0x10;
+inline constexpr UINT MB_ICONQUESTION = 0x20;
+inline constexpr UINT MB_ICONWARNING = 0x30;
+inline constexpr UINT MB_ICONINFORMATION = 0x40;
+inline constexpr UINT MB_ICONMASK = 0xF0;
 inline constexpr int IDOK = 1;
 inline constexpr int IDCANCEL = 2;
 inline constexpr int IDYES = 6;
@@ -57,6 +65,7 @@ inline constexpr DWORD WS_BORDER = 0x00800000;
 inline constexpr DWORD WS_VSCROLL = 0x00200000;
 inline constexpr DWORD WS_HSCROLL = 0x00100000;
 inline constexpr DWORD ES_AUTOHSCROLL = 0x0080;
+inline constexpr DWORD ES_READONLY = 0x0800;
 inline constexpr DWORD LBS_NOTIFY = 0x0001;
 // Dialog styles.
 inline constexpr DWORD WS_POPUP = 0x80000000;
@@ -112,10 +121,18 @@ HWND GetActiveWindow();
 UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT milliseconds, TIMERPROC proc);
 BOOL KillTimer(HWND window, UINT_PTR id);
 int MessageBoxA(HWND owner, const char* text, const char* caption, UINT type);
+// A question with three buttons of the caller's own texts (Windows-1252), in that order:
+// returns IDYES for the first, IDNO for the second, IDCANCEL for the third (and for
+// Escape or the close box).
+int MessageBoxChoiceA(HWND owner, const char* text, const char* caption, const char* yes, const char* no,
+                      const char* cancel);
+BOOL EnableWindow(HWND window, BOOL enable);
+BOOL IsWindowEnabled(HWND window);
 
 
 // ---- file chooser --------------------------------------------------------------------
 
+inline constexpr DWORD OFN_OVERWRITEPROMPT = 0x00000002;
 inline constexpr DWORD OFN_HIDEREADONLY = 0x00000004;
 inline constexpr DWORD OFN_EXPLORER = 0x00080000;
 
@@ -143,6 +160,9 @@ struct OPENFILENAMEA {
 // TRUE; on cancel lpstrFile is left as it was. A path longer than nMaxFile - 1 is refused
 // with a message and counts as a cancel.
 BOOL GetOpenFileNameA(OPENFILENAMEA* request);
+// The save-file chooser, the same way; with OFN_OVERWRITEPROMPT it asks before a chosen
+// file that exists is taken.
+BOOL GetSaveFileNameA(OPENFILENAMEA* request);
 
 // ---- process -------------------------------------------------------------------------
 

@@ -74,6 +74,8 @@ void play_frames(int first, int last, ChipId chip) {
     hand_over();
 }
 
+void selection_playback_stop() { next = end = 0; }
+
 void selection_playback_poll() {
     if (next < end && playback_sink()->has_room()) hand_over();
 }

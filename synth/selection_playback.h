@@ -13,6 +13,9 @@
 // before the stop frame; the stop frame itself when the chain has none) of the open chain.
 // Nothing while no chain is open.
 void play_frames(int first, int last, ChipId chip = ChipId::tms5220);
+// Forgets the frames of the selection pass not yet handed over (the sound is stopped by
+// whoever stops it).
+void selection_playback_stop();
 // Every tick: hands over more frames once the sink has room again.
 void selection_playback_poll();
 // Frames of the selection pass still to hand over (0 when none is under way).

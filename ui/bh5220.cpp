@@ -18,7 +18,7 @@ constexpr int field_button_x(int f) { return f == 0 ? 32 : f == 1 ? 46 : f == 2 
 
 const DialogItem items[] = {
     {ID_NONE, ControlKind::GroupBox, "Fichier LPC", 5, 5, 335, 50, NONE},
-    {ID_PATH, ControlKind::Edit, "", 10, 20, 325, 10, EDIT | ES_AUTOHSCROLL},
+    {ID_PATH, ControlKind::Edit, "", 10, 20, 325, 10, EDIT | ES_AUTOHSCROLL | ES_READONLY},
     {ID_BROWSE, ControlKind::PushButton, "Parcourir...", 280, 37, 55, 10, NONE},
     {ID_LOOP, ControlKind::AutoCheckBox, "Jouer en boucle", 10, 32, 75, 10, NONE},
     {ID_HIGH_RATE, ControlKind::AutoCheckBox, CP1252("Plus aigü (10 kHz)"), 10, 42, 75, 10, NONE},

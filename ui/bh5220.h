@@ -31,4 +31,16 @@ inline constexpr int ID_ENERGY_UP = 897;
 inline constexpr int ID_ENERGY_DOWN = 898;
 inline constexpr int ID_FRAME_LIST = 900;
 
+// Commands without a control of their own (menu items, shortcuts), routed through the
+// dialog procedure like the others.
+inline constexpr int ID_OPEN = 1001;           // choose a file and load it
+inline constexpr int ID_APPEND_FILE = 1002;    // choose a file and append it
+inline constexpr int ID_SAVE_DOCUMENT = 1003;  // save to the document's own file
+inline constexpr int ID_SAVE_AS = 1004;        // choose where, then save
+inline constexpr int ID_UNDO = 1010;
+inline constexpr int ID_REDO = 1011;
+inline constexpr int ID_STOP = 1020;
+inline constexpr int ID_PLAY_TOGGLE = 1021;  // Stop while sound plays, Play otherwise
+inline constexpr int ID_PLAY_SELECTION = 1022;  // the selected frames only
+
 extern const DialogTemplate bh5220;

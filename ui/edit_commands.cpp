@@ -8,6 +8,7 @@
 #include "platform/cp1252.h"
 #include "platform/window_services.h"
 #include "ui/bh5220.h"
+#include "ui/document.h"
 #include "ui/frame_list.h"
 #include "ui/main_window.h"
 
@@ -40,8 +41,11 @@ void show_field(int id, const char* format, int value) {
 
 // Tells the user that an edit was refused, and why.
 void refuse(int over) {
-    show_count_error(CP1252("Après cette modification, la chaîne ne tiendrait plus dans 65536 octets "
-                            ": %d trames de trop.\nLa modification est annulée."),
+    document_drop_checkpoint();
+    show_count_error(over > 1 ? CP1252("Après cette modification, la chaîne ne tiendrait plus dans 65536 octets "
+                                       ": %d trames de trop.\nLa modification est annulée.")
+                              : CP1252("Après cette modification, la chaîne ne tiendrait plus dans 65536 octets "
+                                       ": %d trame de trop.\nLa modification est annulée."),
                      over);
 }
 
@@ -95,6 +99,7 @@ void field_button(int f, int d) {
 
 void modify_frame() {
     if (!frame_selected()) return;
+    document_checkpoint();
     int row = list_selection;
     FrameRow before = frame_table.rows[row];
     lpc_frame = LpcFrame{};
@@ -122,15 +127,25 @@ void shift_frames(int d) {
     }
     int s = list_selection;
     if (s < 0 || s > old_count) return;
+    document_checkpoint();
     if (n > CHAIN_CAPACITY) {
         // The table holds 65,536 frames, as many as one parse reads.
         refuse(n - CHAIN_CAPACITY);
         return;
     }
     FrameRow overwritten = frame_table.rows[n > 0 ? n - 1 : 0];
+    FrameRow removed = frame_table.rows[s];
     frame_table.frame_count = n;
     if (d < 0) {
         for (int j = s; j <= n - 1; j++) frame_table.rows[j] = frame_table.rows[j + 1];
+        if (int over = chain_rows_overflow()) {
+            // A chain that did not fit as loaded may still not fit: back as it was.
+            for (int j = n - 1; j >= s; j--) frame_table.rows[j + 1] = frame_table.rows[j];
+            frame_table.rows[s] = removed;
+            frame_table.frame_count = old_count;
+            refuse(over);
+            return;
+        }
     } else {
         for (int j = n - 1; j >= s + 1; j--) frame_table.rows[j] = frame_table.rows[j - 1];
         if (int over = chain_rows_overflow()) {
@@ -153,6 +168,8 @@ void shift_frames(int d) {
 void global_energy(int d) {
     // Each energy as it was, to undo a change that would not fit.
     static int8_t before[FRAME_TABLE_ROWS];
+    if (!document_is_open()) return;
+    document_checkpoint();
     int count = frame_table.frame_count;
     char digits[12];
     for (int i = 0; i < count; i++) {

@@ -1,7 +1,10 @@
 #include "ui/file_commands.h"
 
 #include <cstdio>
+#include <cstring>
 #include <string>
+
+#include <sys/stat.h>
 
 #include "chain/chain_codec.h"
 #include "chain/chain_files.h"
@@ -9,52 +12,206 @@
 #include "platform/cp1252.h"
 #include "platform/window_services.h"
 #include "ui/bh5220.h"
+#include "ui/document.h"
+#include "ui/editor_shell.h"
 #include "ui/frame_list.h"
 #include "ui/main_window.h"
+#include "ui/playback_controls.h"
+
+namespace {
+
+constexpr const char* FOLDER_SETTING = "chain_folder";
+
+void set_chain_path(const char* path) {
+    std::strncpy(chain_path, path, CHAIN_PATH_SIZE - 1);
+    chain_path[CHAIN_PATH_SIZE - 1] = '\0';
+}
+
+void folder_chosen() { editor_shell().set_setting(FOLDER_SETTING, chain_folder); }
+
+// Chooses a file for reading; a cancelled chooser leaves chain_path as it was.
+bool choose_to_read() {
+    std::string before = chain_path;
+    chain_path[0] = '\0';
+    bool chosen = choose_chain_file();
+    if (!chosen) set_chain_path(before.c_str());
+    else folder_chosen();
+    show_chain_path();
+    return chosen;
+}
+
+// Loads chain_path as a new document. A file that cannot be read changes nothing, and
+// chain_path goes back to `before`.
+bool load_chosen(const std::string& before) {
+    stop_playback();
+    if (!chain_load()) {
+        set_chain_path(before.c_str());
+        show_chain_path();
+        return false;
+    }
+    chain_parse_all();
+    list_refresh();
+    selection_sync();
+    show_chain_path();
+    document_reset(chain_path);
+    editor_shell().file_opened(chain_path);
+    return true;
+}
+
+// Writes to the document's own file without a question (the user has asked for it).
+bool save_silently() {
+    if (document_untitled()) return save_as_command();
+    set_chain_path(document_path());
+    show_chain_path();
+    if (!chain_write()) return false;
+    document_mark_saved(chain_path);
+    return true;
+}
+
+const char* plural(int n) { return n > 1 ? "s" : ""; }
+
+}  // namespace
 
 void show_chain_path() { SetDlgItemTextA(main_dialog, ID_PATH, utf8_to_cp1252(chain_path).c_str()); }
 
-void browse_command() {
-    chain_path[0] = '\0';
-    choose_chain_file();
-    show_chain_path();
-}
+void browse_command() { choose_to_read(); }
 
 void load_command() {
-    chain_load();
+    if (!confirm_discard()) return;
+    stop_playback();
+    if (chain_load()) {
+        chain_parse_all();
+        list_refresh();
+        selection_sync();
+        document_reset(chain_path);
+        editor_shell().file_opened(chain_path);
+        return;
+    }
+    // The bytes stay as they were and are listed again.
     chain_parse_all();
     list_refresh();
     selection_sync();
 }
 
 void append_command() {
+    if (!document_is_open() || !chain_is_open()) return;
     int32_t old_count = frame_table.frame_count;
     int32_t old_length = chain_buffer.chain_length;
     int32_t old_offset = append_offset;
     int32_t old_pos = chain_cursor.chain_pos;
-    if (chain_append_file()) {
-        chain_parse_appended();
-        int over = chain_rows_overflow();
-        if (over > 0) {
-            // The joined chain would not fit: the chain stays as it was.
-            frame_table.frame_count = old_count;
-            chain_format_stop_row(old_count);
-            chain_buffer.chain_length = old_length;
-            append_offset = old_offset;
-            chain_cursor.chain_pos = old_pos;
-            show_count_error(CP1252("Les deux chaînes ne tiennent pas ensemble dans 65536 octets : %d "
-                                    "trames de trop.\nRien n'a été ajouté."),
-                             over);
-            return;
-        }
+    document_checkpoint();
+    int64_t size = 0;
+    if (!chain_append_file(&size)) {
+        // Nothing was read: not a byte changes.
+        document_drop_checkpoint();
+        return;
+    }
+    int kept = chain_buffer.chain_length - old_length;
+    chain_parse_appended();
+    int over = chain_rows_overflow();
+    if (over > 0) {
+        // The joined chain would not fit: the chain stays as it was.
+        frame_table.frame_count = old_count;
+        chain_format_stop_row(old_count);
+        chain_buffer.chain_length = old_length;
+        append_offset = old_offset;
+        chain_cursor.chain_pos = old_pos;
+        document_drop_checkpoint();
+        char text[320];
+        std::snprintf(text, sizeof text,
+                      CP1252("Les deux chaînes ne tiennent pas ensemble dans 65536 octets : %d trame%s de trop.\n"
+                             "Rien n'a été ajouté."),
+                      over, plural(over));
+        MessageBoxA(main_dialog, text, "Erreur", MB_OK | MB_ICONERROR);
+        return;
     }
     chain_encode_all();
     list_refresh();
     selection_sync();
+    if (size > kept) {
+        char text[CHAIN_PATH_SIZE + 240];
+        std::string name = utf8_to_cp1252(chain_path);
+        if (kept == 1) {
+            std::snprintf(text, sizeof text, CP1252("%s\nLe fichier fait %lld octets : seul le premier est ajouté."),
+                          name.c_str(), static_cast<long long>(size));
+        } else {
+            std::snprintf(text, sizeof text,
+                          CP1252("%s\nLe fichier fait %lld octets : seuls les %d premiers sont ajoutés."),
+                          name.c_str(), static_cast<long long>(size), kept);
+        }
+        MessageBoxA(main_dialog, text, "Attention", MB_OK | MB_ICONWARNING);
+    }
 }
 
 void save_command() {
-    choose_chain_file();
+    if (!document_is_open()) return;
+    if (choose_chain_file(true)) folder_chosen();
     show_chain_path();
-    chain_save();
+    if (chain_save()) document_mark_saved(chain_path);
+}
+
+void open_command() {
+    if (!confirm_discard()) return;
+    std::string before = chain_path;
+    if (choose_to_read()) load_chosen(before);
+}
+
+void append_file_command() {
+    if (!document_is_open()) return;
+    if (choose_to_read()) append_command();
+}
+
+void save_document_command() {
+    if (!document_is_open()) return;
+    if (document_untitled()) {
+        save_as_command();
+        return;
+    }
+    set_chain_path(document_path());
+    show_chain_path();
+    if (chain_save()) document_mark_saved(chain_path);
+}
+
+bool save_as_command() {
+    if (!document_is_open()) return false;
+    std::string before = chain_path;
+    if (!choose_save_file()) {
+        set_chain_path(before.c_str());
+        show_chain_path();
+        return false;
+    }
+    folder_chosen();
+    show_chain_path();
+    if (!chain_write()) return false;
+    document_mark_saved(chain_path);
+    return true;
+}
+
+bool open_path(const char* path) {
+    if (!path || !*path) return false;
+    if (!confirm_discard()) return false;
+    std::string before = chain_path;
+    set_chain_path(path);
+    bool opened = load_chosen(before);
+    editor_refresh();
+    return opened;
+}
+
+bool confirm_discard() {
+    if (!document_modified()) return true;
+    std::string question = CP1252("Enregistrer les modifications de ") + utf8_to_cp1252(document_name()) + " ?";
+    switch (MessageBoxChoiceA(main_dialog, question.c_str(), "brantholm", "Enregistrer", "Ne pas enregistrer",
+                              "Annuler")) {
+    case IDYES: return save_silently();
+    case IDNO: return true;
+    default: return false;
+    }
+}
+
+void remember_chain_folder_at_start() {
+    std::string folder = editor_shell().setting(FOLDER_SETTING);
+    struct stat st {};
+    if (folder.empty() || folder.size() >= CHAIN_PATH_SIZE || ::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return;
+    std::strcpy(chain_folder, folder.c_str());
 }

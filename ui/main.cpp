@@ -1,8 +1,8 @@
 // brantholm: the chain editor.
-#include "desktop/sound_view_editor.h"
-#include "ui/main_window.h"
+#include "desktop/desktop.h"
+#include "ui/command_line.h"
 
-int main() {
-    sound_view_install();
-    return brantholm_main();
+int main(int argc, char** argv) {
+    desktop_install();
+    return brantholm_run(argc, argv);
 }

@@ -2,35 +2,43 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "audio/wave_ring.h"
 #include "chain/chain_files.h"
 #include "chain/chain_format.h"
+#include "platform/cp1252.h"
 #include "synth/frame_synth.h"
 #include "synth/playback_driver.h"
 #include "synth/selection_playback.h"
 #include "ui/bh5220.h"
+#include "ui/document.h"
 #include "ui/edit_commands.h"
+#include "ui/editor_shell.h"
 #include "ui/file_commands.h"
 #include "ui/frame_list.h"
 #include "ui/playback_controls.h"
+#include "ui/selection_play.h"
 
 HWND main_dialog = nullptr;
 HWND list_box = nullptr;
 
 namespace {
 
-constexpr const char* TITLE = " BRANTHOLM_DEV - Version 2010.06.12";
+std::string start_file;
 
 void init_dialog(HWND dialog) {
     main_dialog = dialog;
     list_box = GetDlgItem(dialog, ID_FRAME_LIST);
     SendMessageA(list_box, LB_SETHORIZONTALEXTENT, 800, 0);
-    SetWindowTextA(dialog, TITLE);
+    SetWindowTextA(dialog, MAIN_TITLE);
     show_volume();
     chain_path[0] = '\0';
     audio_init();
     SetTimer(dialog, TICK_TIMER, 1, nullptr);
+    document_reset("");
+    editor_shell().window_opened(dialog);
+    editor_refresh();
 }
 
 void tick() {
@@ -38,6 +46,13 @@ void tick() {
     selection_playback_poll();
     loop_check();
     selection_sync();
+    if (!start_file.empty()) {
+        std::string path = start_file;
+        start_file.clear();
+        open_path(path.c_str());
+        editor_refresh();
+    }
+    editor_shell().tick();
 }
 
 // Returns whether the identifier is a command of the dialog.
@@ -52,7 +67,7 @@ bool command(int id) {
     }
     switch (id) {
     case ID_PLAY: play_command(); return true;
-    case ID_QUIT: EndDialog(main_dialog, ID_QUIT); return true;
+    case ID_QUIT: quit_command(); return true;
     case ID_SAVE: save_command(); return true;
     case ID_BROWSE: browse_command(); return true;
     case ID_LOAD: load_command(); return true;
@@ -64,16 +79,54 @@ bool command(int id) {
     case ID_DELETE: shift_frames(-1); return true;
     case ID_ENERGY_UP: global_energy(+1); return true;
     case ID_ENERGY_DOWN: global_energy(-1); return true;
+    case ID_OPEN: open_command(); return true;
+    case ID_APPEND_FILE: append_file_command(); return true;
+    case ID_SAVE_DOCUMENT: save_document_command(); return true;
+    case ID_SAVE_AS: save_as_command(); return true;
+    case ID_UNDO: document_undo(); return true;
+    case ID_REDO: document_redo(); return true;
+    case ID_STOP: stop_playback(); return true;
+    case ID_PLAY_TOGGLE: play_toggle_command(); return true;
+    case ID_PLAY_SELECTION: play_selection_command(); return true;
     default: return false;
     }
 }
 
+void show_title() {
+    std::string title = MAIN_TITLE;
+    if (document_is_open()) {
+        title += " \x97 " + utf8_to_cp1252(document_name());  // an em dash
+        if (document_modified()) title += " *";
+    }
+    SetWindowTextA(main_dialog, title.c_str());
+}
+
+// The frame and play commands act on an open document only; they are disabled without one.
+void enable_controls() {
+    BOOL open = document_is_open() ? TRUE : FALSE;
+    for (int f = 0; f < FIELD_COUNT; f++) {
+        EnableWindow(GetDlgItem(main_dialog, ID_FIELD_UP + f), open);
+        EnableWindow(GetDlgItem(main_dialog, ID_FIELD_DOWN + f), open);
+    }
+    for (int id : {ID_MODIFY, ID_DUPLICATE, ID_DELETE, ID_ENERGY_UP, ID_ENERGY_DOWN, ID_PLAY, ID_SAVE, ID_APPEND})
+        EnableWindow(GetDlgItem(main_dialog, id), open);
+}
+
 }  // namespace
+
+void editor_command(int id) { SendMessageA(main_dialog, WM_COMMAND, static_cast<WPARAM>(id), 0); }
+
+void editor_refresh() {
+    if (!main_dialog) return;
+    show_title();
+    enable_controls();
+    editor_shell().state_changed();
+}
 
 void show_count_error(const char* format, int count) {
     char text[240];
     std::snprintf(text, sizeof text, format, count);
-    MessageBoxA(main_dialog, text, "Erreur", MB_OK);
+    MessageBoxA(main_dialog, text, "Erreur", MB_OK | MB_ICONERROR);
 }
 
 void show_volume() {
@@ -84,6 +137,14 @@ void show_volume() {
     SetDlgItemTextA(main_dialog, ID_VOLUME_BAR, bar);
 }
 
+void quit_command() {
+    if (!confirm_discard()) return;
+    stop_playback();
+    EndDialog(main_dialog, ID_QUIT);
+}
+
+void open_at_start(const char* path) { start_file = path ? path : ""; }
+
 INT_PTR dialog_proc(HWND dialog, UINT message, WPARAM wparam, LPARAM) {
     switch (message) {
     case WM_INITDIALOG:
@@ -92,9 +153,12 @@ INT_PTR dialog_proc(HWND dialog, UINT message, WPARAM wparam, LPARAM) {
     case WM_TIMER:
         tick();
         return TRUE;
-    case WM_COMMAND:
+    case WM_COMMAND: {
         // The notification code is not looked at.
-        return command(LOWORD(wparam)) ? TRUE : FALSE;
+        bool handled = command(LOWORD(wparam));
+        if (handled) editor_refresh();
+        return handled ? TRUE : FALSE;
+    }
     default:
         return FALSE;
     }
@@ -103,6 +167,7 @@ INT_PTR dialog_proc(HWND dialog, UINT message, WPARAM wparam, LPARAM) {
 int brantholm_main() {
     volume_level = 2;
     default_chain_folder();
+    remember_chain_folder_at_start();
     DialogBoxIndirectParamA(nullptr, &bh5220, nullptr, dialog_proc, 0);
     return 0;
 }

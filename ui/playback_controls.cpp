@@ -2,18 +2,57 @@
 
 #include "audio/wave_ring.h"
 #include "chain/chain_codec.h"
+#include "chain/frame_table.h"
 #include "platform/window_services.h"
 #include "synth/frame_synth.h"
 #include "synth/playback_driver.h"
+#include "synth/selection_playback.h"
 #include "ui/bh5220.h"
 #include "ui/main_window.h"
 #include "ui/selection_play.h"
 
+namespace {
+
+// Play was pressed and neither Stop nor the end of a pass without the loop came since.
+bool pass_active = false;
+
+bool sounding() { return free_slots() < WAVE_SLOTS || playback_waiting() || selection_frames_pending() > 0; }
+
+}  // namespace
+
 void play_command() {
     high_rate = IsDlgButtonChecked(main_dialog, ID_HIGH_RATE) != BST_UNCHECKED;
+    selection_playback_stop();
     audio_reopen();
     sounding_first_frame = 0;
     play_chain();
+    pass_active = chain_is_open();
+}
+
+void stop_playback() {
+    pass_active = false;
+    selection_playback_stop();
+    playback_halt();
+}
+
+void play_toggle_command() {
+    if (playback_active()) {
+        stop_playback();
+    } else {
+        play_command();
+    }
+}
+
+bool playback_active() { return pass_active || sounding(); }
+
+void playback_stop_reading() {
+    if (playback_waiting() || selection_frames_pending() > 0) stop_playback();
+}
+
+int sounding_line() {
+    if (!sounding()) return -1;
+    int line = sounding_first_frame + wave_ring.buffers_played.load();
+    return line > frame_table.frame_count ? frame_table.frame_count : line;
 }
 
 void volume_down() {
@@ -28,8 +67,10 @@ void volume_up() {
 
 void loop_check() {
     // chain_pos is 0 right after a pass has been played and rewound.
-    if (IsDlgButtonChecked(main_dialog, ID_LOOP) != BST_UNCHECKED && chain_cursor.chain_pos == 0) {
-        sounding_first_frame = 0;
+    if (!pass_active || chain_cursor.chain_pos != 0) return;
+    if (IsDlgButtonChecked(main_dialog, ID_LOOP) != BST_UNCHECKED) {
         playback_restart();
+    } else {
+        pass_active = false;
     }
 }

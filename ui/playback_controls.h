@@ -1,9 +1,23 @@
-// Play, the 10 kHz and loop boxes, and the volume buttons.
+// Play, Stop, the 10 kHz and loop boxes, and the volume buttons.
 #pragma once
 
 // Play (1): reopens the device at the rate of box 611 and plays the chain from its start.
 void play_command();
+// Stops the sound at once: every buffer comes back, the chip takes no more bytes, and the
+// loop does not start another pass.
+void stop_playback();
+// Stop while sound plays, Play otherwise.
+void play_toggle_command();
+// A pass started by Play is sounding or about to loop.
+bool playback_active();
+// Stops a pass whose chain is still being read (one longer than the wave ring), since the
+// chain is about to change under it. A pass already queued whole plays to its end.
+void playback_stop_reading();
+// The line of the frame the device is sounding now, from the buffers it has handed back;
+// -1 while nothing plays.
+int sounding_line();
 void volume_down();  // 691
 void volume_up();    // 692
-// Every tick, after playback_poll: with box 610 checked, a rewound chain plays again.
+// Every tick, after playback_poll: with box 610 checked, a pass that Play started and that
+// has ended and been rewound plays again. Nothing plays that Play did not start.
 void loop_check();

@@ -8,6 +8,7 @@
 #include "ui/bh5220.h"
 #include "ui/frame_list.h"
 #include "ui/main_window.h"
+#include "ui/playback_controls.h"
 
 FrameRange frame_range = {-1, -1};
 int32_t sounding_first_frame = 0;
@@ -29,6 +30,7 @@ void play_selection_command() {
     if (!chain_is_open()) return;
     int32_t first, last;
     if (!selected_frames(&first, &last)) return;
+    stop_playback();  // a pass of Play ends here and does not loop
     high_rate = IsDlgButtonChecked(main_dialog, ID_HIGH_RATE) != BST_UNCHECKED;
     audio_reopen();
     sounding_first_frame = first;

@@ -34,37 +34,38 @@ QStringList nameFilters(const char* filter) {
     return out;
 }
 
-}  // namespace
+QMessageBox::Icon iconOf(UINT type, const char* caption) {
+    switch (type & MB_ICONMASK) {
+    case MB_ICONERROR: return QMessageBox::Critical;
+    case MB_ICONQUESTION: return QMessageBox::Question;
+    case MB_ICONWARNING: return QMessageBox::Warning;
+    case MB_ICONINFORMATION: return QMessageBox::Information;
+    default: break;
+    }
+    UINT buttons = type & 0xF;
+    if (buttons == MB_YESNO || buttons == MB_YESNOCANCEL) return QMessageBox::Question;
+    QString title = fromCp1252(caption);
+    if (title == QStringLiteral("Erreur")) return QMessageBox::Critical;
+    if (title == QStringLiteral("Attention")) return QMessageBox::Warning;
+    return QMessageBox::Information;
+}
 
-int MessageBoxA(HWND owner, const char* text, const char* caption, UINT type) {
-    ensureApplication();
-    QMessageBox box(widgetOf(owner));
+void prepare(QMessageBox& box, const char* text, const char* caption, UINT type) {
     box.setWindowTitle(fromCp1252(caption));
     box.setText(fromCp1252(text));
     box.setTextFormat(Qt::PlainText);
-    if ((type & 0xF) == MB_YESNO) {
-        QPushButton* yes = box.addButton(QStringLiteral("Oui"), QMessageBox::YesRole);
-        QPushButton* no = box.addButton(QStringLiteral("Non"), QMessageBox::NoRole);
-        box.setDefaultButton(yes);
-        box.setEscapeButton(no);
-        box.exec();
-        return box.clickedButton() == yes ? IDYES : IDNO;
-    }
-    QPushButton* ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
-    box.setDefaultButton(ok);
-    box.setEscapeButton(ok);
-    box.exec();
-    return IDOK;
+    box.setIcon(iconOf(type, caption));
 }
 
-BOOL GetOpenFileNameA(OPENFILENAMEA* request) {
+BOOL chooseFile(OPENFILENAMEA* request, bool saving) {
     ensureApplication();
     if (!request || !request->lpstrFile || request->nMaxFile == 0) return FALSE;
     QFileDialog chooser(widgetOf(request->hwndOwner));
     // Qt's own chooser: the same everywhere, and one a test can answer.
     chooser.setOption(QFileDialog::DontUseNativeDialog, true);
-    chooser.setAcceptMode(QFileDialog::AcceptOpen);
+    chooser.setAcceptMode(saving ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     chooser.setFileMode(QFileDialog::AnyFile);
+    if (saving) chooser.setOption(QFileDialog::DontConfirmOverwrite, (request->Flags & OFN_OVERWRITEPROMPT) == 0);
     if (request->lpstrTitle) chooser.setWindowTitle(fromCp1252(request->lpstrTitle));
     QStringList filters = nameFilters(request->lpstrFilter);
     if (!filters.isEmpty()) chooser.setNameFilters(filters);
@@ -86,3 +87,44 @@ BOOL GetOpenFileNameA(OPENFILENAMEA* request) {
     std::memcpy(request->lpstrFile, path.constData(), static_cast<size_t>(path.size()) + 1);
     return TRUE;
 }
+
+}  // namespace
+
+int MessageBoxA(HWND owner, const char* text, const char* caption, UINT type) {
+    ensureApplication();
+    QMessageBox box(widgetOf(owner));
+    prepare(box, text, caption, type);
+    if ((type & 0xF) == MB_YESNO) {
+        QPushButton* yes = box.addButton(QStringLiteral("Oui"), QMessageBox::YesRole);
+        QPushButton* no = box.addButton(QStringLiteral("Non"), QMessageBox::NoRole);
+        box.setDefaultButton(yes);
+        box.setEscapeButton(no);
+        box.exec();
+        return box.clickedButton() == yes ? IDYES : IDNO;
+    }
+    QPushButton* ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+    box.setDefaultButton(ok);
+    box.setEscapeButton(ok);
+    box.exec();
+    return IDOK;
+}
+
+int MessageBoxChoiceA(HWND owner, const char* text, const char* caption, const char* yes, const char* no,
+                      const char* cancel) {
+    ensureApplication();
+    QMessageBox box(widgetOf(owner));
+    prepare(box, text, caption, MB_YESNOCANCEL);
+    QPushButton* first = box.addButton(fromCp1252(yes), QMessageBox::AcceptRole);
+    QPushButton* second = box.addButton(fromCp1252(no), QMessageBox::DestructiveRole);
+    QPushButton* third = box.addButton(fromCp1252(cancel), QMessageBox::RejectRole);
+    box.setDefaultButton(first);
+    box.setEscapeButton(third);
+    box.exec();
+    if (box.clickedButton() == first) return IDYES;
+    if (box.clickedButton() == second) return IDNO;
+    return IDCANCEL;
+}
+
+BOOL GetOpenFileNameA(OPENFILENAMEA* request) { return chooseFile(request, false); }
+
+BOOL GetSaveFileNameA(OPENFILENAMEA* request) { return chooseFile(request, true); }

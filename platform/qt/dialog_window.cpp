@@ -8,7 +8,11 @@
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QLineEdit>
+#include <QLocale>
+#include <QTranslator>
+#include <QVBoxLayout>
 #include <QPushButton>
 #include <QTimer>
 
@@ -74,7 +78,14 @@ QFont DialogWindow::fixedFont(const DialogTemplate& dialog) {
 
 void DialogWindow::build(const DialogTemplate& dialog) {
     QRect frame = toPixels(dialog.x, dialog.y, dialog.cx, dialog.cy);
-    setFixedSize(frame.size());
+    m_body = new QWidget(this);
+    m_body->setObjectName(QStringLiteral("body"));
+    m_body->setFixedSize(frame.size());
+    m_layout = new QVBoxLayout(this);
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_layout->setSpacing(0);
+    m_layout->addWidget(m_body);
+    m_layout->setSizeConstraint(QLayout::SetFixedSize);
     move(frame.topLeft());
     setWindowTitle(fromCp1252(dialog.caption));
     for (int i = 0; i < dialog.item_count; i++) {
@@ -83,24 +94,25 @@ void DialogWindow::build(const DialogTemplate& dialog) {
         QWidget* widget = nullptr;
         switch (item.kind) {
         case ControlKind::GroupBox:
-            widget = new QGroupBox(text, this);
+            widget = new QGroupBox(text, m_body);
             break;
         case ControlKind::Static: {
-            auto* label = new QLabel(text, this);
+            auto* label = new QLabel(text, m_body);
             label->setTextFormat(Qt::PlainText);
             label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
             widget = label;
             break;
         }
         case ControlKind::Edit: {
-            auto* edit = new QLineEdit(text, this);
+            auto* edit = new QLineEdit(text, m_body);
             edit->setFrame((item.style & WS_BORDER) != 0);
+            edit->setReadOnly((item.style & ES_READONLY) != 0);
             widget = edit;
             break;
         }
         case ControlKind::PushButton:
         case ControlKind::DefPushButton: {
-            auto* button = new QPushButton(text, this);
+            auto* button = new QPushButton(text, m_body);
             button->setAutoDefault(false);
             int id = item.id;
             connect(button, &QPushButton::clicked, this, [this, id, button] { command(id, BN_CLICKED, button); });
@@ -108,14 +120,14 @@ void DialogWindow::build(const DialogTemplate& dialog) {
             break;
         }
         case ControlKind::AutoCheckBox: {
-            auto* box = new QCheckBox(text, this);
+            auto* box = new QCheckBox(text, m_body);
             int id = item.id;
             connect(box, &QCheckBox::clicked, this, [this, id, box] { command(id, BN_CLICKED, box); });
             widget = box;
             break;
         }
         case ControlKind::ListBox: {
-            auto* list = new ListBox(this);
+            auto* list = new ListBox(m_body);
             list->setVerticalScrollBarPolicy((item.style & WS_VSCROLL) ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAsNeeded);
             list->setHorizontalScrollBarPolicy((item.style & WS_HSCROLL) ? Qt::ScrollBarAlwaysOn
                                                                          : Qt::ScrollBarAsNeeded);
@@ -223,6 +235,11 @@ void ensureApplication() {
     static char name[] = "brantholm";
     static char* argv[] = {name, nullptr};
     new QApplication(argc, argv);
+    QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
+    auto* translator = new QTranslator(qApp);
+    if (translator->load(QLocale(QLocale::French, QLocale::France), QStringLiteral("qtbase"), QStringLiteral("_"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(translator);
 }
 
 QWidget* widgetOf(HWND window) { return reinterpret_cast<QWidget*>(window); }

@@ -1,6 +1,9 @@
 // A dialog built from a template: its controls, their identifiers, the dialog procedure
 // and its timers. Dialog units become pixels through the dialog font's average character
 // width (a quarter of it per unit) and height (an eighth).
+//
+// The controls sit in one body widget of the template's size, the only item of the
+// dialog's layout: a menu bar can be set above it and other views added around it.
 #pragma once
 
 #include <QDialog>
@@ -10,6 +13,7 @@
 #include "platform/window_services.h"
 
 class QTimer;
+class QVBoxLayout;
 
 class DialogWindow final : public QDialog {
     Q_OBJECT
@@ -18,6 +22,9 @@ class DialogWindow final : public QDialog {
 
     HWND handle() { return reinterpret_cast<HWND>(static_cast<QWidget*>(this)); }
     QWidget* control(int id) const;
+    // The widget that holds the template's controls.
+    QWidget* body() const { return m_body; }
+    QVBoxLayout* frameLayout() const { return m_layout; }
     int controlId(const QWidget* control) const;
     INT_PTR send(UINT message, WPARAM wparam, LPARAM lparam);
     void startTimer(UINT_PTR id, UINT milliseconds);
@@ -39,6 +46,8 @@ class DialogWindow final : public QDialog {
     void command(int id, WORD notification, QWidget* from);
 
     DLGPROC m_proc;
+    QWidget* m_body = nullptr;
+    QVBoxLayout* m_layout = nullptr;
     QFont m_font;
     QFont m_fixed;
     bool m_fixedReady = false;
@@ -50,7 +59,8 @@ class DialogWindow final : public QDialog {
     int m_inside = 0;  // the procedure is running
 };
 
-// Creates the application object on first use.
+// Creates the application object on first use, with Qt's own texts (buttons of the
+// chooser and of message boxes) in French, the language of every text of the program.
 void ensureApplication();
 
 // The dialog a handle belongs to (the dialog itself or one of its controls), or null.

@@ -1,5 +1,7 @@
 #include "platform/qt/list_box.h"
 
+#include <QBrush>
+#include <QColor>
 #include <QItemSelectionModel>
 #include <QScrollBar>
 #include <QTimer>
@@ -13,11 +15,24 @@ int ListBoxModel::rowCount(const QModelIndex& parent) const { return parent.isVa
 QVariant ListBoxModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= m_rows) return {};
     if (role == Qt::DisplayRole) return m_lines[static_cast<size_t>(index.row())];
+    if (index.row() == m_marked) {
+        if (role == Qt::BackgroundRole) return QBrush(QColor(255, 214, 102));
+        if (role == Qt::ForegroundRole) return QBrush(Qt::black);
+    }
     return {};
+}
+
+void ListBoxModel::setMarked(int row) {
+    if (row == m_marked) return;
+    int before = m_marked;
+    m_marked = row;
+    if (before >= 0 && before < m_rows) emit dataChanged(index(before), index(before));
+    if (row >= 0 && row < m_rows) emit dataChanged(index(row), index(row));
 }
 
 void ListBoxModel::clear() {
     beginResetModel();
+    m_marked = -1;
     m_lines.clear();
     m_rows = 0;
     endResetModel();

@@ -27,11 +27,15 @@ class ListBoxModel final : public QAbstractListModel {
     void flush();
     // The scrollable width asked for; the view scrolls as far as its longest line anyway.
     void setExtent(int pixels) { m_extent = pixels; }
+    // A line drawn apart from the others (the frame being played); -1 for none.
+    void setMarked(int row);
+    int marked() const { return m_marked; }
 
   private:
     std::vector<QString> m_lines;
     int m_rows = 0;  // lines the views know about
     int m_extent = 0;
+    int m_marked = -1;
 };
 
 class ListBox final : public QListView {
@@ -41,6 +45,8 @@ class ListBox final : public QListView {
     LRESULT message(UINT message, WPARAM wparam, LPARAM lparam);
     // Lines added and a pending scroll position become visible.
     void flush();
+    void setMarkedRow(int row) { m_model->setMarked(row); }
+    int markedRow() const { return m_model->marked(); }
 
   private:
     ListBoxModel* m_model;

@@ -98,6 +98,19 @@ BOOL SetWindowTextA(HWND window, const char* text) {
     return TRUE;
 }
 
+BOOL EnableWindow(HWND window, BOOL enable) {
+    QWidget* widget = widgetOf(window);
+    if (!widget) return FALSE;
+    BOOL was_disabled = widget->isEnabled() ? FALSE : TRUE;
+    widget->setEnabled(enable != FALSE);
+    return was_disabled;
+}
+
+BOOL IsWindowEnabled(HWND window) {
+    QWidget* widget = widgetOf(window);
+    return widget && widget->isEnabled() ? TRUE : FALSE;
+}
+
 UINT IsDlgButtonChecked(HWND dialog, int id) {
     auto* box = qobject_cast<QCheckBox*>(widgetOf(GetDlgItem(dialog, id)));
     return box && box->isChecked() ? BST_CHECKED : BST_UNCHECKED;

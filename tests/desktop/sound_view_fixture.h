@@ -1,4 +1,4 @@
-// The editor's dialog with the sound view attached, as the program shows it.
+// The editor's window with the desktop and its sound view, as the program shows it.
 #pragma once
 
 #include <QApplication>
@@ -8,19 +8,20 @@
 #include "desktop/sound_view_editor.h"
 #include "desktop/sound_view_widget.h"
 #include "platform/qt/dialog_window.h"
-#include "tests/ui/editor_fixture.h"
+#include "tests/desktop/desktop_fixture.h"
 #include "ui/selection_play.h"
 
-class ViewEditor : public Editor {
+class ViewEditor : public DesktopEditor {
   protected:
     SoundView* view = nullptr;
 
     void SetUp() override {
-        Editor::SetUp();
+        DesktopEditor::SetUp();
         frame_range = {-1, -1};
-        sound_view_attach(widgetOf(dlg));
         view = sound_view();
         ASSERT_NE(view, nullptr);
+        // Room for a view a user would have (the offscreen screen is small).
+        window()->resize(1300, 820);
         ui_wait(20);
     }
 

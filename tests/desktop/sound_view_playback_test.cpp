@@ -13,15 +13,19 @@
 
 namespace {
 
-// Jouer la sélection with its key, as a user presses it.
-void press_play_selection(HWND dlg) {
-    auto* key = widgetOf(dlg)->findChild<QShortcut*>(QStringLiteral("play_selection_key"));
-    ASSERT_NE(key, nullptr);
-    EXPECT_EQ(key->key(), QKeySequence(Qt::SHIFT | Qt::Key_Space));
-    emit key->activated();
-}
 
-TEST_F(ViewEditor, PlaySelectionPlaysOnlyTheSelectedFramesAsTheWholeChainSoundsThere) {
+class PlayView : public ViewEditor {
+  protected:
+    // Jouer la sélection with its key, as a user presses it: Shift+Space.
+    void press_play_selection() {
+        QAction* item = action("play.selection");
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->shortcut(), QKeySequence(Qt::SHIFT | Qt::Key_Space));
+        keys("Shift+Space");
+    }
+};
+
+TEST_F(PlayView, PlaySelectionPlaysOnlyTheSelectedFramesAsTheWholeChainSoundsThere) {
     std::vector<LpcFrame> frames;
     for (int i = 0; i < 40; i++) frames.push_back(i == 20 ? make_frame(0, 0, 0) : voiced_frame(5 + i % 9, 10 + i));
     open(frames);
@@ -37,7 +41,7 @@ TEST_F(ViewEditor, PlaySelectionPlaysOnlyTheSelectedFramesAsTheWholeChainSoundsT
         select(c.line);
         if (c.first >= 0) frame_range = {c.first, c.last};
         played.clear();
-        press_play_selection(dlg);
+        press_play_selection();
         ui_wait(20);
         int first = c.first >= 0 ? c.first : c.line, last = c.first >= 0 ? c.last : c.line;
         std::vector<uint8_t> expected(whole.begin() + first * FRAME_SAMPLES, whole.begin() + (last + 1) * FRAME_SAMPLES);
@@ -54,7 +58,7 @@ TEST_F(ViewEditor, PlaySelectionPlaysOnlyTheSelectedFramesAsTheWholeChainSoundsT
 
 // The SDL disk driver paced like a sound card: the cursor stands in the frame of the buffer
 // the device is playing, counted from the buffers it has handed back.
-TEST_F(ViewEditor, CursorFollowsTheBuffersTheDeviceHandsBack) {
+TEST_F(PlayView, CursorFollowsTheBuffersTheDeviceHandsBack) {
     audio_reset();
     waveOutClose(wave_ring.device);
     wave_ring.device = nullptr;
@@ -73,7 +77,7 @@ TEST_F(ViewEditor, CursorFollowsTheBuffersTheDeviceHandsBack) {
         } else {
             select(range_first);
             frame_range = {range_first, 59};
-            press_play_selection(dlg);
+            press_play_selection();
             pass_first = range_first;
         }
         std::set<int> frames_seen;

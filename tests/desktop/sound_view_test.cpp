@@ -12,7 +12,8 @@ TEST_F(ViewEditor, ClickingAFrameSelectsItsRowAndARowSelectionMovesTheHighlight)
     open(phrase(40));
     for (int f : {3, 17, 39}) {
         SCOPED_TRACE(f);
-        click_view(frame_x(f));
+        int x = frame_x(f);
+        click_view(x);
         EXPECT_EQ(list_selection, f);
         char number[16];
         std::snprintf(number, sizeof number, "%03d", f + 1);

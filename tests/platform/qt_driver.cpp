@@ -44,7 +44,8 @@ void respond() {
         answers.pop_front();
         boxes.push_back({box->windowTitle().toStdString(), box->text().toStdString()});
         for (QAbstractButton* b : box->buttons()) {
-            if (b->text().toStdString() == button) {
+            // Qt's own boxes mark their access keys ("&Oui").
+            if (b->text().remove(QLatin1Char('&')).toStdString() == button) {
                 QTest::mouseClick(b, Qt::LeftButton);
                 return;
             }
@@ -191,8 +192,9 @@ UiRect ui_rect(HWND dialog, int id) {
 }
 
 void ui_units(HWND dialog, double* x, double* y) {
-    // The dialog's size is 345 x 365 units.
-    QSize size = dialogWidget(dialog)->size();
+    // The dialog's controls fill 345 x 365 units (a menu bar may sit above them).
+    QWidget* body = dialogWidget(dialog)->findChild<QWidget*>(QStringLiteral("body"));
+    QSize size = (body ? body : dialogWidget(dialog))->size();
     *x = size.width() / 345.0;
     *y = size.height() / 365.0;
 }

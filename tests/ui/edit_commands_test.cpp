@@ -50,8 +50,10 @@ TEST_F(Editor, ModifyRewritesTheSelectedFrameAndReencodes) {
     EXPECT_EQ(edited, encoded({make_frame(3, 0, 10, {13, 25, 7, 8, 9, 10, 11, 3, 4, 5}), make_frame(0, 0, 0),
                                make_frame(14, 0, 63, {31, 31, 15, 15, 15, 15, 15, 7, 7, 7}), make_frame(6, 1, 22),
                                make_frame(1, 0, 0, {1, 2, 3, 4})}));
-    // Repeat 1 drops the k columns; the row keeps its number.
-    load(put("b.lpc", five_frames()));
+    // Repeat 1 drops the k columns; the row keeps its number. (Loading over the edit asks.)
+    browse(put("b.lpc", five_frames()));
+    ui_answer_box("Ne pas enregistrer");
+    ui_click(dlg, ID_LOAD);
     select(4);
     ui_click(dlg, ID_FIELD_UP + 1);
     ui_click(dlg, ID_MODIFY);
@@ -114,7 +116,9 @@ TEST_F(Editor, EnergyMinusOneTwiceOnEnergyOne) {
     EXPECT_EQ(lines()[0].substr(0, 30), " 001    00     _    00    01  ");  // columns kept
     // Heard as silence from the first press on: encoded as a 4-bit silence frame.
     EXPECT_EQ(chain(), encoded({make_frame(0, 0, 0), make_frame(4, 0, 9, K)}));
-    load(dir / "a.lpc");
+    browse(dir / "a.lpc");
+    ui_answer_box("Ne pas enregistrer");
+    ui_click(dlg, ID_LOAD);
     ui_click(dlg, ID_ENERGY_DOWN);
     ui_click(dlg, ID_ENERGY_DOWN);
     EXPECT_EQ(lines()[0].substr(8, 2), "00");

@@ -174,12 +174,15 @@ TEST_F(Editor, TheChooserOpensInTheChainFolderAndFollowsThePath) {
     EXPECT_EQ(ui_choosers()[0].directory, dir.string());
     EXPECT_EQ(ui_choosers()[0].selected, "");
     EXPECT_EQ(std::string(chain_folder), dir.string());
-    // A cancelled Browse closes the chain: Load then does nothing.
-    browse("");
-    EXPECT_EQ(chain_path[0], '\0');
-    EXPECT_EQ(chain_folder[0], '\0');
+    // A cancelled Browse changes nothing: the path, the folder and the chain stay.
     ui_click(dlg, ID_LOAD);
-    EXPECT_TRUE(lines().empty());
+    std::vector<std::string> shown = lines();
+    browse("");
+    EXPECT_EQ(std::string(chain_path), path);
+    EXPECT_EQ(std::string(chain_folder), dir.string());
+    EXPECT_EQ(ui_text(dlg, ID_PATH), path);
+    ui_click(dlg, ID_LOAD);
+    EXPECT_EQ(lines(), shown);
 }
 
 TEST(DefaultChainFolder, CutsBinAndAddsLpc) {

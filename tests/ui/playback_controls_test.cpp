@@ -65,13 +65,15 @@ TEST_F(Editor, TheLoopReplaysWithoutReopeningAndStopsWhenUnchecked) {
     EXPECT_EQ(played.size(), after);
 }
 
-TEST_F(Editor, PlayWithNoChainOpenOnlyReopensTheDevice) {
+TEST_F(Editor, WithNoChainOpenPlayIsDisabledAndTheLoopPlaysNothing) {
     high_rate = false;
     ui_check(dlg, ID_HIGH_RATE, true);
+    ui_check(dlg, ID_LOOP, true);
+    EXPECT_FALSE(ui_enabled(dlg, ID_PLAY));
     ui_click(dlg, ID_PLAY);
     ui_wait(10);
     EXPECT_TRUE(played.empty());
-    EXPECT_EQ(wave_out_rate(wave_ring.device), 10000u);
+    EXPECT_EQ(wave_out_rate(wave_ring.device), 8000u);
     EXPECT_EQ(free_slots(), WAVE_SLOTS);
 }
 

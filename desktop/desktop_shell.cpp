@@ -1,0 +1,74 @@
+// The desktop as the editor's shell.
+#include <QApplication>
+#include <QFile>
+#include <QMenuBar>
+#include <QPointer>
+
+#include "desktop/desktop.h"
+#include "desktop/desktop_window.h"
+#include "desktop/menus.h"
+#include "desktop/recent_files.h"
+#include "desktop/settings.h"
+#include "desktop/sound_view_editor.h"
+#include "desktop/window_polish.h"
+#include "platform/qt/dialog_window.h"
+#include "platform/qt/list_box.h"
+#include "ui/editor_shell.h"
+#include "ui/frame_list.h"
+#include "ui/main_window.h"
+#include "ui/playback_controls.h"
+
+namespace {
+
+QPointer<QWidget> window;
+
+class DesktopShell final : public EditorShell {
+  public:
+    void window_opened(HWND dialog) override {
+        window = dialogOf(dialog);
+        if (!window) return;
+        build_menu_bar(window);
+        polish_window(window);
+        sound_view_attach(window);
+    }
+
+    void state_changed() override {
+        if (!window) return;
+        refresh_menu_items();
+        polish_refresh(window);
+    }
+
+    void tick() override {
+        if (!window) return;
+        if (auto* list = qobject_cast<ListBox*>(reinterpret_cast<QWidget*>(list_box))) list->setMarkedRow(sounding_line());
+        // The play item reads "Arrêter" while sound plays; Modify needs a frame line.
+        bool active = playback_active();
+        if (active != m_active || list_selection != m_selection) {
+            m_active = active;
+            m_selection = list_selection;
+            refresh_menu_items();
+        }
+    }
+
+    void file_opened(const char* path) override { add_recent_file(QFile::decodeName(path)); }
+
+    std::string setting(const char* key) override {
+        return desktop_settings().value(QString::fromLatin1(key)).toString().toStdString();
+    }
+
+    void set_setting(const char* key, const std::string& value) override {
+        desktop_settings().setValue(QString::fromLatin1(key), QString::fromStdString(value));
+    }
+
+  private:
+    bool m_active = false;
+    int m_selection = -1;
+};
+
+DesktopShell shell;
+
+}  // namespace
+
+void desktop_install() { editor_shell_install(&shell); }
+
+QWidget* desktop_window() { return window; }

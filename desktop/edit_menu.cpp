@@ -1,0 +1,36 @@
+// Édition: Annuler, Rétablir, and the frame commands of the dialog's buttons.
+#include <QMenu>
+
+#include "chain/frame_table.h"
+#include "desktop/menus.h"
+#include "ui/bh5220.h"
+#include "ui/document.h"
+#include "ui/frame_list.h"
+
+namespace {
+
+bool open_document() { return document_is_open(); }
+bool frame_selected() {
+    return document_is_open() && list_selection >= 0 && list_selection < frame_table.frame_count;
+}
+
+}  // namespace
+
+void build_edit_menu(QMenu* menu) {
+    add_command_item(menu, "edit.undo", QStringLiteral("&Annuler"), {QKeySequence(QStringLiteral("Ctrl+Z"))}, ID_UNDO,
+                     document_can_undo);
+    add_command_item(menu, "edit.redo", QString::fromUtf8("&Rétablir"),
+                     {QKeySequence(QStringLiteral("Ctrl+Y")), QKeySequence(QStringLiteral("Ctrl+Shift+Z"))},
+                     ID_REDO, document_can_redo);
+    menu->addSeparator();
+    add_command_item(menu, "edit.modify", QStringLiteral("&Modifier la trame"),
+                     {QKeySequence(QStringLiteral("Ctrl+Return")), QKeySequence(QStringLiteral("Ctrl+Enter"))},
+                     ID_MODIFY, frame_selected);
+    add_command_item(menu, "edit.duplicate", QStringLiteral("&Dupliquer"), {QKeySequence(QStringLiteral("Ctrl+D"))},
+                     ID_DUPLICATE, open_document);
+    add_command_item(menu, "edit.delete", QStringLiteral("&Supprimer"), {QKeySequence(Qt::Key_Delete)}, ID_DELETE,
+                     open_document);
+    menu->addSeparator();
+    add_command_item(menu, "edit.energy_up", QStringLiteral("&Energie +1"), {}, ID_ENERGY_UP, open_document);
+    add_command_item(menu, "edit.energy_down", QStringLiteral("E&nergie -1"), {}, ID_ENERGY_DOWN, open_document);
+}

@@ -1,0 +1,104 @@
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+#include <QVBoxLayout>
+#include <vector>
+
+#include "desktop/desktop_window.h"
+#include "desktop/menus.h"
+#include "platform/qt/dialog_window.h"
+#include "ui/main_window.h"
+
+namespace {
+
+struct MenuEntry {
+    const char* name;
+    const char* title;
+    MenuBuilder build;
+};
+
+// The menus, left to right.
+const MenuEntry menu_table[] = {
+    {"file", "&Fichier", build_file_menu},
+    {"edit", "É&dition", build_edit_menu},
+    // A view, chip or transform menu stands here, in that order.
+    {"view", "&Affichage", build_view_menu},
+    {"play", "&Lecture", build_play_menu},
+    {"help", "&Aide", build_help_menu},
+};
+
+struct ItemState {
+    QAction* action;
+    std::function<bool()> enabled;
+    std::function<bool()> checked;
+    std::function<QString()> label;
+    std::function<bool()> visible;
+};
+std::vector<ItemState> items;
+QMenuBar* bar = nullptr;
+
+void refresh(const ItemState& item) {
+    if (item.enabled) item.action->setEnabled(item.enabled());
+    if (item.checked) item.action->setChecked(item.checked());
+    if (item.visible) item.action->setVisible(item.visible());
+    if (item.label) {
+        QString text = item.label();
+        if (item.action->text() != text) item.action->setText(text);
+    }
+}
+
+}  // namespace
+
+QAction* add_menu_item(QMenu* menu, MenuItem item) {
+    auto* action = new QAction(item.text, menu);
+    action->setObjectName(QString::fromLatin1(item.name));
+    if (!item.keys.isEmpty()) action->setShortcuts(item.keys);
+    action->setCheckable(static_cast<bool>(item.checked));
+    std::function<void()> run = std::move(item.run);
+    QObject::connect(action, &QAction::triggered, action, [run] {
+        if (run) run();
+        editor_refresh();
+    });
+    menu->addAction(action);
+    items.push_back({action, std::move(item.enabled), std::move(item.checked), std::move(item.label),
+                     std::move(item.visible)});
+    refresh(items.back());
+    return action;
+}
+
+QAction* add_command_item(QMenu* menu, const char* name, const QString& text, QList<QKeySequence> keys, int command,
+                          std::function<bool()> enabled) {
+    return add_menu_item(menu, {name, text, std::move(keys), [command] { editor_command(command); },
+                                std::move(enabled), {}, {}, {}});
+}
+
+QMenuBar* build_menu_bar(QWidget* window) {
+    forget_menu_items();
+    bar = new QMenuBar(window);
+    bar->setObjectName(QStringLiteral("menu_bar"));
+    for (const MenuEntry& entry : menu_table) {
+        QMenu* menu = bar->addMenu(QString::fromUtf8(entry.title));
+        menu->setObjectName(QString::fromLatin1(entry.name));
+        entry.build(menu);
+        QObject::connect(menu, &QMenu::aboutToShow, menu, refresh_menu_items);
+    }
+    if (auto* dialog = qobject_cast<DialogWindow*>(window)) dialog->frameLayout()->setMenuBar(bar);
+    QObject::connect(bar, &QObject::destroyed, [] {
+        items.clear();
+        bar = nullptr;
+    });
+    return bar;
+}
+
+void refresh_menu_items() {
+    for (const ItemState& item : items) refresh(item);
+}
+
+void forget_menu_items() { items.clear(); }
+
+QMenuBar* desktop_menu_bar() { return bar; }
+
+QAction* desktop_action(const char* name) {
+    if (!bar) return nullptr;
+    return bar->findChild<QAction*>(QString::fromLatin1(name));
+}

@@ -1,0 +1,6 @@
+// Settings kept between runs (QSettings, organisation and application "brantholm").
+#pragma once
+
+#include <QSettings>
+
+QSettings& desktop_settings();

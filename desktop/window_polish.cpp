@@ -1,0 +1,131 @@
+#include "desktop/window_polish.h"
+
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QEvent>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QUrl>
+#include <QWidget>
+
+#include "platform/qt/dialog_window.h"
+#include "synth/frame_synth.h"
+#include "ui/bh5220.h"
+#include "ui/file_commands.h"
+#include "ui/main_window.h"
+
+namespace {
+
+// The fields of a frame, in the order of the field buttons.
+const char* const FIELD_NAMES[FIELD_COUNT] = {"énergie", "répétition", "pitch", "k1", "k2", "k3", "k4",
+                                              "k5",      "k6",         "k7",    "k8", "k9", "k10"};
+
+QWidget* control(QWidget* window, int id) {
+    auto* dialog = qobject_cast<DialogWindow*>(window);
+    return dialog ? dialog->control(id) : nullptr;
+}
+
+void name(QWidget* window, int id, const QString& text, bool tip = false) {
+    QWidget* w = control(window, id);
+    if (!w) return;
+    w->setAccessibleName(text);
+    if (tip) w->setToolTip(text);
+}
+
+QString first_local_file(const QMimeData* data) {
+    if (!data || !data->hasUrls()) return {};
+    for (const QUrl& url : data->urls())
+        if (url.isLocalFile()) return url.toLocalFile();
+    return {};
+}
+
+// Space on the frame list plays or stops; a file dropped anywhere on the window opens.
+class WindowFilter final : public QObject {
+  public:
+    using QObject::QObject;
+
+  protected:
+    bool eventFilter(QObject* target, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::KeyPress: {
+            auto* key = static_cast<QKeyEvent*>(event);
+            if (key->key() == Qt::Key_Space && key->modifiers() == Qt::NoModifier &&
+                target == reinterpret_cast<QObject*>(list_box)) {
+                editor_command(ID_PLAY_TOGGLE);
+                return true;
+            }
+            return false;
+        }
+        case QEvent::DragEnter:
+        case QEvent::DragMove: {
+            auto* drag = static_cast<QDropEvent*>(event);
+            if (first_local_file(drag->mimeData()).isEmpty()) return false;
+            drag->acceptProposedAction();
+            return true;
+        }
+        case QEvent::Drop: {
+            auto* drop = static_cast<QDropEvent*>(event);
+            QString path = first_local_file(drop->mimeData());
+            if (path.isEmpty()) return false;
+            drop->acceptProposedAction();
+            // Opened once the drop is over, so that a question can be asked.
+            QByteArray local = QFile::encodeName(path);
+            QMetaObject::invokeMethod(
+                this, [local] { open_path(local.constData()); }, Qt::QueuedConnection);
+            return true;
+        }
+        default:
+            return false;
+        }
+    }
+};
+
+// Narrows the volume bar's "|" so that forty of them, level 4, fit in the box.
+void fit_volume_bar(QWidget* window) {
+    auto* bar = qobject_cast<QLineEdit*>(control(window, ID_VOLUME_BAR));
+    if (!bar) return;
+    QFont font = bar->font();
+    QFontMetricsF metrics(font);
+    double room = bar->width() - 8.0;  // frame and text margins
+    double advance = metrics.horizontalAdvance(QLatin1Char('|'));
+    if (advance * 40 > room) {
+        font.setLetterSpacing(QFont::AbsoluteSpacing, room / 40 - advance);
+        bar->setFont(font);
+    }
+}
+
+}  // namespace
+
+void polish_window(QWidget* window) {
+    for (int f = 0; f < FIELD_COUNT; f++) {
+        QString field = QString::fromUtf8(FIELD_NAMES[f]);
+        name(window, ID_FIELD_UP + f, field + QStringLiteral(" +1"), true);
+        name(window, ID_FIELD_DOWN + f, field + QStringLiteral(" -1"), true);
+    }
+    const int boxes[FIELD_COUNT] = {ID_ENERGY,      ID_REPEAT,      ID_PITCH,       ID_K_BASE + 1, ID_K_BASE + 2,
+                                    ID_K_BASE + 3,  ID_K_BASE + 4,  ID_K_BASE + 5,  ID_K_BASE + 6, ID_K_BASE + 7,
+                                    ID_K_BASE + 8,  ID_K_BASE + 9,  ID_K_BASE + 10};
+    for (int f = 0; f < FIELD_COUNT; f++)
+        name(window, boxes[f], QStringLiteral("Champ ") + QString::fromUtf8(FIELD_NAMES[f]));
+    name(window, ID_FRAME_NUMBER, QString::fromUtf8("Numéro de trame"));
+    name(window, ID_PATH, QStringLiteral("Chemin du fichier"));
+    name(window, ID_VOLUME_DOWN, QStringLiteral("Baisser le volume"), true);
+    name(window, ID_VOLUME_UP, QStringLiteral("Monter le volume"), true);
+    name(window, ID_FRAME_LIST, QStringLiteral("Trames de la chaîne"));
+    for (int id : {ID_PLAY, ID_QUIT, ID_SAVE, ID_BROWSE, ID_LOAD, ID_APPEND, ID_LOOP, ID_HIGH_RATE, ID_MODIFY,
+                   ID_DUPLICATE, ID_DELETE, ID_ENERGY_UP, ID_ENERGY_DOWN}) {
+        if (QWidget* w = control(window, id)) w->setAccessibleName(w->property("text").toString());
+    }
+    fit_volume_bar(window);
+    auto* filter = new WindowFilter(window);
+    window->setAcceptDrops(true);
+    window->installEventFilter(filter);
+    for (QWidget* child : window->findChildren<QWidget*>()) child->installEventFilter(filter);
+    polish_refresh(window);
+}
+
+void polish_refresh(QWidget* window) {
+    name(window, ID_VOLUME_BAR, QStringLiteral("Volume %1 sur 4").arg(volume_level));
+}

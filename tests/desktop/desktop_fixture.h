@@ -1,0 +1,54 @@
+// The editor's window with the desktop around it (menu bar, drops, settings), driven as
+// a user drives it. Settings go to a folder of the test run's own.
+#pragma once
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSettings>
+#include <QTest>
+
+#include <cstdlib>
+
+#include "desktop/desktop.h"
+#include "desktop/desktop_window.h"
+#include "desktop/settings.h"
+#include "tests/ui/editor_fixture.h"
+#include "ui/document.h"
+#include "ui/editor_shell.h"
+
+class DesktopEditor : public Editor {
+  protected:
+    void SetUp() override {
+        static std::string settings_dir = [] {
+            char tmpl[] = "/tmp/brantholm-settings-XXXXXX";
+            return std::string(::mkdtemp(tmpl));
+        }();
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QString::fromStdString(settings_dir));
+        desktop_install();
+        Editor::SetUp();
+        desktop_settings().clear();
+    }
+
+    void TearDown() override {
+        Editor::TearDown();
+        editor_shell_install(nullptr);
+    }
+
+    QWidget* window() { return reinterpret_cast<QWidget*>(dlg); }
+
+    QAction* action(const char* name) {
+        QAction* a = desktop_action(name);
+        EXPECT_NE(a, nullptr) << name;
+        return a;
+    }
+
+    // Presses keys as the user does, on the widget that has the focus.
+    void keys(const char* sequence) {
+        QWidget* target = QApplication::focusWidget();
+        if (!target || target->window() != window()) target = window();
+        QTest::keySequence(target, QKeySequence(QString::fromLatin1(sequence)));
+        ui_wait(5);
+    }
+};

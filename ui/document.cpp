@@ -1,0 +1,185 @@
+#include "ui/document.h"
+
+#include <cstdio>
+#include <cstring>
+#include <deque>
+
+#include "chain/chain_codec.h"
+#include "chain/chain_files.h"
+#include "chain/chain_format.h"
+#include "chain/frame_table.h"
+#include "platform/cp1252.h"
+#include "platform/window_services.h"
+#include "ui/document_state.h"
+#include "ui/file_commands.h"
+#include "ui/frame_list.h"
+#include "ui/main_window.h"
+#include "ui/playback_controls.h"
+
+namespace {
+
+std::deque<DocumentState> undo_states;
+std::deque<DocumentState> redo_states;
+uint64_t serial = 0;
+uint64_t current_id = 0;
+uint64_t saved_id = 0;
+bool open = false;
+std::string file;           // the document's own file
+std::string untitled_name;  // set while the document has no file
+
+DocumentState capture() {
+    DocumentState s = state_capture(open, file, untitled_name);
+    s.id = current_id;
+    return s;
+}
+
+void restore(const DocumentState& s) {
+    playback_stop_reading();
+    // A state of another document (before an untitled one was opened) is another file.
+    if (s.open != open || s.file != file || s.untitled_name != untitled_name) stop_playback();
+    state_restore(s);
+    open = s.open;
+    file = s.file;
+    untitled_name = s.untitled_name;
+    current_id = s.id;
+    show_chain_path();
+    editor_refresh();
+}
+
+void refuse_size(int length) {
+    char text[320];
+    std::snprintf(text, sizeof text,
+                  CP1252("La nouvelle chaîne fait %d octets : elle ne tient pas dans 65536 octets.\n"
+                         "La chaîne n'a pas été modifiée."),
+                  length);
+    MessageBoxA(main_dialog, text, "Erreur", MB_OK | MB_ICONERROR);
+}
+
+const char* base_name(const std::string& path) {
+    const char* slash = std::strrchr(path.c_str(), '/');
+    return slash ? slash + 1 : path.c_str();
+}
+
+}  // namespace
+
+void document_reset(const char* path) {
+    undo_states.clear();
+    redo_states.clear();
+    current_id = saved_id = ++serial;
+    open = path != nullptr && *path != '\0';
+    file = open ? path : "";
+    untitled_name.clear();
+    editor_refresh();
+}
+
+void document_checkpoint() {
+    playback_stop_reading();
+    undo_states.push_back(capture());
+    while (static_cast<int>(undo_states.size()) > UNDO_LEVELS) undo_states.pop_front();
+    redo_states.clear();
+    current_id = ++serial;
+}
+
+void document_drop_checkpoint() {
+    if (undo_states.empty()) return;
+    current_id = undo_states.back().id;
+    undo_states.pop_back();
+    editor_refresh();
+}
+
+bool document_undo() {
+    if (undo_states.empty()) return false;
+    redo_states.push_back(capture());
+    DocumentState s = std::move(undo_states.back());
+    undo_states.pop_back();
+    restore(s);
+    return true;
+}
+
+bool document_redo() {
+    if (redo_states.empty()) return false;
+    undo_states.push_back(capture());
+    DocumentState s = std::move(redo_states.back());
+    redo_states.pop_back();
+    restore(s);
+    return true;
+}
+
+bool document_can_undo() { return !undo_states.empty(); }
+bool document_can_redo() { return !redo_states.empty(); }
+int document_undo_count() { return static_cast<int>(undo_states.size()); }
+int document_redo_count() { return static_cast<int>(redo_states.size()); }
+bool document_modified() { return open && current_id != saved_id; }
+
+void document_mark_saved(const char* path) {
+    saved_id = current_id;
+    file = path ? path : "";
+    untitled_name.clear();
+    open = true;
+    editor_refresh();
+}
+
+bool document_is_open() { return open; }
+bool document_untitled() { return open && file.empty(); }
+const char* document_path() { return file.c_str(); }
+
+std::string document_name() {
+    if (!open) return {};
+    return file.empty() ? untitled_name : base_name(file);
+}
+
+bool document_replace_bytes(const uint8_t* bytes, int length) {
+    if (!open || !chain_is_open() || length < 0) return false;
+    if (length > CHAIN_CAPACITY) {
+        refuse_size(length);
+        return false;
+    }
+    int32_t selection = static_cast<int32_t>(SendMessageA(list_box, LB_GETCURSEL, 0, 0));
+    int32_t top = static_cast<int32_t>(SendMessageA(list_box, LB_GETTOPINDEX, 0, 0));
+    document_checkpoint();
+    if (length > 0) std::memmove(chain_buffer.bytes, bytes, static_cast<size_t>(length));
+    chain_buffer.chain_length = length;
+    chain_parse_all();
+    list_refresh();
+    if (selection > frame_table.frame_count) selection = frame_table.frame_count;
+    if (selection < 0) selection = 0;
+    SendMessageA(list_box, LB_SETCURSEL, static_cast<WPARAM>(selection), 0);
+    if (top >= 0 && top <= frame_table.frame_count) SendMessageA(list_box, LB_SETTOPINDEX, static_cast<WPARAM>(top), 0);
+    list_selection = selection;
+    selection_sync();
+    editor_refresh();
+    return true;
+}
+
+bool document_open_untitled(const uint8_t* bytes, int length, const char* name) {
+    if (length < 0) return false;
+    if (length > CHAIN_CAPACITY) {
+        refuse_size(length);
+        return false;
+    }
+    stop_playback();
+    document_checkpoint();
+    if (length > 0) std::memmove(chain_buffer.bytes, bytes, static_cast<size_t>(length));
+    chain_buffer.chain_length = length;
+    std::string shown = name && *name ? name : "sans titre.lpc";
+    // The chooser of a later Save proposes the name in the chooser's folder.
+    std::string proposed = chain_folder[0] ? std::string(chain_folder) + "/" + shown : shown;
+    std::strncpy(chain_path, proposed.c_str(), CHAIN_PATH_SIZE - 1);
+    chain_path[CHAIN_PATH_SIZE - 1] = '\0';
+    open = true;
+    file.clear();
+    untitled_name = shown;
+    chain_parse_all();
+    list_refresh();
+    selection_sync();
+    show_chain_path();
+    editor_refresh();
+    return true;
+}
+
+size_t document_history_bytes() {
+    size_t n = 0;
+    for (const DocumentState& s : undo_states) n += state_bytes(s);
+    for (const DocumentState& s : redo_states) n += state_bytes(s);
+    return n;
+}

@@ -1,0 +1,62 @@
+// The open document: the chain as it stands, the file it belongs to, whether it changed
+// since it was loaded or saved, and its history for undo and redo.
+//
+// A state of the history is the chain's bytes (at most 64 KB), the rows that differ from
+// what parsing those bytes gives (an energy shift keeps a silence row's "<>" columns),
+// the selected line, the list's top line and the document's file. Undo and redo put a
+// state back whole: bytes re-parsed, rows, list, selection and scroll, title and menus.
+//
+// Every function here runs on the window thread. Each one that changes the chain refreshes
+// the list at once and tells the shell (title, menus); one that cannot act changes nothing.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// Undo keeps this many steps; older ones go first.
+inline constexpr int UNDO_LEVELS = 200;
+
+// A fresh history (Load, a new document): the chain as it stands is the document of the
+// file `path`, unmodified. "" is the state with no document open.
+void document_reset(const char* path);
+// Before a change of the chain: the state as it stands goes on the undo history, the redo
+// history is dropped, the document counts as modified, and a pass still reading the chain
+// stops. Call it once per user command, before the first row or byte changes.
+void document_checkpoint();
+// The change begun by the last checkpoint was refused and changed nothing: the checkpoint
+// is forgotten and the modified flag is as it was.
+void document_drop_checkpoint();
+// Back one step / forward one step. False when there is none.
+bool document_undo();
+bool document_redo();
+bool document_can_undo();
+bool document_can_redo();
+int document_undo_count();
+int document_redo_count();
+// Changed since the last load or save. Undo back to the saved state clears it again.
+bool document_modified();
+// The chain as it stands was written to `path`: it becomes the document's file.
+void document_mark_saved(const char* path);
+
+// A document is open (loaded, or made by document_open_untitled).
+bool document_is_open();
+// Open, but without a file of its own: Save asks where.
+bool document_untitled();
+// The document's file ("" when untitled or none).
+const char* document_path();
+// The name shown in the title and in questions: the file's name, or the untitled name.
+std::string document_name();
+
+// Replaces the whole chain's bytes as ONE undoable step: the list is rebuilt at once and
+// the selected line and the scroll stay where the new chain has them. Refused with a
+// message box, nothing changed, when no document is open or the bytes do not fit in
+// 65,536. Returns whether the chain was replaced.
+bool document_replace_bytes(const uint8_t* bytes, int length);
+// Opens `bytes` as a new, unsaved document named `name` (shown in the title; Save asks
+// where, proposing that name in the chooser's folder). Undo goes back to what was open
+// before. Playback stops first. Refused as above when the bytes do not fit.
+bool document_open_untitled(const uint8_t* bytes, int length, const char* name);
+
+// Memory held by the undo and redo histories.
+size_t document_history_bytes();

@@ -1,0 +1,11 @@
+#include "ui/editor_shell.h"
+
+namespace {
+
+EditorShell none;
+EditorShell* installed = &none;
+
+}  // namespace
+
+void editor_shell_install(EditorShell* shell) { installed = shell ? shell : &none; }
+EditorShell& editor_shell() { return *installed; }

@@ -1,0 +1,28 @@
+// What the editor asks of the desktop around its dialog: the menu bar, drag and drop,
+// settings kept between runs. The editor runs with the dialog alone while none is
+// installed (tests, a headless build).
+#pragma once
+
+#include <string>
+
+#include "platform/window_services.h"
+
+class EditorShell {
+  public:
+    virtual ~EditorShell() = default;
+    // The dialog has opened and is initialised: build what goes around it.
+    virtual void window_opened(HWND /*dialog*/) {}
+    // After every command, edit, undo and document change: enabled items, marks.
+    virtual void state_changed() {}
+    // Every timer tick, after the dialog's own bookkeeping.
+    virtual void tick() {}
+    // A chain file was opened (Load, Ouvrir, a drop, the command line).
+    virtual void file_opened(const char* /*path*/) {}
+    // Settings kept between runs; "" when there is none.
+    virtual std::string setting(const char* /*key*/) { return {}; }
+    virtual void set_setting(const char* /*key*/, const std::string& /*value*/) {}
+};
+
+// Installs the shell (null: none). It must outlive the dialog.
+void editor_shell_install(EditorShell* shell);
+EditorShell& editor_shell();
