@@ -43,7 +43,8 @@ void BM_WholeAnalysis64K(benchmark::State& state) {
     }
 }
 
-// One frame in the middle changes its k1: new samples, then only the changed columns.
+// One frame in the middle changes: new samples (window thread), then on the worker a copy
+// of the analysis shown and only the changed columns recomputed, as the editor does.
 void BM_OneFrameEditUpdate64K(benchmark::State& state) {
     make_voiced_chain(FULL_CHAIN_VOICED_FRAMES);
     ChainAnalysis a;
@@ -61,10 +62,16 @@ void BM_OneFrameEditUpdate64K(benchmark::State& state) {
         frame_format_row(middle);
         chain_encode_all();
         step++;
-        old = a.sound.samples;
         state.ResumeTiming();
-        analyse_chain(chain_buffer.bytes, chain_buffer.chain_length, 8000, ANALYSIS_VOLUME, a.sound);
-        benchmark::DoNotOptimize(update_derived(a, old));
+        ChainSound sound;
+        analyse_chain(chain_buffer.bytes, chain_buffer.chain_length, 8000, ANALYSIS_VOLUME, sound);
+        ChainAnalysis next = a;
+        old = std::move(next.sound.samples);
+        next.sound = std::move(sound);
+        benchmark::DoNotOptimize(update_derived(next, old));
+        state.PauseTiming();
+        a = std::move(next);
+        state.ResumeTiming();
     }
 }
 

@@ -65,18 +65,19 @@ TEST_F(PlayView, CursorFollowsTheBuffersTheDeviceHandsBack) {
     wave_out_shutdown();
     std::string raw = (dir / "disk.raw").string();
     setenv("SDL_DISKAUDIOFILE", raw.c_str(), 1);
-    setenv("SDL_DISKAUDIODELAY", "5", 1);
+    setenv("SDL_DISKAUDIODELAY", "10", 1);
     wave_out_select(WaveBackend::Sdl);
 
-    open(phrase(60));
-    for (int range_first : {-1, 25}) {
+    // Long enough for the device to hand buffers back over many of its periods.
+    open(phrase(120));
+    for (int range_first : {-1, 70}) {
         SCOPED_TRACE(range_first);
         int pass_first = 0;
         if (range_first < 0) {
             ui_click(dlg, ID_PLAY);
         } else {
             select(range_first);
-            frame_range = {range_first, 59};
+            frame_range = {range_first, 119};
             press_play_selection();
             pass_first = range_first;
         }
@@ -98,7 +99,7 @@ TEST_F(PlayView, CursorFollowsTheBuffersTheDeviceHandsBack) {
             if (!playing && !frames_seen.empty()) break;
             ui_wait(2);
         }
-        EXPECT_GT(frames_seen.size(), 5u);  // it moved along with the sound
+        EXPECT_GT(frames_seen.size(), 8u) << frames_seen.size();  // it moved along with the sound
         EXPECT_GE(*frames_seen.begin(), pass_first);
         ui_wait(20);
         sound_view_follow();
