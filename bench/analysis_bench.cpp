@@ -43,8 +43,9 @@ void BM_WholeAnalysis64K(benchmark::State& state) {
     }
 }
 
-// One frame in the middle changes: new samples (window thread), then on the worker a copy
-// of the analysis shown and only the changed columns recomputed, as the editor does.
+// One frame in the middle changes: new samples from the frame on (window thread), then on
+// the worker a copy of the analysis shown and only the changed columns recomputed, as the
+// editor does.
 void BM_OneFrameEditUpdate64K(benchmark::State& state) {
     make_voiced_chain(FULL_CHAIN_VOICED_FRAMES);
     ChainAnalysis a;
@@ -64,7 +65,8 @@ void BM_OneFrameEditUpdate64K(benchmark::State& state) {
         step++;
         state.ResumeTiming();
         ChainSound sound;
-        analyse_chain(chain_buffer.bytes, chain_buffer.chain_length, 8000, ANALYSIS_VOLUME, sound);
+        analyse_chain(chain_buffer.bytes, chain_buffer.chain_length, 8000, ANALYSIS_VOLUME, sound, ChipId::tms5220,
+                      &a.sound);
         ChainAnalysis next = a;
         old = std::move(next.sound.samples);
         next.sound = std::move(sound);

@@ -82,8 +82,11 @@ class Follower final : public QObject {
         }
         m_bytes.assign(chain_buffer.bytes, chain_buffer.bytes + chain_buffer.chain_length);
         // The synthesizer's part here, on the thread that plays; the rest on a worker.
+        // From the frame the edit reached on, when the chain shown is the one edited.
         ChainSound sound;
-        analyse_chain(m_bytes.data(), static_cast<int>(m_bytes.size()), m_rate, ANALYSIS_VOLUME, sound);
+        const ChainSound* edited = m_shown ? &m_shown->sound : nullptr;
+        analyse_chain(m_bytes.data(), static_cast<int>(m_bytes.size()), m_rate, ANALYSIS_VOLUME, sound,
+                      ChipId::tms5220, edited);
         m_busy = true;
         std::shared_ptr<const ChainAnalysis> before = m_shown;
         m_worker = std::thread([this, before, sound = std::move(sound)]() mutable {

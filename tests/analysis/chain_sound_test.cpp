@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -66,7 +67,11 @@ TEST(ChainSound, TracksEqualTheFrameTableAtBothRates) {
 }
 
 TEST(ChainSound, SamplesAreThoseOfTheRenderPathAndTheSynthStateIsGivenBack) {
-    open_frames(mixed_frames());
+    // Without unvoiced frames, whose noise is seeded per frame here.
+    std::vector<LpcFrame> frames = mixed_frames();
+    frames[1] = make_frame(7, 0, 12, {20, 12, 7, 8, 1, 2, 3, 4, 5, 6});
+    frames[7] = make_frame(14, 1, 9);
+    open_frames(frames);
     volume_level = 3;
     std::srand(1);
     std::vector<uint8_t> rendered;
@@ -122,6 +127,56 @@ TEST(ChainSound, ClippedSamplesAreCountedPerFrame) {
         EXPECT_EQ(sound.frames[0].clipped_samples, 0);
         EXPECT_EQ(sound.frames[1].clipped_samples, 0);
         EXPECT_LE(clipped_frames, 5);
+    }
+}
+
+TEST(ChainSound, AnalysisFromTheChainBeforeAnEditEqualsAFreshOne) {
+    std::vector<LpcFrame> frames;
+    for (int i = 0; i < 90; i++)
+        frames.push_back(i % 11 == 5 ? make_frame(0, 0, 0)
+                         : i % 7 == 3 ? make_frame(6, 0, 0, {i % 32, 10, 5, 5})
+                                      : flat_voiced(5 + i % 6, 10 + i % 40));
+    open_frames(frames);
+    ChainSound before;
+    analyse_chain(chain_buffer.bytes, chain_buffer.chain_length, 8000, ANALYSIS_VOLUME, before);
+    struct Edit {
+        int frame;
+        LpcFrame to;
+        int insert;  // +1 inserts `to` before `frame`, -1 removes `frame`, 0 replaces it
+    };
+    const Edit edits[] = {
+        {40, flat_voiced(13, 50), 0}, {3, make_frame(9, 0, 0, {1, 2, 3, 4}), 0}, {89, make_frame(0, 0, 0), 0},
+        {0, flat_voiced(2, 5), 0},    {50, flat_voiced(7, 7), +1},              {20, LpcFrame{}, -1},
+    };
+    for (const Edit& e : edits) {
+        SCOPED_TRACE(e.frame);
+        if (e.insert > 0) {
+            frames.insert(frames.begin() + e.frame, e.to);
+        } else if (e.insert < 0) {
+            frames.erase(frames.begin() + e.frame);
+        } else {
+            frames[static_cast<size_t>(e.frame)] = e.to;
+        }
+        open_frames(frames);
+        ChainSound fresh, updated;
+        analyse_chain(chain_buffer.bytes, chain_buffer.chain_length, 8000, ANALYSIS_VOLUME, fresh);
+        analyse_chain(chain_buffer.bytes, chain_buffer.chain_length, 8000, ANALYSIS_VOLUME, updated, ChipId::tms5220,
+                      &before);
+        EXPECT_TRUE(updated.samples == fresh.samples);
+        ASSERT_EQ(updated.frames.size(), fresh.frames.size());
+        for (size_t i = 0; i < fresh.frames.size(); i++) {
+            EXPECT_EQ(updated.frames[i].clipped_samples, fresh.frames[i].clipped_samples) << i;
+            EXPECT_EQ(updated.frames[i].first_sample, fresh.frames[i].first_sample) << i;
+            EXPECT_EQ(updated.starts[i].lattice.x[1], fresh.starts[i].lattice.x[1]) << i;
+        }
+        // The edit shows: the frame's own samples changed.
+        if (e.insert >= 0) {
+            auto at = before.samples.begin() + e.frame * FRAME_SAMPLES;
+            EXPECT_FALSE(std::equal(at, at + FRAME_SAMPLES, fresh.samples.begin() + e.frame * FRAME_SAMPLES) &&
+                         std::equal(at + FRAME_SAMPLES, at + 2 * FRAME_SAMPLES,
+                                    fresh.samples.begin() + (e.frame + 1) * FRAME_SAMPLES));
+        }
+        before = fresh;
     }
 }
 
