@@ -254,6 +254,7 @@ bool sound_view_compare(const QString& path) {
         return false;
     }
     follower->showCompare(std::move(c));
+    editor_refresh();  // the items that need a recording
     return true;
 }
 

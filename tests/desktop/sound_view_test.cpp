@@ -4,6 +4,8 @@
 #include <QSpinBox>
 #include <QWheelEvent>
 
+#include "synth/chain_render.h"
+
 #include "tests/desktop/sound_view_fixture.h"
 
 namespace {
@@ -157,6 +159,19 @@ TEST_F(ViewEditor, ComparesWithARecordingAndExportsThePicture) {
         lit_same += lit(l.compare) == lit(l.spectrum);
     }
     EXPECT_GT(lit_same, columns * 9 / 10);
+
+    // F6 plays the recording on the editor's device: its samples, at the device's rate.
+    played.clear();
+    ASSERT_TRUE(action("view.play_recording")->isEnabled());
+    keys("F6");
+    ui_wait(20);
+    size_t count = view->compare()->recording.samples.size();
+    ASSERT_EQ(played.size(), (count - 1 + FRAME_SAMPLES - 1) / FRAME_SAMPLES * FRAME_SAMPLES);
+    std::vector<uint8_t> rendered;
+    render_chain(rendered);
+    int close = 0;
+    for (size_t i = 0; i + 1 < count; i++) close += std::abs(played[i] - rendered[i]) <= 1;
+    EXPECT_GT(close, static_cast<int>(count * 99 / 100));
 
     ui_answer_box("OK");
     EXPECT_FALSE(sound_view_compare(QString::fromStdString((dir / "missing.wav").string())));
