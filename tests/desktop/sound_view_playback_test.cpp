@@ -99,7 +99,7 @@ TEST_F(PlayView, CursorFollowsTheBuffersTheDeviceHandsBack) {
             if (!playing && !frames_seen.empty()) break;
             ui_wait(2);
         }
-        EXPECT_GE(frames_seen.size(), 3u);  // it moved along with the sound (a loaded machine samples it seldom)
+        ASSERT_GE(frames_seen.size(), 3u);  // it moved along with the sound (a loaded machine samples it seldom)
         EXPECT_GE(*frames_seen.begin(), pass_first);
         ui_wait(20);
         sound_view_follow();
