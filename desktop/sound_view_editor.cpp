@@ -2,14 +2,12 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
-#include <QContextMenuEvent>
 #include <QDialog>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QMenu>
 #include <QMessageBox>
-#include <QShortcut>
 #include <QTimer>
 
 #include <algorithm>

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <QKeySequence>
-#include <QShortcut>
 
 #include <chrono>
 #include <cstdlib>
