@@ -18,6 +18,11 @@ char chain_folder[CHAIN_PATH_SIZE];
 
 namespace {
 
+const char* open_filters = nullptr;
+const char* save_filters = nullptr;
+int next_filter = 0;
+int chosen_filter = 0;
+
 // The path as the user reads it in a message.
 std::string shown_path() { return utf8_to_cp1252(chain_path); }
 
@@ -74,7 +79,10 @@ bool choose(bool saving, DWORD flags) {
     OPENFILENAMEA request{};
     request.lStructSize = sizeof request;
     request.hwndOwner = nullptr;
-    request.lpstrFilter = "Tous fichiers (*.*)\0*.*\0";
+    const char* filters = saving && (flags & OFN_OVERWRITEPROMPT) ? save_filters : open_filters;
+    request.lpstrFilter = filters ? filters : "Tous fichiers (*.*)\0*.*\0";
+    request.nFilterIndex = static_cast<DWORD>(next_filter);
+    next_filter = 0;
     request.lpstrFile = chain_path;
     request.nMaxFile = CHAIN_PATH_SIZE;
     request.lpstrInitialDir = chain_folder;
@@ -82,6 +90,7 @@ bool choose(bool saving, DWORD flags) {
     request.lpstrDefExt = "*";
     BOOL chosen = saving ? GetSaveFileNameA(&request) : GetOpenFileNameA(&request);
     if (!chosen || !chain_is_open()) return false;
+    chosen_filter = static_cast<int>(request.nFilterIndex);
     set_folder_from_path();
     return true;
 }
@@ -145,21 +154,38 @@ bool chain_append_file(int64_t* file_size) {
     return true;
 }
 
-bool chain_save() {
+bool chain_save_question() {
     if (!chain_is_open()) return false;
     std::string question = shown_path() + CP1252("\nSi ce fichier existe, il sera écrasé, sinon il sera créé.") +
                            CP1252("\nVoulez-vous enregistrer la chaîne LPC ?");
-    if (MessageBoxA(GetActiveWindow(), question.c_str(), CP1252("Enregistrement chaîne LPC"), MB_YESNO) == IDNO)
-        return false;
-    return chain_write();
+    return MessageBoxA(GetActiveWindow(), question.c_str(), CP1252("Enregistrement chaîne LPC"), MB_YESNO) != IDNO;
 }
 
-bool chain_write() {
+bool chain_save() { return chain_save_question() && chain_write(); }
+
+void chain_chooser_filters(const char* open, const char* save) {
+    open_filters = open;
+    save_filters = save;
+}
+
+void chain_chooser_select_filter(int index) { next_filter = index; }
+
+int chain_chooser_filter() { return chosen_filter; }
+
+void chain_chooser_forget_filter() { chosen_filter = 0; }
+
+bool chain_write_content(const uint8_t* bytes, int64_t length) {
     if (!chain_is_open()) return false;
     char reason[FILE_REASON_SIZE];
-    bool written = needs_in_place(chain_path)
-                       ? write_in_place(chain_path, chain_buffer.bytes, chain_buffer.chain_length, reason)
-                       : chain_file_write(chain_path, chain_buffer.bytes, chain_buffer.chain_length, reason);
+    if (length > INT32_MAX) {
+        report("Impossible d'enregistrer le fichier", "Fichier trop grand");
+        return false;
+    }
+    int n = static_cast<int>(length);
+    bool written = needs_in_place(chain_path) ? write_in_place(chain_path, bytes, n, reason)
+                                              : chain_file_write(chain_path, bytes, n, reason);
     if (!written) report("Impossible d'enregistrer le fichier", reason);
     return written;
 }
+
+bool chain_write() { return chain_write_content(chain_buffer.bytes, chain_buffer.chain_length); }

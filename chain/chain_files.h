@@ -30,6 +30,21 @@ bool chain_load();
 bool chain_append_file(int64_t* file_size = nullptr);
 // Asks, then writes the chain's bytes to chain_path (chain_write); true once written.
 bool chain_save();
+// The question of chain_save alone: true when the user answered Yes.
+bool chain_save_question();
+// The filters the choosers show: pairs of zero-terminated label and patterns, ended by an
+// empty text; null is "Tous fichiers (*.*)" alone. `open` for choosing a file to read,
+// `save` for the save choosers. The texts must outlive every chooser.
+void chain_chooser_filters(const char* open, const char* save);
+// The filter (counted from 1) the next chooser shows first; 0 the first one.
+void chain_chooser_select_filter(int index);
+// The filter (counted from 1) the last confirmed chooser was on; 0 when it had none.
+int chain_chooser_filter();
+// Forgets it: a file opened without the chooser is read by its content.
+void chain_chooser_forget_filter();
+// Writes `length` bytes (any content: a chain written as text) to chain_path the way
+// chain_write does; a failure is reported.
+bool chain_write_content(const uint8_t* bytes, int64_t length);
 // Writes the chain's bytes to chain_path without asking. The old file stays whole until
 // every new byte is written: a new file replaces it, or, where its folder takes no new
 // file or the file has other hard links, it is rewritten in place once room for the

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "cli/chip_convert_command.h"
 #include "cli/cli_io.h"
 #include "formats/frame_stream.h"
 
@@ -29,7 +30,7 @@ int cli_words(const ChainInput& input) {
     return std::fflush(stdout) == 0 ? 0 : 1;
 }
 
-int cli_convert(const ChainInput& input, const ChainOutput& output, bool all) {
+int cli_convert(const ChainInput& input, const ChainOutput& output, bool all, std::optional<ChipId> to_chip) {
     if (all && !output.name.empty()) {
         cli_error("--name names one chain; with --all every chain keeps its own name");
         return 1;
@@ -38,14 +39,20 @@ int cli_convert(const ChainInput& input, const ChainOutput& output, bool all) {
     if (!cli_read_vocabulary(input, &vocabulary)) return 1;
     ChainFormat format;
     if (!cli_output_format(output, &format)) return 1;
-    if (all) return cli_write_outputs(output, vocabulary.chains, input.chip) ? 0 : 1;
+    const ChipId out_chip = to_chip.value_or(input.chip);
+    if (all) {
+        for (NamedChain& c : vocabulary.chains)
+            if (!cli_convert_chip(&c.bytes, input.chip, out_chip, c.name)) return 1;
+        return cli_write_outputs(output, vocabulary.chains, out_chip) ? 0 : 1;
+    }
     NamedChain chain;
     if (!cli_pick_chain(input, vocabulary, &chain)) return 1;
+    if (!cli_convert_chip(&chain.bytes, input.chip, out_chip, chain.name)) return 1;
     if (format == ChainFormat::Frames) {
-        ChainSummary s = chain_summary(chain.bytes, input.chip);
+        ChainSummary s = chain_summary(chain.bytes, out_chip);
         if (s.bytes_after_stop > 0)
             cli_error("warning: frame text keeps the frames only; the " + std::to_string(s.bytes_after_stop) +
                       " bytes after the stop code are left out");
     }
-    return cli_write_output(output, chain.bytes, chain.name, input.chip) ? 0 : 1;
+    return cli_write_output(output, chain.bytes, chain.name, out_chip) ? 0 : 1;
 }

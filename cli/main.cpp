@@ -65,6 +65,7 @@ int main(int argc, char** argv) {
 
     CLI::App* words = app.add_subcommand("words", "List the chains of a file: name, bytes, frames, seconds at 8000 Hz");
     add_chain_input(words, input);
+    add_chip_option(words, &chip);
 
     ChainOutput output;
     bool all = false;
@@ -73,6 +74,12 @@ int main(int argc, char** argv) {
     add_chain_output(convert, output, "Output file (format from --to or its extension), folder with --all, or -");
     convert->add_flag("--all", all, "Every chain: one file holding them all (C, Arduino, Python), else one file per chain in the folder OUT")
         ->excludes("--word");
+    add_chip_option(convert, &chip);
+    ChipId to_chip = ChipId::tms5220;
+    CLI::Option* to_chip_option =
+        add_chip_option(convert, &to_chip, "--to-chip")
+            ->description("Chip to move the chains to: every frame re-quantized to its tables (nearest energy, "
+                          "period and coefficient) and written in its layout (default: no change)");
 
     std::function<int()> plot = add_plot_command(app, input, chip);
     CLI11_PARSE(app, argc, argv);
@@ -85,7 +92,9 @@ int main(int argc, char** argv) {
     if (render->parsed()) return cli_render(input, out, rate, volume, chip);
     if (play->parsed()) return cli_play(input, rate, volume, loop, chip);
     if (words->parsed()) return cli_words(input);
-    if (convert->parsed()) return cli_convert(input, output, all);
+    if (convert->parsed())
+        return cli_convert(input, output, all,
+                           to_chip_option->count() > 0 ? std::optional<ChipId>(to_chip) : std::nullopt);
     if (encode->parsed()) {
         encoding.repeat = !no_repeat;
         return cli_encode(file, out, encoding);

@@ -11,6 +11,7 @@
 #include "desktop/settings.h"
 #include "desktop/sound_view_editor.h"
 #include "desktop/window_polish.h"
+#include "desktop/word_picker.h"
 #include "platform/qt/dialog_window.h"
 #include "platform/qt/list_box.h"
 #include "ui/editor_shell.h"
@@ -59,6 +60,8 @@ class DesktopShell final : public EditorShell {
     void set_setting(const char* key, const std::string& value) override {
         desktop_settings().setValue(QString::fromLatin1(key), QString::fromStdString(value));
     }
+
+    int pick_word(const Vocabulary& vocabulary) override { return pick_word_dialog(vocabulary, window); }
 
   private:
     bool m_active = false;

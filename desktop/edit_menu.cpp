@@ -1,15 +1,22 @@
 // Édition: Annuler, Rétablir, and the frame commands of the dialog's buttons.
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QMenu>
 
 #include "chain/frame_table.h"
 #include "desktop/menus.h"
 #include "ui/bh5220.h"
 #include "ui/document.h"
+#include "ui/format_files.h"
 #include "ui/frame_list.h"
 
 namespace {
 
 bool open_document() { return document_is_open(); }
+void copy_as(ChainFormat format) {
+    QGuiApplication::clipboard()->setText(QString::fromStdString(document_text(format)));
+}
+
 bool frame_selected() {
     return document_is_open() && list_selection >= 0 && list_selection < frame_table.frame_count;
 }
@@ -33,4 +40,12 @@ void build_edit_menu(QMenu* menu) {
     menu->addSeparator();
     add_command_item(menu, "edit.energy_up", QStringLiteral("&Energie +1"), {}, ID_ENERGY_UP, open_document);
     add_command_item(menu, "edit.energy_down", QStringLiteral("E&nergie -1"), {}, ID_ENERGY_DOWN, open_document);
+    menu->addSeparator();
+    // The edit boxes take Ctrl+V for themselves; elsewhere it opens a chain pasted as text.
+    add_menu_item(menu, {"edit.copy_c", QStringLiteral("Copier comme &C"), {}, [] { copy_as(ChainFormat::C); },
+                         open_document, {}, {}, {}});
+    add_menu_item(menu, {"edit.copy_hex", QStringLiteral("Copier comme &hex"), {}, [] { copy_as(ChainFormat::Hex); },
+                         open_document, {}, {}, {}});
+    add_menu_item(menu, {"edit.paste", QStringLiteral("C&oller"), {QKeySequence::Paste},
+                         [] { open_chain_text(QGuiApplication::clipboard()->text().toStdString()); }, {}, {}, {}, {}});
 }

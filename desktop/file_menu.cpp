@@ -9,6 +9,7 @@
 #include "ui/bh5220.h"
 #include "ui/document.h"
 #include "ui/file_commands.h"
+#include "ui/format_files.h"
 #include "ui/main_window.h"
 
 namespace {
@@ -44,6 +45,7 @@ void build_file_menu(QMenu* menu) {
                      ID_SAVE_DOCUMENT, open_document);
     add_command_item(menu, "file.save_as", QString::fromUtf8("Enregistrer &sous…"),
                      {QKeySequence(QStringLiteral("Ctrl+Shift+S"))}, ID_SAVE_AS, open_document);
+    add_menu_item(menu, {"file.export", QString::fromUtf8("E&xporter…"), {}, export_command, open_document, {}, {}, {}});
     menu->addSeparator();
     for (int i = 0; i < RECENT_FILES; i++) add_recent_item(menu, i);
     menu->addSeparator();

@@ -23,6 +23,7 @@ const MenuEntry menu_table[] = {
     {"edit", "É&dition", build_edit_menu},
     // A view, chip or transform menu stands here, in that order.
     {"view", "&Affichage", build_view_menu},
+    {"chip", "&Puce", build_chip_menu},
     {"play", "&Lecture", build_play_menu},
     {"help", "&Aide", build_help_menu},
 };

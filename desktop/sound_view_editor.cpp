@@ -26,6 +26,7 @@
 #include "platform/qt/dialog_window.h"
 #include "platform/window_services.h"
 #include "ui/bh5220.h"
+#include "ui/document.h"
 #include "ui/frame_list.h"
 #include "ui/main_window.h"
 #include "ui/selection_play.h"
@@ -62,7 +63,7 @@ class Follower final : public QObject {
 
     bool chainChanged() const {
         bool open = chain_is_open();
-        if (open != m_open || (open && chainRate() != m_rate)) return true;
+        if (open != m_open || (open && (chainRate() != m_rate || document_chip() != m_chip))) return true;
         if (!open) return false;
         auto length = static_cast<size_t>(chain_buffer.chain_length);
         return length != m_bytes.size() || std::memcmp(m_bytes.data(), chain_buffer.bytes, length) != 0;
@@ -72,6 +73,7 @@ class Follower final : public QObject {
         if (m_busy || !chainChanged()) return;
         m_open = chain_is_open();
         m_rate = chainRate();
+        m_chip = document_chip();
         if (!m_open) {
             m_bytes.clear();
             m_shown.reset();
@@ -83,13 +85,13 @@ class Follower final : public QObject {
         // From the frame the edit reached on, when the chain shown is the one edited.
         ChainSound sound;
         const ChainSound* edited = m_shown ? &m_shown->sound : nullptr;
-        analyse_chain(m_bytes.data(), static_cast<int>(m_bytes.size()), m_rate, ANALYSIS_VOLUME, sound,
-                      ChipId::tms5220, edited);
+        analyse_chain(m_bytes.data(), static_cast<int>(m_bytes.size()), m_rate, ANALYSIS_VOLUME, sound, m_chip,
+                      edited);
         m_busy = true;
         std::shared_ptr<const ChainAnalysis> before = m_shown;
         m_worker = std::thread([this, before, sound = std::move(sound)]() mutable {
             auto next = std::make_shared<ChainAnalysis>();
-            if (before && before->sound.rate == sound.rate) {
+            if (before && before->sound.rate == sound.rate && before->sound.chip == sound.chip) {
                 *next = *before;
                 std::vector<uint8_t> old = std::move(next->sound.samples);
                 next->sound = std::move(sound);
@@ -145,6 +147,7 @@ class Follower final : public QObject {
     QTimer m_timer;
     bool m_open = false;
     int m_rate = 0;
+    ChipId m_chip = ChipId::tms5220;
     std::vector<uint8_t> m_bytes;
     std::shared_ptr<const ChainAnalysis> m_shown;
     std::thread m_worker;

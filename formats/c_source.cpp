@@ -160,6 +160,7 @@ TextRead read_c_source(std::string_view content) {
                     break;
                 }
             if (over) {
+                out.left_out.push_back({std::string(name.text), name.line, true});
                 out.notes.push_back(label + ": the value " + std::to_string(bad) +
                                     " is over 255, so the array is not bytes; left out");
                 if (!first_bad) first_bad = name.line;
@@ -179,6 +180,7 @@ TextRead read_c_source(std::string_view content) {
                 out.chains.push_back(std::move(chain));
             }
         } else if (v.kind == Values::Broken) {
+            out.left_out.push_back({std::string(name.text), v.bad_line, false});
             out.notes.push_back(label + ": line " + std::to_string(v.bad_line) + ": " + v.why + "; left out");
             if (!first_bad) first_bad = v.bad_line;
         }

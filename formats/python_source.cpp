@@ -89,6 +89,7 @@ TextRead read_python_source(std::string_view content) {
         }
         if (broken_line) {
             std::string name = assigned_name(t, i);
+            out.left_out.push_back({name, broken_line, false});
             out.notes.push_back((name.empty() ? std::string("the list") : name) + " (line " +
                                 std::to_string(t[i].line) + "): line " + std::to_string(broken_line) + ": " +
                                 why + "; left out");
@@ -109,6 +110,7 @@ TextRead read_python_source(std::string_view content) {
                 break;
             }
         if (out_of_range) {
+            out.left_out.push_back({name, t[i].line, true});
             out.notes.push_back(label + ": the value " + std::to_string(bad) +
                                 (bad < 0 ? " is below 0" : " is over 255") + ", so the list is not bytes; left out");
             if (!first_bad) first_bad = t[i].line;

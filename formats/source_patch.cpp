@@ -38,6 +38,7 @@ Style style_of(std::string_view region, bool python) {
         s.prefix = std::string(first.substr(0, 2));
         bool lower = false, upper = false, one = false;
         for (const SourceToken& t : v) {
+            if (t.text.size() < 3 || (t.text[1] != 'x' && t.text[1] != 'X')) continue;
             for (char c : t.text.substr(2)) {
                 if (c >= 'a' && c <= 'f') lower = true;
                 if (c >= 'A' && c <= 'F') upper = true;
@@ -50,13 +51,17 @@ Style style_of(std::string_view region, bool python) {
         s.prefix.clear();
     }
     s.lead = std::string(region.substr(0, v[0].offset));
+    // A sign before the first value belongs to that value, not to the layout.
+    size_t line_start = s.lead.rfind('\n');
+    size_t sign = s.lead.find_first_of("+-", line_start == std::string::npos ? 0 : line_start);
+    if (sign != std::string::npos) s.lead.erase(sign);
     const SourceToken& last = v.back();
     s.tail = std::string(region.substr(last.offset + last.text.size()));
     auto gap = [&](size_t a) {
         return region.substr(v[a].offset + v[a].text.size(), v[a + 1].offset - v[a].offset - v[a].text.size());
     };
     auto clean = [](std::string_view g) {
-        return g.find('/') == std::string_view::npos && g.find('#') == std::string_view::npos;
+        return g.find_first_of("/#+-") == std::string_view::npos;
     };
     // Values on the first line, and the gaps within a line and across lines.
     size_t count = 1;

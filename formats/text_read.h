@@ -22,10 +22,18 @@ struct NamedChain {
     size_t size_begin = 0, size_end = 0;
 };
 
+// An array left out of the chains, for a message in any language.
+struct LeftOut {
+    std::string name;  // "" for an unnamed list
+    int line;          // where the fault is
+    bool not_bytes;    // a value outside 0..255 (else: the array is broken)
+};
+
 struct TextRead {
     bool ok = false;
     std::vector<NamedChain> chains;
     std::vector<std::string> notes;  // arrays left out, with their lines
+    std::vector<LeftOut> left_out;   // the same, as data
     int fail_line = 0;               // when !ok: where reading stopped
     std::string fail_reason;
     bool names_chip = false;         // the text says which chip its frames are for (frame text)

@@ -41,7 +41,10 @@ void read_raw(std::string_view content, const VocabularyRequest& request, Vocabu
     chain.bytes.assign(content.begin(), content.begin() + static_cast<std::ptrdiff_t>(n));
     chain.source_length = request.content_size >= 0 ? request.content_size : static_cast<int64_t>(content.size());
     chain.name = request.name.empty() ? "chain" : request.name;
-    if (chain.source_length > TEXT_CHAIN_MAX) out->warnings.push_back(cut_warning(request.label, chain.source_length));
+    if (chain.source_length > TEXT_CHAIN_MAX) {
+        out->warnings.push_back(cut_warning(request.label, chain.source_length));
+        out->notes.push_back({VocabularyNote::Cut, "", 0, chain.source_length});
+    }
     out->format = ChainFormat::Raw;
     out->chains.push_back(std::move(chain));
 }
@@ -51,14 +54,17 @@ void take_text(TextRead&& read, ChainFormat format, size_t shift, const Vocabula
     out->names_chip = read.names_chip;
     out->chip = read.chip;
     for (std::string& note : read.notes) out->warnings.push_back(request.label + ": " + note);
+    for (const LeftOut& l : read.left_out) out->notes.push_back({VocabularyNote::LeftOut, l.name, l.line, 0, l.not_bytes});
     int unnamed = 0;
     for (const NamedChain& c : read.chains) unnamed += c.name.empty();
     int seen = 0;
     std::string base = request.name.empty() ? "chain" : request.name;
     for (NamedChain& c : read.chains) {
         if (c.name.empty()) c.name = unnamed == 1 ? base : base + "_" + std::to_string(++seen);
-        if (c.source_length > TEXT_CHAIN_MAX)
+        if (c.source_length > TEXT_CHAIN_MAX) {
             out->warnings.push_back(cut_warning(request.label + ": " + c.name, c.source_length));
+            out->notes.push_back({VocabularyNote::Cut, c.name, c.line, c.source_length});
+        }
         if (c.values_begin != c.values_end || c.values_begin != 0) {
             c.values_begin += shift;
             c.values_end += shift;
@@ -146,6 +152,7 @@ bool read_vocabulary(std::string_view content, const VocabularyRequest& request,
                          request.label + " is plain text that no text format reads (" + reader_name(failed) +
                              ", line " + std::to_string(first_failure.fail_line) + ": " +
                              first_failure.fail_reason + "); it is read as raw bytes");
+    out->notes.insert(out->notes.begin(), {VocabularyNote::PlainText, reader_name(failed), first_failure.fail_line});
     return true;
 }
 

@@ -10,10 +10,20 @@
 #include "formats/chain_formats.h"
 #include "formats/text_read.h"
 
+// What the warnings say, as data: for messages in the editor's language.
+struct VocabularyNote {
+    enum Kind { Cut, LeftOut, PlainText } kind;
+    std::string name;    // Cut: the chain ("" for raw content); LeftOut: the array; PlainText: the text format tried
+    int line = 0;        // LeftOut, PlainText: the line
+    int64_t length = 0;  // Cut: bytes the source gives
+    bool not_bytes = false;  // LeftOut: values outside 0..255 rather than a broken array
+};
+
 struct Vocabulary {
     ChainFormat format = ChainFormat::Raw;  // the format the content was read as
     std::vector<NamedChain> chains;         // in file order; every one has a name
     std::vector<std::string> warnings;      // for the user: cuts, arrays left out, text read as raw
+    std::vector<VocabularyNote> notes;      // the same, as data
     bool names_chip = false;                // the content says which chip it is for (frame text)
     ChipId chip = ChipId::tms5220;          // that chip; frame text was encoded in its layout
 };

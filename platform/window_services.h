@@ -143,7 +143,7 @@ struct OPENFILENAMEA {
     const char* lpstrFilter;  // pairs of zero-terminated texts, ended by an empty one
     char* lpstrCustomFilter;
     DWORD nMaxCustFilter;
-    DWORD nFilterIndex;
+    DWORD nFilterIndex;  // in: the filter shown first (from 1; 0 the first); out: the one chosen
     char* lpstrFile;  // in: the name preselected; out: the chosen path
     DWORD nMaxFile;
     char* lpstrFileTitle;

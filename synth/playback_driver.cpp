@@ -114,12 +114,12 @@ void play_chain(ChipId chip_id) {
     playback_restart();
 }
 
+ChipId playback_chip() { return pass_chip; }
+
 void playback_halt() {
     chip = Chip::Done;
     sink->reset();
 }
-
-ChipId playback_chip() { return pass_chip; }
 
 bool playback_waiting() { return chip == Chip::Speaking && !feeding; }
 

@@ -6,7 +6,7 @@ set -eu
 cd "$(dirname "$0")/.."
 
 mode=${1:-run}
-packages="cmake make g++ pkg-config qt6-base-dev libsdl2-dev libsndfile1-dev libsamplerate0-dev libcli11-dev libgtest-dev libbenchmark-dev libfftw3-dev"
+packages="cmake make g++ pkg-config qt6-base-dev libsdl2-dev libsndfile1-dev libsamplerate0-dev libcli11-dev libgtest-dev libbenchmark-dev qt6-translations-l10n libfftw3-dev"
 
 missing=""
 for p in $packages; do

@@ -15,6 +15,7 @@
 #include "ui/frame_list.h"
 #include "ui/main_window.h"
 #include "ui/playback_controls.h"
+#include "synth/chip_convert.h"
 
 namespace {
 
@@ -26,9 +27,10 @@ uint64_t saved_id = 0;
 bool open = false;
 std::string file;           // the document's own file
 std::string untitled_name;  // set while the document has no file
+ChipId chip = ChipId::tms5220;
 
 DocumentState capture() {
-    DocumentState s = state_capture(open, file, untitled_name);
+    DocumentState s = state_capture(open, file, untitled_name, chip);
     s.id = current_id;
     return s;
 }
@@ -36,14 +38,33 @@ DocumentState capture() {
 void restore(const DocumentState& s) {
     playback_stop_reading();
     // A state of another document (before an untitled one was opened) is another file.
-    if (s.open != open || s.file != file || s.untitled_name != untitled_name) stop_playback();
-    state_restore(s);
+    bool other = s.open != open || s.file != file || s.untitled_name != untitled_name;
+    if (other) stop_playback();
+    bool replay = s.chip != chip && playback_active();
+    chip = s.chip;
+    state_restore(s, other);
     open = s.open;
     file = s.file;
     untitled_name = s.untitled_name;
     current_id = s.id;
     show_chain_path();
+    if (replay) {
+        stop_playback();
+        play_command();
+    }
     editor_refresh();
+}
+
+// The list shows the chain as it now stands, the selected line and the top line kept where
+// the chain still has them.
+void relist(int32_t selection, int32_t top) {
+    list_refresh();
+    if (selection > frame_table.frame_count) selection = frame_table.frame_count;
+    if (selection < 0) selection = 0;
+    SendMessageA(list_box, LB_SETCURSEL, static_cast<WPARAM>(selection), 0);
+    if (top >= 0 && top <= frame_table.frame_count) SendMessageA(list_box, LB_SETTOPINDEX, static_cast<WPARAM>(top), 0);
+    list_selection = selection;
+    selection_sync();
 }
 
 void refuse_size(int length) {
@@ -139,14 +160,8 @@ bool document_replace_bytes(const uint8_t* bytes, int length) {
     document_checkpoint();
     if (length > 0) std::memmove(chain_buffer.bytes, bytes, static_cast<size_t>(length));
     chain_buffer.chain_length = length;
-    chain_parse_all();
-    list_refresh();
-    if (selection > frame_table.frame_count) selection = frame_table.frame_count;
-    if (selection < 0) selection = 0;
-    SendMessageA(list_box, LB_SETCURSEL, static_cast<WPARAM>(selection), 0);
-    if (top >= 0 && top <= frame_table.frame_count) SendMessageA(list_box, LB_SETTOPINDEX, static_cast<WPARAM>(top), 0);
-    list_selection = selection;
-    selection_sync();
+    chain_parse_all(chip);
+    relist(selection, top);
     editor_refresh();
     return true;
 }
@@ -169,7 +184,7 @@ bool document_open_untitled(const uint8_t* bytes, int length, const char* name) 
     open = true;
     file.clear();
     untitled_name = shown;
-    chain_parse_all();
+    chain_parse_all(chip);
     list_refresh();
     selection_sync();
     show_chain_path();
@@ -182,4 +197,58 @@ size_t document_history_bytes() {
     for (const DocumentState& s : undo_states) n += state_bytes(s);
     for (const DocumentState& s : redo_states) n += state_bytes(s);
     return n;
+}
+
+ChipId document_chip() { return chip; }
+
+bool document_set_chip(ChipId new_chip) {
+    new_chip = chip_layout(new_chip).id;
+    if (new_chip == chip) return false;
+    if (!open || !chain_is_open()) {
+        chip = new_chip;
+        editor_refresh();
+        return true;
+    }
+    int32_t selection = static_cast<int32_t>(SendMessageA(list_box, LB_GETCURSEL, 0, 0));
+    int32_t top = static_cast<int32_t>(SendMessageA(list_box, LB_GETTOPINDEX, 0, 0));
+    bool replay = playback_active();
+    if (replay) stop_playback();
+    // The bytes stay as they are on disk: reading them as another chip is an undoable step
+    // that leaves the document as modified as it was.
+    uint64_t id = current_id;
+    document_checkpoint();
+    current_id = id;
+    chip = new_chip;
+    chain_parse_all(chip);
+    relist(selection, top);
+    if (replay) play_command();
+    editor_refresh();
+    return true;
+}
+
+bool document_convert_chip(ChipId to) {
+    to = chip_layout(to).id;
+    if (!open || !chain_is_open()) return false;
+    int32_t selection = static_cast<int32_t>(SendMessageA(list_box, LB_GETCURSEL, 0, 0));
+    int32_t top = static_cast<int32_t>(SendMessageA(list_box, LB_GETTOPINDEX, 0, 0));
+    bool replay = playback_active();
+    if (replay) stop_playback();
+    document_checkpoint();
+    if (int over = chain_convert_chip(chip, to)) {
+        // The bytes are as they were; the rows are those the bytes give, as before.
+        document_drop_checkpoint();
+        relist(selection, top);
+        char text[320];
+        std::snprintf(text, sizeof text,
+                      CP1252("Pour la puce %s, la chaîne ne tiendrait plus dans 65536 octets : %d trame%s de trop.\n"
+                             "La chaîne n'a pas été modifiée."),
+                      chip_layout(to).label, over, over > 1 ? "s" : "");
+        MessageBoxA(main_dialog, text, "Erreur", MB_OK | MB_ICONERROR);
+        return false;
+    }
+    chip = to;
+    relist(selection, top);
+    if (replay) play_command();
+    editor_refresh();
+    return true;
 }

@@ -14,6 +14,8 @@
 #include <cstdint>
 #include <string>
 
+#include "chain/chip_variant.h"
+
 // Undo keeps this many steps; older ones go first.
 inline constexpr int UNDO_LEVELS = 200;
 
@@ -57,6 +59,21 @@ bool document_replace_bytes(const uint8_t* bytes, int length);
 // where, proposing that name in the chooser's folder). Undo goes back to what was open
 // before. Playback stops first. Refused as above when the bytes do not fit.
 bool document_open_untitled(const uint8_t* bytes, int length, const char* name);
+
+// The chip the document's bytes are read as: their frame layout, and the tables they
+// play through. Every parse, encode and pass of the editor takes it. tms5220 until chosen;
+// a Load keeps it.
+ChipId document_chip();
+// Reads the chain's bytes as `chip` from now on, as ONE undoable step: the rows are
+// re-read in the new layout and a pass under way starts again through the new tables.
+// The bytes do not change, and neither does whether the document counts as modified.
+// With no document open only the choice changes. Returns whether the chip changed.
+bool document_set_chip(ChipId chip);
+// Moves the chain to `chip` as ONE undoable step: every frame re-quantized to its tables
+// (nearest energy, period and coefficient) and written in its layout; the document's chip
+// becomes `chip`. Refused with a message box, nothing changed, when no document is open
+// or the moved chain would not fit in 65,536 bytes.
+bool document_convert_chip(ChipId chip);
 
 // Memory held by the undo and redo histories.
 size_t document_history_bytes();

@@ -34,14 +34,14 @@ void add_row(std::vector<RowRun>& runs, int index, const char* row) {
 }
 
 // The rows that parsing the current bytes would not give back.
-std::vector<RowRun> rows_off_parse() {
+std::vector<RowRun> rows_off_parse(ChipId chip) {
     std::vector<RowRun> runs;
     int count = frame_table.frame_count;
     kept.assign(frame_table.rows, frame_table.rows + count + 1);
     ChainCursor cursor = chain_cursor;
     LpcFrame frame = lpc_frame;
     int32_t offset = append_offset;
-    chain_parse_all();
+    chain_parse_all(chip);
     bool all = frame_table.frame_count != count;
     for (int i = 0; i <= count; i++) {
         const char* row = kept[static_cast<size_t>(i)].text;
@@ -59,7 +59,7 @@ std::vector<RowRun> rows_off_parse() {
 
 }  // namespace
 
-DocumentState state_capture(bool open, const std::string& file, const std::string& untitled_name) {
+DocumentState state_capture(bool open, const std::string& file, const std::string& untitled_name, ChipId chip) {
     DocumentState s;
     s.bytes.assign(chain_buffer.bytes, chain_buffer.bytes + chain_buffer.chain_length);
     s.frame_count = frame_table.frame_count;
@@ -70,15 +70,18 @@ DocumentState state_capture(bool open, const std::string& file, const std::strin
     s.file = file;
     s.untitled_name = untitled_name;
     s.id = 0;
-    if (open && chain_is_open()) s.rows = rows_off_parse();
+    s.chip = chip;
+    if (open && chain_is_open()) s.rows = rows_off_parse(chip);
     return s;
 }
 
-void state_restore(const DocumentState& s) {
+void state_restore(const DocumentState& s, bool with_path) {
     std::memcpy(chain_buffer.bytes, s.bytes.data(), s.bytes.size());
     chain_buffer.chain_length = static_cast<int32_t>(s.bytes.size());
-    std::strncpy(chain_path, s.chain_path.c_str(), CHAIN_PATH_SIZE - 1);
-    chain_path[CHAIN_PATH_SIZE - 1] = '\0';
+    if (with_path) {
+        std::strncpy(chain_path, s.chain_path.c_str(), CHAIN_PATH_SIZE - 1);
+        chain_path[CHAIN_PATH_SIZE - 1] = '\0';
+    }
     if (!s.open || !chain_is_open()) {
         frame_table.frame_count = 0;
         SendMessageA(list_box, LB_RESETCONTENT, 0, 0);
@@ -86,7 +89,7 @@ void state_restore(const DocumentState& s) {
         selection_sync();
         return;
     }
-    chain_parse_all();
+    chain_parse_all(s.chip);
     for (const RowRun& run : s.rows) {
         for (int i = run.first; i < run.first + run.count; i++) {
             char* row = frame_table.rows[i].text;

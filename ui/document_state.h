@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "chain/chip_variant.h"
+
 // Rows first .. first + count - 1 hold `text`; when `numbered`, each row's number is its
 // own (index + 1) and `text` holds the row from the energy column on.
 struct RowRun {
@@ -27,10 +29,14 @@ struct DocumentState {
     std::string file;           // the document's own file, "" when untitled
     std::string untitled_name;  // the name of an untitled document
     uint64_t id;                // which version of the document this is
+    ChipId chip;                // the chip the bytes are read as
 };
 
-// The editor's chain, rows, selection and scroll as they stand (and the given names).
-DocumentState state_capture(bool open, const std::string& file, const std::string& untitled_name);
-// Puts a state back: bytes, rows, the list, selection, scroll and chain_path.
-void state_restore(const DocumentState& state);
+// The editor's chain, rows, selection and scroll as they stand (and the given names), the
+// bytes read as `chip`.
+DocumentState state_capture(bool open, const std::string& file, const std::string& untitled_name,
+                            ChipId chip = ChipId::tms5220);
+// Puts a state back: bytes (read as the state's chip), rows, the list, selection and
+// scroll; chain_path too when `with_path` (the state is another document's).
+void state_restore(const DocumentState& state, bool with_path);
 size_t state_bytes(const DocumentState& state);

@@ -55,7 +55,7 @@ void select_line(int line) { SendMessageA(list_box, LB_SETCURSEL, static_cast<WP
 
 void read_energy_field() { lpc_frame.energy = limit(read_field(ID_ENERGY, 2), 14); }
 void read_repeat_field() { lpc_frame.repeat = limit(read_field(ID_REPEAT, 1), 1); }
-void read_pitch_field() { lpc_frame.pitch = limit(read_field(ID_PITCH, 2), 63); }
+void read_pitch_field() { lpc_frame.pitch = limit(read_field(ID_PITCH, 2), chip_layout(document_chip()).pitch_max); }
 void read_k_field(int i) { lpc_frame.k[i] = k_limit(i, read_field(ID_K_BASE + i, 2)); }
 
 void show_energy_field() {
@@ -65,7 +65,7 @@ void show_repeat_field() {
     if (frame_selected()) show_field(ID_REPEAT, "%i", limit(lpc_frame.repeat, 1));
 }
 void show_pitch_field() {
-    if (frame_selected()) show_field(ID_PITCH, "%02i", limit(lpc_frame.pitch, 63));
+    if (frame_selected()) show_field(ID_PITCH, "%02i", limit(lpc_frame.pitch, chip_layout(document_chip()).pitch_max));
 }
 void show_k_field(int i) {
     if (frame_selected()) show_field(ID_K_BASE + i, "%02i", k_limit(i, lpc_frame.k[i]));
@@ -108,12 +108,12 @@ void modify_frame() {
     read_pitch_field();
     for (int i = 1; i <= 10; i++) read_k_field(i);
     frame_format_row(row);
-    if (int over = chain_rows_overflow()) {
+    if (int over = chain_rows_overflow(document_chip())) {
         frame_table.rows[row] = before;
         refuse(over);
         return;
     }
-    chain_encode_all();
+    chain_encode_all(document_chip());
     list_refresh();
     select_line(row);
 }
@@ -138,7 +138,7 @@ void shift_frames(int d) {
     frame_table.frame_count = n;
     if (d < 0) {
         for (int j = s; j <= n - 1; j++) frame_table.rows[j] = frame_table.rows[j + 1];
-        if (int over = chain_rows_overflow()) {
+        if (int over = chain_rows_overflow(document_chip())) {
             // A chain that did not fit as loaded may still not fit: back as it was.
             for (int j = n - 1; j >= s; j--) frame_table.rows[j + 1] = frame_table.rows[j];
             frame_table.rows[s] = removed;
@@ -148,7 +148,7 @@ void shift_frames(int d) {
         }
     } else {
         for (int j = n - 1; j >= s + 1; j--) frame_table.rows[j] = frame_table.rows[j - 1];
-        if (int over = chain_rows_overflow()) {
+        if (int over = chain_rows_overflow(document_chip())) {
             // Back as it was: the rows move down again and the end row returns.
             for (int j = s + 1; j <= n - 2; j++) frame_table.rows[j] = frame_table.rows[j + 1];
             frame_table.rows[n - 1] = overwritten;
@@ -157,8 +157,8 @@ void shift_frames(int d) {
             return;
         }
     }
-    chain_encode_all();
-    chain_parse_all();
+    chain_encode_all(document_chip());
+    chain_parse_all(document_chip());
     list_refresh();
     if (list_selection >= frame_table.frame_count) list_selection = frame_table.frame_count - 1;
     if (list_selection < 0) list_selection = 0;
@@ -179,7 +179,7 @@ void global_energy(int d) {
         std::snprintf(digits, sizeof digits, "%02i", limit(energy + d, 14));
         std::memcpy(row + COL_ENERGY, digits, 2);
     }
-    if (int over = chain_rows_overflow()) {
+    if (int over = chain_rows_overflow(document_chip())) {
         for (int i = 0; i < count; i++) {
             std::snprintf(digits, sizeof digits, "%02i", before[i]);
             std::memcpy(frame_table.rows[i].text + COL_ENERGY, digits, 2);
@@ -187,7 +187,7 @@ void global_energy(int d) {
         refuse(over);
         return;
     }
-    chain_encode_all();
+    chain_encode_all(document_chip());
     list_refresh();
     select_line(list_selection);
 }

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "formats/vocabulary.h"
 #include "platform/window_services.h"
 
 class EditorShell {
@@ -21,6 +22,9 @@ class EditorShell {
     // Settings kept between runs; "" when there is none.
     virtual std::string setting(const char* /*key*/) { return {}; }
     virtual void set_setting(const char* /*key*/, const std::string& /*value*/) {}
+    // The word of a vocabulary to open: its index, or -1 when the user cancels. Without
+    // a shell the first word is taken.
+    virtual int pick_word(const Vocabulary& /*vocabulary*/) { return 0; }
 };
 
 // Installs the shell (null: none). It must outlive the dialog.

@@ -14,6 +14,7 @@
 #include "ui/bh5220.h"
 #include "ui/document.h"
 #include "ui/editor_shell.h"
+#include "ui/format_files.h"
 #include "ui/frame_list.h"
 #include "ui/main_window.h"
 #include "ui/playback_controls.h"
@@ -44,12 +45,12 @@ bool choose_to_read() {
 // chain_path goes back to `before`.
 bool load_chosen(const std::string& before) {
     stop_playback();
-    if (!chain_load()) {
+    if (!chain_load_any()) {
         set_chain_path(before.c_str());
         show_chain_path();
         return false;
     }
-    chain_parse_all();
+    chain_parse_all(document_chip());
     list_refresh();
     selection_sync();
     show_chain_path();
@@ -63,7 +64,7 @@ bool save_silently() {
     if (document_untitled()) return save_as_command();
     set_chain_path(document_path());
     show_chain_path();
-    if (!chain_write()) return false;
+    if (!document_write_any(false)) return false;
     document_mark_saved(chain_path);
     return true;
 }
@@ -79,8 +80,8 @@ void browse_command() { choose_to_read(); }
 void load_command() {
     if (!confirm_discard()) return;
     stop_playback();
-    if (chain_load()) {
-        chain_parse_all();
+    if (chain_load_any()) {
+        chain_parse_all(document_chip());
         list_refresh();
         selection_sync();
         document_reset(chain_path);
@@ -88,7 +89,7 @@ void load_command() {
         return;
     }
     // The bytes stay as they were and are listed again.
-    chain_parse_all();
+    chain_parse_all(document_chip());
     list_refresh();
     selection_sync();
 }
@@ -101,14 +102,14 @@ void append_command() {
     int32_t old_pos = chain_cursor.chain_pos;
     document_checkpoint();
     int64_t size = 0;
-    if (!chain_append_file(&size)) {
+    if (!chain_append_any(&size)) {
         // Nothing was read: not a byte changes.
         document_drop_checkpoint();
         return;
     }
     int kept = chain_buffer.chain_length - old_length;
-    chain_parse_appended();
-    int over = chain_rows_overflow();
+    chain_parse_appended(document_chip());
+    int over = chain_rows_overflow(document_chip());
     if (over > 0) {
         // The joined chain would not fit: the chain stays as it was.
         frame_table.frame_count = old_count;
@@ -125,7 +126,7 @@ void append_command() {
         MessageBoxA(main_dialog, text, "Erreur", MB_OK | MB_ICONERROR);
         return;
     }
-    chain_encode_all();
+    chain_encode_all(document_chip());
     list_refresh();
     selection_sync();
     if (size > kept) {
@@ -147,7 +148,7 @@ void save_command() {
     if (!document_is_open()) return;
     if (choose_chain_file(true)) folder_chosen();
     show_chain_path();
-    if (chain_save()) document_mark_saved(chain_path);
+    if (chain_save_question() && document_write_any(false)) document_mark_saved(chain_path);
 }
 
 void open_command() {
@@ -169,12 +170,13 @@ void save_document_command() {
     }
     set_chain_path(document_path());
     show_chain_path();
-    if (chain_save()) document_mark_saved(chain_path);
+    if (chain_save_question() && document_write_any(false)) document_mark_saved(chain_path);
 }
 
 bool save_as_command() {
     if (!document_is_open()) return false;
     std::string before = chain_path;
+    chain_chooser_select_filter(filter_of_format(document_source.format));
     if (!choose_save_file()) {
         set_chain_path(before.c_str());
         show_chain_path();
@@ -182,7 +184,7 @@ bool save_as_command() {
     }
     folder_chosen();
     show_chain_path();
-    if (!chain_write()) return false;
+    if (!document_write_any(true)) return false;
     document_mark_saved(chain_path);
     return true;
 }
@@ -192,6 +194,7 @@ bool open_path(const char* path) {
     if (!confirm_discard()) return false;
     std::string before = chain_path;
     set_chain_path(path);
+    chain_chooser_forget_filter();
     bool opened = load_chosen(before);
     editor_refresh();
     return opened;

@@ -16,6 +16,7 @@
 #include "ui/edit_commands.h"
 #include "ui/editor_shell.h"
 #include "ui/file_commands.h"
+#include "ui/format_files.h"
 #include "ui/frame_list.h"
 #include "ui/playback_controls.h"
 #include "ui/selection_play.h"
@@ -30,6 +31,8 @@ std::string start_file;
 void init_dialog(HWND dialog) {
     main_dialog = dialog;
     list_box = GetDlgItem(dialog, ID_FRAME_LIST);
+    format_choosers_install();
+    document_source = DocumentSource{};
     SendMessageA(list_box, LB_SETHORIZONTALEXTENT, 800, 0);
     SetWindowTextA(dialog, MAIN_TITLE);
     show_volume();
@@ -37,6 +40,7 @@ void init_dialog(HWND dialog) {
     audio_init();
     SetTimer(dialog, TICK_TIMER, 1, nullptr);
     document_reset("");
+    document_set_chip(ChipId::tms5220);  // a new window starts with the default; the shell may restore another
     editor_shell().window_opened(dialog);
     editor_refresh();
 }
@@ -96,6 +100,8 @@ void show_title() {
     std::string title = MAIN_TITLE;
     if (document_is_open()) {
         title += " \x97 " + utf8_to_cp1252(document_name());  // an em dash
+        // The chip follows the name, when it is not the default one.
+        if (document_chip() != ChipId::tms5220) title += std::string(" [") + chip_layout(document_chip()).label + "]";
         if (document_modified()) title += " *";
     }
     SetWindowTextA(main_dialog, title.c_str());

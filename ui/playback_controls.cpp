@@ -8,6 +8,7 @@
 #include "synth/playback_driver.h"
 #include "synth/selection_playback.h"
 #include "ui/bh5220.h"
+#include "ui/document.h"
 #include "ui/main_window.h"
 #include "ui/selection_play.h"
 
@@ -25,7 +26,7 @@ void play_command() {
     selection_playback_stop();
     audio_reopen();
     sounding_first_frame = 0;
-    play_chain();
+    play_chain(document_chip());
     pass_active = chain_is_open();
 }
 

@@ -6,6 +6,7 @@
 #include "platform/window_services.h"
 #include "synth/selection_playback.h"
 #include "ui/bh5220.h"
+#include "ui/document.h"
 #include "ui/frame_list.h"
 #include "ui/main_window.h"
 #include "ui/playback_controls.h"
@@ -34,5 +35,5 @@ void play_selection_command() {
     high_rate = IsDlgButtonChecked(main_dialog, ID_HIGH_RATE) != BST_UNCHECKED;
     audio_reopen();
     sounding_first_frame = first;
-    play_frames(first, last);
+    play_frames(first, last, document_chip());
 }

@@ -69,6 +69,9 @@ BOOL chooseFile(OPENFILENAMEA* request, bool saving) {
     if (request->lpstrTitle) chooser.setWindowTitle(fromCp1252(request->lpstrTitle));
     QStringList filters = nameFilters(request->lpstrFilter);
     if (!filters.isEmpty()) chooser.setNameFilters(filters);
+    // nFilterIndex counts the filters from 1, as on the system the chooser comes from.
+    if (request->nFilterIndex >= 1 && request->nFilterIndex <= static_cast<DWORD>(filters.size()))
+        chooser.selectNameFilter(filters.at(static_cast<int>(request->nFilterIndex) - 1));
     // Paths are in the file system's own encoding.
     QString current = QFile::decodeName(request->lpstrFile);
     if (request->lpstrInitialDir && *request->lpstrInitialDir)
@@ -85,6 +88,7 @@ BOOL chooseFile(OPENFILENAMEA* request, bool saving) {
         return FALSE;
     }
     std::memcpy(request->lpstrFile, path.constData(), static_cast<size_t>(path.size()) + 1);
+    if (!filters.isEmpty()) request->nFilterIndex = static_cast<DWORD>(filters.indexOf(chooser.selectedNameFilter()) + 1);
     return TRUE;
 }
 

@@ -126,3 +126,68 @@ TEST_F(CliChip, UnknownChipIsRefusedOnEveryCommand) {
         EXPECT_FALSE(fs::exists(temp.path / "o.wav")) << cmd;
     }
 }
+
+TEST_F(CliChip, WordsCountsFramesInTheChipsLayout) {
+    put("s.lpc", five_bit_chain());
+    std::string out, err;
+    ASSERT_EQ(run("words s.lpc --chip tms5100", &out, &err), 0) << err;
+    EXPECT_EQ(out, "s    " + std::to_string(five_bit_chain().size()) + "     80    2.025\n");
+    ASSERT_EQ(run("words s.lpc", &out), 0);
+    EXPECT_EQ(out.find("     80    2.025"), std::string::npos) << out;
+}
+
+TEST_F(CliChip, ConvertMovesAChainToAnotherChipAndBackKeepingFramesAndVoicing) {
+    put("s.lpc", five_bit_chain());
+    std::string out, err;
+    ASSERT_EQ(run("convert s.lpc t.lpc --chip tms5100 --to-chip tms5220", &out, &err), 0) << err;
+    ASSERT_EQ(run("info t.lpc", &out), 0);
+    const std::string counts = "frames: 80\nsilence: 20\nvoiced: 40\nunvoiced: 0\nrepeated: 20\n";
+    EXPECT_NE(out.find(counts), std::string::npos) << out;
+    EXPECT_NE(out.find("6-bit pitch (tms5200, tms5220): yes\n"), std::string::npos) << out;
+    // The first frame's figures, as the nearest tms5220 entries say them: energy 38 -> 40
+    // (index 8), period 56 -> 57 (index 35).
+    ASSERT_EQ(run("list t.lpc", &out), 0);
+    EXPECT_EQ(out.rfind(" 001    08     _    35", 0), 0u) << out;
+
+    ASSERT_EQ(run("convert t.lpc back.lpc --to-chip tms5100", &out, &err), 0) << err;
+    ASSERT_EQ(run("info back.lpc --chip tms5100", &out), 0);
+    EXPECT_NE(out.find(counts), std::string::npos) << out;
+
+    // Frame text of the converted chain names its chip and reads back as it.
+    ASSERT_EQ(run("convert s.lpc t.frames --chip tms5100 --to-chip cd2802", &out, &err), 0) << err;
+    EXPECT_NE(slurp(temp.path / "t.frames").find("# chip: cd2802"), std::string::npos);
+    ASSERT_EQ(run("info t.frames --chip cd2802", &out, &err), 0) << err;
+    EXPECT_NE(out.find(counts), std::string::npos) << out;
+
+    // Without --to-chip nothing is re-quantized: raw output is the bytes as they stand.
+    ASSERT_EQ(run("convert s.lpc same.lpc --chip tms5100"), 0);
+    EXPECT_EQ(slurp(temp.path / "same.lpc"), five_bit_chain());
+}
+
+TEST_F(CliChip, ConvertAVocabularyAndRefuseWhatNoLongerFits) {
+    // Two arrays; the second is a full 5-bit chain that one more bit per frame overflows.
+    std::vector<std::pair<int, int>> full;
+    for (int i = 0; i < (65536 * 8 + 8 - 12) / 49; i++) {
+        full.insert(full.end(), {{9, 4}, {0, 1}, {1 + i % 31, 5}});
+        for (int bits : {5, 5, 4, 4, 4, 4, 4, 3, 3, 3}) full.push_back({i % (1 << bits), bits});
+    }
+    auto c_array = [](const std::string& name, const std::string& bytes) {
+        std::string text = "const unsigned char " + name + "[] = {";
+        for (unsigned char b : bytes) text += std::to_string(b) + ",";
+        return text + "};\n";
+    };
+    put("small.c", c_array("spONE", five_bit_chain()) + c_array("spTWO", five_bit_chain()));
+    std::string out, err;
+    ASSERT_EQ(run("convert small.c words --all --chip cd2801 --to-chip tms5200", &out, &err), 0) << err;
+    for (const char* word : {"spONE", "spTWO"}) {
+        ASSERT_EQ(run(std::string("info words/") + word + ".lpc --chip tms5200", &out), 0) << word;
+        EXPECT_NE(out.find("frames: 80\n"), std::string::npos) << word << out;
+    }
+
+    put("big.c", c_array("spONE", five_bit_chain()) + c_array("spFULL", pack(full)));
+    EXPECT_EQ(run("convert big.c out --all --chip tms5110a --to-chip tms5220", &out, &err), 1);
+    EXPECT_NE(err.find("spFULL: as tms5220 the chain does not fit in 65536 bytes"), std::string::npos) << err;
+    EXPECT_FALSE(fs::exists(temp.path / "out"));
+    EXPECT_EQ(run("convert big.c one.lpc --word spFULL --chip tms5110a --to-chip tms5200", &out, &err), 1);
+    EXPECT_FALSE(fs::exists(temp.path / "one.lpc"));
+}

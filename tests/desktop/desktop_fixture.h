@@ -27,6 +27,8 @@ class DesktopEditor : public Editor {
         }();
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QString::fromStdString(settings_dir));
         desktop_install();
+        // Cleared before the window opens too: it reads what it remembers as it opens.
+        desktop_settings().clear();
         Editor::SetUp();
         desktop_settings().clear();
     }

@@ -183,6 +183,24 @@ TEST_F(ViewEditor, ComparesWithARecordingAndExportsThePicture) {
     EXPECT_EQ(saved.size(), view->pictureRect().size());
 }
 
+TEST_F(ViewEditor, TheViewReadsTheChainAsTheDocumentsChip) {
+    open(phrase(30));
+    EXPECT_EQ(view->analysis()->sound.chip, ChipId::tms5220);
+    action("chip.tms5100")->trigger();  // Puce > TMS5100: the bytes are read again in its layout
+    ui_wait(5);
+    sound_view_settle();
+    EXPECT_EQ(view->analysis()->sound.chip, ChipId::tms5100);
+    EXPECT_EQ(view->analysis()->sound.frames.size(), static_cast<size_t>(frame_table.frame_count) + 1);
+    // Jouer la sélection reads the frames as that chip too.
+    select(4);
+    std::vector<uint8_t> whole;
+    render_chain(whole, ChipId::tms5100);
+    played.clear();
+    keys("Shift+Space");
+    ui_wait(20);
+    EXPECT_TRUE(played == std::vector<uint8_t>(whole.begin() + 4 * FRAME_SAMPLES, whole.begin() + 5 * FRAME_SAMPLES));
+}
+
 TEST_F(ViewEditor, WindowGrowsAndTheTemplateControlsKeepTheirPlaces) {
     QWidget* window = widgetOf(dlg);
     UiRect play = ui_rect(dlg, ID_PLAY), list = ui_rect(dlg, ID_FRAME_LIST), browse = ui_rect(dlg, ID_BROWSE);

@@ -64,7 +64,7 @@ TEST(ChainWriters, RealChainsRoundTripThroughEveryFormat) {
     const char* root = std::getenv("BRANTHOLM_REALDATA");
     fs::path dir = root ? fs::path(root) / "ti99" : fs::path();
     if (!root || !fs::is_directory(dir)) GTEST_SKIP() << "no real chains here";
-    int files = 0;
+    int files = 0, reversed_found = 0;
     std::vector<NamedChain> all;
     for (const auto& entry : fs::directory_iterator(dir)) {
         if (entry.path().extension() != ".lpc") continue;
@@ -79,9 +79,13 @@ TEST(ChainWriters, RealChainsRoundTripThroughEveryFormat) {
         ASSERT_EQ(frames.format, ChainFormat::Frames);
         EXPECT_EQ(frames.chains.at(0).bytes, chain_frames_write(chain_frames_read(bytes).frames)) << entry.path();
         all.push_back({path_stem(entry.path().string()), bytes});
+        // Bit order: no real chain is taken for a reversed one; nearly every reversed one is found.
+        EXPECT_FALSE(chain_looks_bit_reversed(bytes, ChipId::tms5200)) << entry.path();
+        reversed_found += chain_looks_bit_reversed(bytes_bit_reversed(bytes), ChipId::tms5200);
         files++;
     }
     EXPECT_EQ(files, 360);
+    EXPECT_GE(reversed_found, 350);  // a few reversed chains happen to end cleanly as they stand
     // All of them as one vocabulary, in each format that holds several.
     for (ChainFormat f : {ChainFormat::C, ChainFormat::Arduino, ChainFormat::Python}) {
         Vocabulary v = read_text(write_vocabulary(all, f));

@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
+#include <QElapsedTimer>
+#include <QPointer>
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QLabel>
@@ -29,17 +31,27 @@ QWidget* control(HWND dialog, int id) { return reinterpret_cast<QWidget*>(GetDlg
 struct Answer {
     bool chooser;
     std::string value;
+    int wait_ms = 0;          // how long the box stays open before the answer
+    std::string filter = {};  // a chooser's filter to choose first, by its label
 };
 std::deque<Answer> answers;
 std::vector<UiBox> boxes;
 std::vector<UiChooser> choosers;
 QTimer* responder = nullptr;
 
+QPointer<QWidget> seen_modal;
+QElapsedTimer seen_for;
+
 void respond() {
     QWidget* modal = QApplication::activeModalWidget();
     if (!modal || answers.empty()) return;
+    if (modal != seen_modal) {
+        seen_modal = modal;
+        seen_for.start();
+    }
     if (auto* box = qobject_cast<QMessageBox*>(modal)) {
         if (answers.front().chooser) return;
+        if (seen_for.elapsed() < answers.front().wait_ms) return;
         std::string button = answers.front().value;
         answers.pop_front();
         boxes.push_back({box->windowTitle().toStdString(), box->text().toStdString()});
@@ -57,10 +69,18 @@ void respond() {
     if (auto* chooser = qobject_cast<QFileDialog*>(modal)) {
         if (!answers.front().chooser) return;
         std::string path = answers.front().value;
+        std::string filter = answers.front().filter;
         answers.pop_front();
         auto* name = chooser->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-        choosers.push_back({chooser->directory().absolutePath().toStdString(),
-                            name ? name->text().toStdString() : std::string()});
+        UiChooser seen{chooser->directory().absolutePath().toStdString(),
+                       name ? name->text().toStdString() : std::string()};
+        for (const QString& f : chooser->nameFilters()) seen.filters.push_back(f.toStdString());
+        seen.filter = chooser->selectedNameFilter().toStdString();
+        choosers.push_back(seen);
+        if (!filter.empty()) {
+            for (const QString& f : chooser->nameFilters())
+                if (f.startsWith(QString::fromStdString(filter + " ("))) chooser->selectNameFilter(f);
+        }
         if (path.empty() || !name) {
             chooser->reject();
             return;
@@ -221,14 +241,19 @@ std::string ui_kind(HWND dialog, int id) {
     return w ? w->metaObject()->className() : "";
 }
 
-void ui_answer_box(const std::string& button) {
+void ui_answer_box(const std::string& button, int wait_ms) {
     startResponder();
-    answers.push_back({false, button});
+    answers.push_back({false, button, wait_ms});
 }
 
 void ui_answer_chooser(const std::string& path) {
     startResponder();
     answers.push_back({true, path});
+}
+
+void ui_answer_chooser_filter(const std::string& path, const std::string& filter) {
+    startResponder();
+    answers.push_back({true, path, 0, filter});
 }
 
 std::vector<UiBox>& ui_boxes() { return boxes; }

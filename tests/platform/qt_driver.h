@@ -40,12 +40,17 @@ std::string ui_kind(HWND dialog, int id);  // "QPushButton", "QLineEdit", ...
 struct UiBox {
     std::string caption, text;
 };
-void ui_answer_box(const std::string& button);  // "Oui", "Non", "OK"
+// "Oui", "Non", "OK", ...; the box is answered once it has been open `wait_ms`.
+void ui_answer_box(const std::string& button, int wait_ms = 0);
 void ui_answer_chooser(const std::string& path);  // "" cancels
+// The same, with the filter whose label (before its patterns) is `filter` chosen first.
+void ui_answer_chooser_filter(const std::string& path, const std::string& filter);
 // The message boxes answered so far, and what each chooser showed when it opened.
 std::vector<UiBox>& ui_boxes();
 struct UiChooser {
     std::string directory, selected;
+    std::vector<std::string> filters = {};  // the chooser's filters, as it shows them
+    std::string filter = {};                // the one shown when it opened
 };
 std::vector<UiChooser>& ui_choosers();
 // Modal answers still waiting for their window.

@@ -1,0 +1,321 @@
+#include "ui/format_files.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "audio/wave_ring.h"
+#include "chain/chain_codec.h"
+#include "chain/chain_file_io.h"
+#include "chain/chain_files.h"
+#include "formats/format_file.h"
+#include "formats/frame_stream.h"
+#include "platform/cp1252.h"
+#include "platform/window_services.h"
+#include "synth/playback_driver.h"
+#include "ui/bh5220.h"
+#include "ui/document.h"
+#include "ui/editor_shell.h"
+#include "ui/main_window.h"
+#include "ui/playback_controls.h"
+
+DocumentSource document_source;
+
+namespace {
+
+// "Tous les fichiers" first, then one filter per format, in ALL_CHAIN_FORMATS order.
+const char FILTERS[] =
+    "Tous les fichiers (*)\0*\0"
+    "Cha\xeene LPC brute (*.lpc *.bin)\0*.lpc;*.bin\0"
+    "Texte hexad\xe9" "cimal (*.hex *.txt)\0*.hex;*.txt\0"
+    "Tableau C/C++ (*.c *.h *.cpp)\0*.c;*.h;*.cpp\0"
+    "Tableau Arduino PROGMEM (*.ino)\0*.ino\0"
+    "Liste Python (*.py)\0*.py\0"
+    "Texte de trames (*.frames)\0*.frames\0";
+
+std::string shown(const std::string& path) { return utf8_to_cp1252(path); }
+
+void error_box(const std::string& text) { MessageBoxA(main_dialog, text.c_str(), "Erreur", MB_OK | MB_ICONERROR); }
+
+// What the reader left out or cut, in one box.
+void tell_notes(const Vocabulary& v, const std::string& label) {
+    std::string text;
+    for (const VocabularyNote& n : v.notes) {
+        char line[400];
+        switch (n.kind) {
+        case VocabularyNote::Cut:
+            std::snprintf(line, sizeof line, CP1252("%s%s fait %lld octets : seuls les 65536 premiers sont lus."),
+                          n.name.empty() ? "Le fichier" : "Le mot ", n.name.c_str(), static_cast<long long>(n.length));
+            break;
+        case VocabularyNote::LeftOut:
+            std::snprintf(line, sizeof line,
+                          n.not_bytes ? CP1252("Ligne %d : le tableau %s n'est pas fait d'octets (valeur hors de 0 à "
+                                               "255) ; il est laissé de côté.")
+                                      : CP1252("Ligne %d : le tableau %s est mal écrit ; il est laissé de côté."),
+                          n.line, n.name.empty() ? "sans nom" : n.name.c_str());
+            break;
+        case VocabularyNote::PlainText:
+            std::snprintf(line, sizeof line,
+                          CP1252("Ce fichier est du texte, mais aucun format ne le lit (%s, ligne %d) : il est lu "
+                                 "comme octets bruts."),
+                          n.name.c_str(), n.line);
+            break;
+        }
+        text += std::string("\n") + line;
+    }
+    if (!text.empty()) MessageBoxA(main_dialog, (shown(label) + text).c_str(), "Attention", MB_OK | MB_ICONWARNING);
+}
+
+// Picks the chain of `v` the document takes: the only one, or the one the user chooses.
+// -1 when the user cancels.
+int pick(const Vocabulary& v) {
+    if (v.chains.size() == 1) return 0;
+    int index = editor_shell().pick_word(v);
+    return index >= 0 && index < static_cast<int>(v.chains.size()) ? index : -1;
+}
+
+// The question for a chain that ends cleanly only with its bits reversed.
+bool ask_reversed(const std::vector<uint8_t>& bytes) {
+    if (!chain_looks_bit_reversed(bytes)) return false;
+    return MessageBoxA(main_dialog,
+                       CP1252("Lue telle quelle, cette chaîne n'atteint pas de code de fin à sa fin ; lue avec les "
+                              "bits de chaque octet dans l'ordre inverse, si (un vidage de ROM rangé à l'envers ?).\n"
+                              "Lire les octets inversés ?"),
+                       CP1252("Ordre des bits"), MB_YESNO | MB_ICONQUESTION) == IDYES;
+}
+
+// Reads `content`; false (after a box) when a forced format does not read it.
+bool read_content(const std::string& content, int64_t size, const std::string& label, const std::string& name,
+                  bool forced, ChainFormat format, Vocabulary* v) {
+    VocabularyRequest request;
+    request.label = label;
+    request.name = name;
+    request.content_size = size;
+    request.forced = forced;
+    request.format = format;
+    request.chip = document_chip();
+    std::string error;
+    if (read_vocabulary(content, request, v, &error)) return true;
+    error_box(CP1252("Impossible de lire le fichier dans ce format\n") + shown(error));
+    return false;
+}
+
+std::vector<uint8_t> chain_now() { return {chain_buffer.bytes, chain_buffer.bytes + chain_buffer.chain_length}; }
+
+std::string word_name() {
+    if (!document_source.word.empty()) return document_source.word;
+    std::string name = document_name();
+    return name.empty() ? std::string("chain") : path_stem(name);
+}
+
+bool write_text(const std::string& content) {
+    return chain_write_content(reinterpret_cast<const uint8_t*>(content.data()), static_cast<int64_t>(content.size()));
+}
+
+// Saving a word back into the source it came from: the file is read again, the word found
+// by its name, and only its values replaced.
+bool write_back_into_source(const std::vector<uint8_t>& bytes) {
+    const DocumentSource& src = document_source;
+    std::string content, reason;
+    int64_t size = 0;
+    if (!format_file_read(src.path, &content, &size, &reason)) {
+        error_box(CP1252("Impossible de relire le fichier\n") + shown(src.path) + "\n" + reason);
+        return false;
+    }
+    VocabularyRequest request;
+    request.label = src.path;
+    request.forced = true;
+    request.format = src.format;
+    request.content_size = size;
+    request.chip = document_chip();
+    Vocabulary v;
+    std::string error;
+    int index = -1;
+    if (read_vocabulary(content, request, &v, &error)) {
+        if (src.index < static_cast<int>(v.chains.size()) && v.chains[static_cast<size_t>(src.index)].name == src.word)
+            index = src.index;
+        else
+            index = vocabulary_find(v, src.word);
+    }
+    if (index < 0 || !chain_replaceable(v, v.chains[static_cast<size_t>(index)])) {
+        error_box(CP1252("Le mot ") + shown(src.word) + CP1252(" n'est plus dans le fichier\n") + shown(src.path) +
+                  CP1252("\nRien n'a été enregistré."));
+        return false;
+    }
+    return write_text(replace_chain_values(content, src.format, v.chains[static_cast<size_t>(index)], bytes));
+}
+
+}  // namespace
+
+void format_choosers_install() { chain_chooser_filters(FILTERS, FILTERS); }
+
+bool format_of_filter(int index, ChainFormat* format) {
+    int i = index - 2;
+    if (i < 0 || i >= static_cast<int>(std::size(ALL_CHAIN_FORMATS))) return false;
+    *format = ALL_CHAIN_FORMATS[i];
+    return true;
+}
+
+int filter_of_format(ChainFormat format) {
+    for (size_t i = 0; i < std::size(ALL_CHAIN_FORMATS); i++)
+        if (ALL_CHAIN_FORMATS[i] == format) return static_cast<int>(i) + 2;
+    return 1;
+}
+
+bool chain_load_any() {
+    if (!chain_is_open()) return false;
+    std::string path = chain_path, content, reason;
+    int64_t size = 0;
+    if (!format_file_read(path, &content, &size, &reason)) {
+        error_box("Impossible de lire le fichier\n" + shown(path) + "\n" + utf8_to_cp1252(reason));
+        return false;
+    }
+    ChainFormat forced = ChainFormat::Raw;
+    bool is_forced = format_of_filter(chain_chooser_filter(), &forced);
+    chain_chooser_forget_filter();
+    Vocabulary v;
+    if (!read_content(content, size, path, path_stem(path), is_forced, forced, &v)) return false;
+    tell_notes(v, path);
+    int index = pick(v);
+    if (index < 0) return false;
+    std::vector<uint8_t> bytes = v.chains[static_cast<size_t>(index)].bytes;
+    bool reversed = ask_reversed(bytes);
+    if (reversed) bytes = bytes_bit_reversed(bytes);
+    if (!bytes.empty()) std::memcpy(chain_buffer.bytes, bytes.data(), bytes.size());
+    chain_buffer.chain_length = static_cast<int32_t>(bytes.size());
+    chain_cursor.chain_pos = 0;
+    // Frame text that names its chip was encoded in that chip's layout: read it as that chip.
+    if (v.names_chip && v.chip != document_chip()) document_set_chip(v.chip);
+    document_source = {path, v.format, v.chains[static_cast<size_t>(index)].name, index,
+                       static_cast<int>(v.chains.size()), reversed};
+    return true;
+}
+
+bool chain_append_any(int64_t* file_size) {
+    if (!chain_is_open()) return false;
+    std::string path = chain_path, content, reason;
+    int64_t size = 0;
+    if (!format_file_read(path, &content, &size, &reason)) {
+        error_box("Impossible de lire le fichier\n" + shown(path) + "\n" + utf8_to_cp1252(reason));
+        return false;
+    }
+    ChainFormat forced = ChainFormat::Raw;
+    bool is_forced = format_of_filter(chain_chooser_filter(), &forced);
+    chain_chooser_forget_filter();
+    Vocabulary v;
+    if (!read_content(content, size, path, path_stem(path), is_forced, forced, &v)) return false;
+    // The cut to the room left is told by the caller, from the chain's whole length.
+    Vocabulary shown_notes = v;
+    std::erase_if(shown_notes.notes, [](const VocabularyNote& n) { return n.kind == VocabularyNote::Cut; });
+    tell_notes(shown_notes, path);
+    int index = pick(v);
+    if (index < 0) return false;
+    const NamedChain& chosen = v.chains[static_cast<size_t>(index)];
+    std::vector<uint8_t> bytes = chosen.bytes;
+    if (ask_reversed(bytes)) bytes = bytes_bit_reversed(bytes);
+    int old_length = chain_buffer.chain_length;
+    size_t room = static_cast<size_t>(CHAIN_CAPACITY - old_length);
+    size_t n = bytes.size() < room ? bytes.size() : room;
+    if (n > 0) std::memcpy(chain_buffer.bytes + old_length, bytes.data(), n);
+    chain_cursor.chain_pos = 0;
+    append_offset = old_length;
+    chain_buffer.chain_length = old_length + static_cast<int32_t>(n);
+    *file_size = chosen.source_length;
+    return true;
+}
+
+bool document_write_any(bool chosen) {
+    if (!chain_is_open()) return false;
+    std::vector<uint8_t> bytes = chain_now();
+    DocumentSource& src = document_source;
+    if (src.path == chain_path) {
+        std::vector<uint8_t> stored = src.reversed ? bytes_bit_reversed(bytes) : bytes;
+        switch (src.format) {
+        case ChainFormat::Raw:
+            return src.reversed ? write_text(std::string(stored.begin(), stored.end())) : chain_write();
+        case ChainFormat::C:
+        case ChainFormat::Arduino:
+        case ChainFormat::Python: return write_back_into_source(stored);
+        case ChainFormat::Hex:
+        case ChainFormat::Frames: return write_text(write_chain(stored, src.format, src.word, document_chip()));
+        }
+    }
+    ChainFormat format = ChainFormat::Raw;
+    if (!format_from_extension(chain_path, &format) && !(chosen && format_of_filter(chain_chooser_filter(), &format)))
+        format = ChainFormat::Raw;
+    std::string name = word_name();
+    bool written = format == ChainFormat::Raw ? chain_write() : write_text(write_chain(bytes, format, name, document_chip()));
+    if (written) src = {chain_path, format, name, 0, 1, false};
+    return written;
+}
+
+std::string document_text(ChainFormat format) {
+    return write_chain(chain_now(), format, word_name(), document_chip());
+}
+
+void export_command() {
+    if (!document_is_open()) return;
+    // The chooser works on chain_path: the document's own path comes back afterwards.
+    std::string before = chain_path, folder = chain_folder;
+    std::string proposed = path_stem(word_name()) + format_extension(ChainFormat::C);
+    std::snprintf(chain_path, CHAIN_PATH_SIZE, "%s/%s", chain_folder, proposed.c_str());
+    chain_chooser_select_filter(filter_of_format(ChainFormat::C));
+    bool chosen = choose_save_file();
+    std::string target = chain_path;
+    std::snprintf(chain_path, CHAIN_PATH_SIZE, "%s", before.c_str());
+    if (!chosen) {
+        std::snprintf(chain_folder, CHAIN_PATH_SIZE, "%s", folder.c_str());
+        return;
+    }
+    ChainFormat format = ChainFormat::Raw;
+    if (!format_from_extension(target, &format) && !format_of_filter(chain_chooser_filter(), &format))
+        format = ChainFormat::Raw;
+    std::string content = document_text(format);
+    char reason[FILE_REASON_SIZE];
+    if (!chain_file_write(target.c_str(), reinterpret_cast<const uint8_t*>(content.data()),
+                          static_cast<int>(content.size()), reason))
+        error_box("Impossible d'enregistrer le fichier\n" + shown(target) + "\n" + utf8_to_cp1252(reason));
+}
+
+bool open_chain_text(const std::string& text) {
+    Vocabulary v;
+    read_content(text, -1, "Presse-papiers", "collage", false, ChainFormat::Raw, &v);
+    if (v.format == ChainFormat::Raw) {
+        MessageBoxA(main_dialog, CP1252("Le presse-papiers ne contient pas de chaîne LPC sous forme de texte."),
+                    "Attention", MB_OK | MB_ICONWARNING);
+        return false;
+    }
+    tell_notes(v, "Presse-papiers");
+    int index = pick(v);
+    if (index < 0) return false;
+    std::vector<uint8_t> bytes = v.chains[static_cast<size_t>(index)].bytes;
+    if (ask_reversed(bytes)) bytes = bytes_bit_reversed(bytes);
+    const std::string& name = v.chains[static_cast<size_t>(index)].name;
+    if (!document_open_untitled(bytes.data(), static_cast<int>(bytes.size()), name.c_str())) return false;
+    document_source = {"", v.format, name, 0, 1, false};
+    return true;
+}
+
+void play_word_preview(const std::vector<uint8_t>& bytes) {
+    stop_playback();
+    // The word goes through the chip in place of the chain, which comes back at once: a
+    // word that fits the wave ring is queued whole by play_chain.
+    static ChainBuffer saved;
+    saved = chain_buffer;
+    ChainCursor cursor = chain_cursor;
+    std::string path = chain_path;
+    if (!chain_is_open()) std::strcpy(chain_path, "-");
+    std::vector<uint8_t> word = bytes;
+    ChainFrames frames = chain_frames_read(word, document_chip());
+    if (frames.frames.size() >= WAVE_SLOTS - 1) {
+        frames.frames.resize(WAVE_SLOTS - 2);
+        word = chain_frames_write(frames.frames, nullptr, document_chip());
+    }
+    std::memcpy(chain_buffer.bytes, word.data(), word.size());
+    chain_buffer.chain_length = static_cast<int32_t>(word.size());
+    high_rate = IsDlgButtonChecked(main_dialog, ID_HIGH_RATE) != BST_UNCHECKED;
+    audio_reopen();
+    play_chain(document_chip());
+    chain_buffer = saved;
+    chain_cursor = cursor;
+    std::snprintf(chain_path, CHAIN_PATH_SIZE, "%s", path.c_str());
+}

@@ -1,0 +1,56 @@
+// The editor's chains in every format: reading any format into the document (a word of
+// a vocabulary chosen from a list), writing the document back into the file and format it
+// came from, or in the format chosen, exporting, and chains pasted as text.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "formats/vocabulary.h"
+
+// Where the document's chain came from.
+struct DocumentSource {
+    std::string path;                       // the file it was read from or last written to
+    ChainFormat format = ChainFormat::Raw;  // that file's format
+    std::string word;                       // the chain's name in the file
+    int index = 0;                          // its place among the file's chains
+    int count = 1;                          // chains in the file
+    bool reversed = false;                  // read with the bit order of every byte reversed
+};
+extern DocumentSource document_source;
+
+// The choosers' filters: "Tous les fichiers" (the format read from the content) and one
+// entry per format, which reads or writes that format. Installed at start.
+void format_choosers_install();
+// The format a chooser filter index (from 1) stands for; false for "Tous les fichiers".
+bool format_of_filter(int index, ChainFormat* format);
+// The filter index of a format.
+int filter_of_format(ChainFormat format);
+
+// Reads the file at chain_path into the ChainBuffer: in the format the open chooser's
+// filter named, else in the one its content shows. A vocabulary asks which word (the
+// shell's word picker); a chain that reads cleanly only with its bits reversed asks
+// whether to read it so; what the reader left out or cut is said in one box. False, with
+// nothing changed, when the file cannot be read or the user cancels.
+bool chain_load_any();
+// Appends the chain of the file at chain_path, in any format (a word of a vocabulary
+// chosen as on opening), after the current bytes as far as the buffer has room, as
+// chain_append_file does; *file_size is the chain's whole length. False, with nothing
+// changed, when the file cannot be read or the user cancels.
+bool chain_append_any(int64_t* file_size);
+// Writes the document to chain_path. Into the file it came from: a word of a C or Python
+// source replaces only that array's values (every other byte stays); a text file is
+// written in its format; raw bytes as they stand. Into another file: the format of the
+// save chooser's filter when `chosen` names one, else of the name's extension, else raw.
+// True once written; document_source then names that file.
+bool document_write_any(bool chosen);
+// The chain as it stands, written in `format` under the document's word name.
+std::string document_text(ChainFormat format);
+// "Exporter…": the save chooser, then the chain in the chosen format; the document and
+// its file stay as they are.
+void export_command();
+// Opens text holding a chain (pasted) as a new untitled document; a box says so when no
+// text format reads it. True when a document was opened.
+bool open_chain_text(const std::string& text);
+// Plays `bytes` (a word of a vocabulary being chosen) without touching the document.
+void play_word_preview(const std::vector<uint8_t>& bytes);
