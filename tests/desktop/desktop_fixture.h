@@ -13,6 +13,7 @@
 
 #include "desktop/desktop.h"
 #include "desktop/desktop_window.h"
+#include "desktop/menus.h"
 #include "desktop/settings.h"
 #include "tests/ui/editor_fixture.h"
 #include "ui/document.h"
@@ -46,6 +47,11 @@ class DesktopEditor : public Editor {
 
     // Presses keys as the user does, on the widget that has the focus.
     void keys(const char* sequence) {
+        // A user acts on the window in front: it is back there after a box or chooser.
+        if (QApplication::activeWindow() != window()) {
+            window()->activateWindow();
+            QApplication::setActiveWindow(window());
+        }
         QWidget* target = QApplication::focusWidget();
         if (!target || target->window() != window()) target = window();
         QTest::keySequence(target, QKeySequence(QString::fromLatin1(sequence)));
