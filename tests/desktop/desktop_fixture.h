@@ -19,6 +19,11 @@
 #include "ui/document.h"
 #include "ui/editor_shell.h"
 
+// An item's text without its access-key marks.
+inline std::string plain_text(const QAction* action) {
+    return action ? QString(action->text()).remove(QLatin1Char('&')).toStdString() : std::string();
+}
+
 class DesktopEditor : public Editor {
   protected:
     void SetUp() override {
