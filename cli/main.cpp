@@ -7,6 +7,7 @@
 #include "cli/encode_command.h"
 #include "cli/format_commands.h"
 #include "cli/play_command.h"
+#include "cli/plot_command.h"
 #include "cli/render_command.h"
 #include "cli/transform_command.h"
 #include "cli/say_command.h"
@@ -89,9 +90,11 @@ int main(int argc, char** argv) {
 
     add_transform_command(app);
 
+    std::function<int()> plot = add_plot_command(app, input, chip);
     CLI11_PARSE(app, argc, argv);
     input.chip = chip;
 
+    if (int status = plot(); status >= 0) return status;
     if (list->parsed()) return cli_list(input, chip);
     if (normalize->parsed()) return cli_normalize(input, out, chip);
     if (info->parsed()) return cli_info(input, chip);

@@ -9,6 +9,7 @@
 #include "desktop/menus.h"
 #include "desktop/recent_files.h"
 #include "desktop/settings.h"
+#include "desktop/sound_view_editor.h"
 #include "desktop/window_polish.h"
 #include "desktop/word_picker.h"
 #include "platform/qt/dialog_window.h"
@@ -29,6 +30,7 @@ class DesktopShell final : public EditorShell {
         if (!window) return;
         build_menu_bar(window);
         polish_window(window);
+        sound_view_attach(window);
     }
 
     void state_changed() override {

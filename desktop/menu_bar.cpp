@@ -22,6 +22,7 @@ const MenuEntry menu_table[] = {
     {"file", "&Fichier", build_file_menu},
     {"edit", "É&dition", build_edit_menu},
     // A view, chip or transform menu stands here, in that order.
+    {"view", "&Affichage", build_view_menu},
     {"chip", "&Puce", build_chip_menu},
     {"transform", "&Transformer", build_transform_menu},
     {"play", "&Lecture", build_play_menu},

@@ -16,6 +16,7 @@ using MenuBuilder = void (*)(QMenu* menu);
 
 void build_file_menu(QMenu* menu);  // Fichier
 void build_edit_menu(QMenu* menu);  // Édition
+void build_view_menu(QMenu* menu);  // Affichage
 void build_chip_menu(QMenu* menu);  // Puce
 void build_transform_menu(QMenu* menu);  // Transformer
 void build_play_menu(QMenu* menu);  // Lecture

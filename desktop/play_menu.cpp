@@ -3,8 +3,10 @@
 
 #include "desktop/menus.h"
 #include "synth/frame_synth.h"
+#include "chain/frame_table.h"
 #include "ui/bh5220.h"
 #include "ui/document.h"
+#include "ui/frame_list.h"
 #include "ui/main_window.h"
 #include "ui/playback_controls.h"
 
@@ -26,6 +28,9 @@ void build_play_menu(QMenu* menu) {
                          [] { return document_is_open() || playback_active(); }, {},
                          [] { return playback_active() ? QString::fromUtf8("&Arrêter") : QStringLiteral("&Jouer"); },
                          {}});
+    add_command_item(menu, "play.selection", QString::fromUtf8("Jouer la &sélection"),
+                     {QKeySequence(Qt::SHIFT | Qt::Key_Space)}, ID_PLAY_SELECTION,
+                     [] { return document_is_open() && list_selection >= 0 && list_selection < frame_table.frame_count; });
     menu->addSeparator();
     add_menu_item(menu, {"play.loop", QStringLiteral("Jouer en &boucle"), {}, [] { toggle_box(ID_LOOP); }, {},
                          [] { return box_checked(ID_LOOP); }, {}, {}});

@@ -87,13 +87,15 @@ void fit_volume_bar(QWidget* window) {
     auto* bar = qobject_cast<QLineEdit*>(control(window, ID_VOLUME_BAR));
     if (!bar) return;
     QFont font = bar->font();
-    QFontMetricsF metrics(font);
     double room = bar->width() - 8.0;  // frame and text margins
-    double advance = metrics.horizontalAdvance(QLatin1Char('|'));
-    if (advance * 40 > room) {
-        font.setLetterSpacing(QFont::AbsoluteSpacing, room / 40 - advance);
-        bar->setFont(font);
+    double advance = QFontMetricsF(font).horizontalAdvance(QLatin1Char('|'));
+    double spacing = room / 40 - advance;
+    const QString full(40, QLatin1Char('|'));
+    for (int i = 0; i < 20 && QFontMetricsF(font).horizontalAdvance(full) > room; i++) {
+        font.setLetterSpacing(QFont::AbsoluteSpacing, spacing);
+        spacing -= 0.1;
     }
+    bar->setFont(font);
 }
 
 }  // namespace
@@ -111,6 +113,7 @@ void polish_window(QWidget* window) {
         name(window, boxes[f], QStringLiteral("Champ ") + QString::fromUtf8(FIELD_NAMES[f]));
     name(window, ID_FRAME_NUMBER, QString::fromUtf8("Numéro de trame"));
     name(window, ID_PATH, QStringLiteral("Chemin du fichier"));
+    name(window, ID_VOLUME_LABEL, QStringLiteral("Volume"));
     name(window, ID_VOLUME_DOWN, QStringLiteral("Baisser le volume"), true);
     name(window, ID_VOLUME_UP, QStringLiteral("Monter le volume"), true);
     name(window, ID_FRAME_LIST, QStringLiteral("Trames de la chaîne"));

@@ -41,5 +41,6 @@ inline constexpr int ID_UNDO = 1010;
 inline constexpr int ID_REDO = 1011;
 inline constexpr int ID_STOP = 1020;
 inline constexpr int ID_PLAY_TOGGLE = 1021;  // Stop while sound plays, Play otherwise
+inline constexpr int ID_PLAY_SELECTION = 1022;  // the selected frames only
 
 extern const DialogTemplate bh5220;

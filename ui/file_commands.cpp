@@ -108,6 +108,17 @@ void append_command() {
         return;
     }
     int kept = chain_buffer.chain_length - old_length;
+    const char* full = nullptr;
+    if (kept == 0 && size > 0) full = CP1252("La chaîne fait déjà 65536 octets.\nRien n'a été ajouté.");
+    if (old_count >= CHAIN_CAPACITY && size > 0) full = CP1252("La chaîne compte déjà 65536 trames.\nRien n'a été ajouté.");
+    if (full) {
+        chain_buffer.chain_length = old_length;
+        append_offset = old_offset;
+        chain_cursor.chain_pos = old_pos;
+        document_drop_checkpoint();
+        MessageBoxA(main_dialog, full, "Erreur", MB_OK | MB_ICONERROR);
+        return;
+    }
     chain_parse_appended(document_chip());
     int over = chain_rows_overflow(document_chip());
     if (over > 0) {

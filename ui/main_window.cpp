@@ -10,6 +10,7 @@
 #include "platform/cp1252.h"
 #include "synth/frame_synth.h"
 #include "synth/playback_driver.h"
+#include "synth/selection_playback.h"
 #include "ui/bh5220.h"
 #include "ui/document.h"
 #include "ui/edit_commands.h"
@@ -18,6 +19,7 @@
 #include "ui/format_files.h"
 #include "ui/frame_list.h"
 #include "ui/playback_controls.h"
+#include "ui/selection_play.h"
 
 HWND main_dialog = nullptr;
 HWND list_box = nullptr;
@@ -45,6 +47,7 @@ void init_dialog(HWND dialog) {
 
 void tick() {
     playback_poll();
+    selection_playback_poll();
     loop_check();
     selection_sync();
     if (!start_file.empty()) {
@@ -88,6 +91,7 @@ bool command(int id) {
     case ID_REDO: document_redo(); return true;
     case ID_STOP: stop_playback(); return true;
     case ID_PLAY_TOGGLE: play_toggle_command(); return true;
+    case ID_PLAY_SELECTION: play_selection_command(); return true;
     default: return false;
     }
 }

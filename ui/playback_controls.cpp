@@ -6,28 +6,33 @@
 #include "platform/window_services.h"
 #include "synth/frame_synth.h"
 #include "synth/playback_driver.h"
+#include "synth/selection_playback.h"
 #include "ui/bh5220.h"
 #include "ui/document.h"
 #include "ui/main_window.h"
+#include "ui/selection_play.h"
 
 namespace {
 
 // Play was pressed and neither Stop nor the end of a pass without the loop came since.
 bool pass_active = false;
 
-bool sounding() { return free_slots() < WAVE_SLOTS || playback_waiting(); }
+bool sounding() { return free_slots() < WAVE_SLOTS || playback_waiting() || selection_frames_pending() > 0; }
 
 }  // namespace
 
 void play_command() {
     high_rate = IsDlgButtonChecked(main_dialog, ID_HIGH_RATE) != BST_UNCHECKED;
+    selection_playback_stop();
     audio_reopen();
+    sounding_first_frame = 0;
     play_chain(document_chip());
     pass_active = chain_is_open();
 }
 
 void stop_playback() {
     pass_active = false;
+    selection_playback_stop();
     playback_halt();
 }
 
@@ -42,12 +47,12 @@ void play_toggle_command() {
 bool playback_active() { return pass_active || sounding(); }
 
 void playback_stop_reading() {
-    if (playback_waiting()) stop_playback();
+    if (playback_waiting() || selection_frames_pending() > 0) stop_playback();
 }
 
 int sounding_line() {
     if (!sounding()) return -1;
-    int line = wave_ring.buffers_played.load();
+    int line = sounding_first_frame + wave_ring.buffers_played.load();
     return line > frame_table.frame_count ? frame_table.frame_count : line;
 }
 

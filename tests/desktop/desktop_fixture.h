@@ -13,10 +13,16 @@
 
 #include "desktop/desktop.h"
 #include "desktop/desktop_window.h"
+#include "desktop/menus.h"
 #include "desktop/settings.h"
 #include "tests/ui/editor_fixture.h"
 #include "ui/document.h"
 #include "ui/editor_shell.h"
+
+// An item's text without its access-key marks.
+inline std::string plain_text(const QAction* action) {
+    return action ? QString(action->text()).remove(QLatin1Char('&')).toStdString() : std::string();
+}
 
 class DesktopEditor : public Editor {
   protected:
@@ -48,6 +54,11 @@ class DesktopEditor : public Editor {
 
     // Presses keys as the user does, on the widget that has the focus.
     void keys(const char* sequence) {
+        // A user acts on the window in front: it is back there after a box or chooser.
+        if (QApplication::activeWindow() != window()) {
+            window()->activateWindow();
+            QApplication::setActiveWindow(window());
+        }
         QWidget* target = QApplication::focusWidget();
         if (!target || target->window() != window()) target = window();
         QTest::keySequence(target, QKeySequence(QString::fromLatin1(sequence)));

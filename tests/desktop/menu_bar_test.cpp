@@ -14,7 +14,7 @@ TEST_F(DesktopEditor, TheMenuBarSitsAboveTheDialogWithItsMenusInOrder) {
     ASSERT_NE(bar, nullptr);
     std::vector<std::string> titles;
     for (QAction* a : bar->actions()) titles.push_back(plain(a->text()));
-    EXPECT_EQ(titles, (std::vector<std::string>{"Fichier", "Édition", "Puce", "Transformer", "Lecture", "Aide"}));
+    EXPECT_EQ(titles, (std::vector<std::string>{"Fichier", "Édition", "Affichage", "Puce", "Transformer", "Lecture", "Aide"}));
     // The controls keep their template geometry below the bar.
     QWidget* body = window()->findChild<QWidget*>(QStringLiteral("body"));
     ASSERT_NE(body, nullptr);

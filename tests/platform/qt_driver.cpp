@@ -89,12 +89,17 @@ void respond() {
         // file list goes, since it would otherwise win over the typed name.
         for (auto* view : chooser->findChildren<QAbstractItemView*>()) view->clearSelection();
         name->setText(QString::fromStdString(path));
-        QMetaObject::invokeMethod(chooser, "accept", Qt::DirectConnection);
-        if (chooser->isVisible()) {
-            // A folder was typed: the chooser opened it instead of returning.
-            ADD_FAILURE() << "the chooser did not take " << path;
-            chooser->reject();
-        }
+        // Accepted once this answer has returned, so that a question the chooser asks
+        // (whether to replace a file) can be answered in turn.
+        QPointer<QFileDialog> open = chooser;
+        QTimer::singleShot(0, chooser, [open, path] {
+            QMetaObject::invokeMethod(open, "accept", Qt::DirectConnection);
+            if (open && open->isVisible()) {
+                // A folder was typed, or the replacement refused: the chooser stays.
+                ADD_FAILURE() << "the chooser did not take " << path;
+                open->reject();
+            }
+        });
     }
 }
 

@@ -202,3 +202,39 @@ TEST_F(Editor, AnEditOrLoadDuringALongPassStopsItAndAShortPassPlaysOnAsItWas) {
     EXPECT_EQ(played, expected);
     EXPECT_NE(chain(), before);
 }
+
+TEST_F(Editor, AnAppendPastTheLimitSaysSoOnceWithTheRightPlural) {
+    std::vector<LpcFrame> frames(10400, make_frame(9, 0, 40, K));
+    std::string big = encoded(frames);
+    ASSERT_GT(big.size(), 64900u);
+    load(put("big.lpc", big));
+    size_t room = CHAIN_CAPACITY - big.size();
+    // Cut to the room left, in the bytes after its stop code: what is read fits.
+    std::string tail = voiced(40);
+    ASSERT_LT(tail.size(), room);
+    browse(put("tail.lpc", tail + std::string(2000, '\0')));
+    ui_answer_box("OK");
+    ui_click(dlg, ID_APPEND);
+    ASSERT_EQ(ui_boxes().size(), 1u);
+    EXPECT_EQ(ui_boxes()[0].caption, "Attention");
+    EXPECT_NE(ui_boxes()[0].text.find("seuls les " + std::to_string(room) + " premiers sont ajoutés"),
+              std::string::npos)
+        << ui_boxes()[0].text;
+    EXPECT_EQ(frame_table.frame_count, 10440);
+
+    // 65,536 frames already: whatever is read cannot be added.
+    browse(put("silence.lpc", std::string(32768, '\0') + "\xff"));
+    ui_answer_box("Ne pas enregistrer");
+    ui_click(dlg, ID_LOAD);
+    ui_wait(5);
+    std::string before = chain();
+    browse(put("huge.lpc", voiced(20) + std::string(40000, '\x55')));
+    ui_answer_box("OK");
+    ui_click(dlg, ID_APPEND);
+    ASSERT_EQ(ui_boxes().size(), 3u);  // the last one after the question of the Load
+    EXPECT_EQ(ui_boxes()[2].caption, "Erreur");
+    EXPECT_NE(ui_boxes()[2].text.find("Rien n'a été ajouté."), std::string::npos);
+    EXPECT_EQ(ui_boxes()[2].text.find("premiers"), std::string::npos);
+    EXPECT_EQ(chain(), before);
+    EXPECT_EQ(frame_table.frame_count, 65536);
+}

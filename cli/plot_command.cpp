@@ -1,0 +1,94 @@
+#include "cli/plot_command.h"
+
+#include <CLI/CLI.hpp>
+#include <QBuffer>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "analysis/chain_analysis.h"
+#include "analysis/recording.h"
+#include "chain/chain_format.h"
+#include "cli/chain_input.h"
+#include "cli/chip_option.h"
+#include "cli/cli_io.h"
+#include "desktop/sound_view_paint.h"
+
+namespace {
+
+struct PlotOptions {
+    std::string out, compare;
+    int width = 1200, height = 500, rate = 8000;
+};
+
+bool write_png(const QImage& image, const std::string& out) {
+    if (out == "-") {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        if (!image.save(&buffer, "PNG")) return false;
+        return std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout) ==
+                   static_cast<size_t>(bytes.size()) &&
+               std::fflush(stdout) == 0;
+    }
+    return image.save(QString::fromLocal8Bit(out.c_str()), "PNG");
+}
+
+int run_plot(const PlotOptions& o, const ChainInput& input, ChipId chip) {
+    if (!cli_load_chain(input)) return 1;
+    CompareAnalysis compare;
+    if (!o.compare.empty()) {
+        std::string reason;
+        if (!read_recording(o.compare, compare.recording, reason)) {
+            cli_error(o.compare + ": " + reason);
+            return 1;
+        }
+        compare.name = QString::fromLocal8Bit(o.compare.c_str()).section('/', -1);
+        analyse_compare(compare);
+    }
+    ChainAnalysis a;
+    analyse_chain(chain_buffer.bytes, chain_buffer.chain_length, o.rate, ANALYSIS_VOLUME, a.sound, chip);
+    analyse_derived(a);
+
+    // Drawing needs the application object, with no window system behind it.
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    static int argc = 1;
+    static char name[] = "brantholm-cli";
+    static char* argv[] = {name, nullptr};
+    std::unique_ptr<QGuiApplication> app;
+    if (QGuiApplication::instance() == nullptr) app = std::make_unique<QGuiApplication>(argc, argv);
+
+    QImage image(o.width, o.height, QImage::Format_RGB32);
+    QRect area(0, 0, o.width, o.height);
+    SoundViewState view = fit_all(area, a, !o.compare.empty(), false);
+    {
+        QPainter painter(&image);
+        paint_sound_view(painter, area, a, o.compare.empty() ? nullptr : &compare, view);
+    }
+    if (!write_png(image, o.out)) {
+        cli_error(o.out + ": the image could not be written");
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace
+
+std::function<int()> add_plot_command(CLI::App& app, ChainInput& input, ChipId& chip) {
+    auto options = std::make_shared<PlotOptions>();
+    CLI::App* plot = app.add_subcommand(
+        "plot", "Draw the chain's waveform, spectrogram, energy and pitch as a PNG image");
+    add_chain_input(plot, input);
+    plot->add_option("OUT", options->out, "PNG file to write, or - for standard output")->required();
+    plot->add_option("--width", options->width, "Image width in pixels (default 1200)")->check(CLI::Range(200, 8000));
+    plot->add_option("--height", options->height, "Image height in pixels (default 500)")->check(CLI::Range(120, 4000));
+    plot->add_option("--rate", options->rate, "Samples per second of the time axis")->check(CLI::IsMember({8000, 10000}));
+    plot->add_option("--compare", options->compare, "Recording (WAV, FLAC, ...) drawn above, on its own time axis");
+    add_chip_option(plot, &chip);
+    return [plot, options, &input, &chip] { return plot->parsed() ? run_plot(*options, input, chip) : -1; };
+}

@@ -1,0 +1,298 @@
+#include "desktop/sound_view_editor.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QDialog>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QMenu>
+#include <QMessageBox>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "analysis/chain_analysis.h"
+#include "audio/sample_playback.h"
+#include "audio/wave_ring.h"
+#include "chain/chain_format.h"
+#include "chain/frame_table.h"
+#include "desktop/sound_view_layout.h"
+#include "desktop/sound_view_widget.h"
+#include "platform/qt/dialog_window.h"
+#include "platform/window_services.h"
+#include "ui/bh5220.h"
+#include "ui/document.h"
+#include "ui/frame_list.h"
+#include "ui/main_window.h"
+#include "ui/selection_play.h"
+
+namespace {
+
+// The list shows the range's tint again.
+void repaint_list() {
+    if (auto* items = qobject_cast<QAbstractItemView*>(widgetOf(list_box))) items->viewport()->update();
+}
+
+class Follower final : public QObject {
+  public:
+    Follower(QWidget* window, SoundView* view) : QObject(window), m_window(window), m_view(view) {
+        connect(&m_timer, &QTimer::timeout, this, [this] { follow(); });
+        m_timer.start(15);
+    }
+    ~Follower() override {
+        if (m_worker.joinable()) m_worker.join();
+    }
+
+    void follow() {
+        followChain();
+        followList();
+        followSound();
+    }
+
+    bool settled() const { return !m_busy && !chainChanged(); }
+
+    void showCompare(std::shared_ptr<const CompareAnalysis> c) { m_view->setCompare(std::move(c)); }
+
+  private:
+    static int chainRate() { return IsDlgButtonChecked(main_dialog, ID_HIGH_RATE) != BST_UNCHECKED ? 10000 : 8000; }
+
+    bool chainChanged() const {
+        bool open = chain_is_open();
+        if (open != m_open || (open && (chainRate() != m_rate || document_chip() != m_chip))) return true;
+        if (!open) return false;
+        auto length = static_cast<size_t>(chain_buffer.chain_length);
+        return length != m_bytes.size() || std::memcmp(m_bytes.data(), chain_buffer.bytes, length) != 0;
+    }
+
+    void followChain() {
+        if (m_busy || !chainChanged()) return;
+        m_open = chain_is_open();
+        m_rate = chainRate();
+        m_chip = document_chip();
+        if (!m_open) {
+            m_bytes.clear();
+            m_shown.reset();
+            m_view->setAnalysis(nullptr, true);
+            return;
+        }
+        m_bytes.assign(chain_buffer.bytes, chain_buffer.bytes + chain_buffer.chain_length);
+        // The synthesizer's part here, on the thread that plays; the rest on a worker.
+        // From the frame the edit reached on, when the chain shown is the one edited.
+        ChainSound sound;
+        const ChainSound* edited = m_shown ? &m_shown->sound : nullptr;
+        analyse_chain(m_bytes.data(), static_cast<int>(m_bytes.size()), m_rate, ANALYSIS_VOLUME, sound, m_chip,
+                      edited);
+        m_busy = true;
+        std::shared_ptr<const ChainAnalysis> before = m_shown;
+        m_worker = std::thread([this, before, sound = std::move(sound)]() mutable {
+            auto next = std::make_shared<ChainAnalysis>();
+            if (before && before->sound.rate == sound.rate && before->sound.chip == sound.chip) {
+                *next = *before;
+                std::vector<uint8_t> old = std::move(next->sound.samples);
+                next->sound = std::move(sound);
+                update_derived(*next, old);
+            } else {
+                next->sound = std::move(sound);
+                analyse_derived(*next);
+            }
+            QMetaObject::invokeMethod(this, [this, next] { finished(next); }, Qt::QueuedConnection);
+        });
+    }
+
+    void finished(std::shared_ptr<const ChainAnalysis> next) {
+        m_worker.join();
+        m_busy = false;
+        bool first = m_shown == nullptr;
+        m_shown = std::move(next);
+        m_view->setAnalysis(m_shown, first);
+        m_listSeen = -2;  // the highlight follows the list again
+    }
+
+    void followList() {
+        if (list_selection == m_listSeen) return;
+        m_listSeen = list_selection;
+        const FrameRange& r = frame_range;
+        if (r.first >= 0 && (list_selection < r.first || list_selection > r.last)) frame_range = {-1, -1};
+        if (frame_range.first >= 0)
+            m_view->setSelection(frame_range.first, frame_range.last, true);
+        else
+            m_view->setSelection(list_selection, list_selection, true);
+        repaint_list();
+    }
+
+    void followSound() {
+        if (!m_shown || free_slots() >= WAVE_SLOTS) {
+            m_view->setCursorSample(-1);
+            m_played = -1;
+            return;
+        }
+        int32_t played = wave_ring.buffers_played;
+        if (played != m_played) {
+            m_played = played;
+            m_since.restart();
+        }
+        // Inside the frame sounding now, by the clock; never past it.
+        int rate = static_cast<int>(wave_ring.format.nSamplesPerSec);
+        int64_t within = std::min<int64_t>(FRAME_SAMPLES - 1, m_since.elapsed() * rate / 1000);
+        m_view->setCursorSample((static_cast<int64_t>(sounding_first_frame) + played) * FRAME_SAMPLES + within);
+    }
+
+    QWidget* m_window;
+    SoundView* m_view;
+    QTimer m_timer;
+    bool m_open = false;
+    int m_rate = 0;
+    ChipId m_chip = ChipId::tms5220;
+    std::vector<uint8_t> m_bytes;
+    std::shared_ptr<const ChainAnalysis> m_shown;
+    std::thread m_worker;
+    bool m_busy = false;
+    int32_t m_listSeen = -2;
+    int32_t m_played = -1;
+    QElapsedTimer m_since;
+};
+
+QWidget* the_window = nullptr;
+SoundView* the_view = nullptr;
+Follower* follower = nullptr;
+
+void select_line(int line) {
+    SendMessageA(list_box, LB_SETCURSEL, static_cast<WPARAM>(line), 0);
+    selection_sync();
+    repaint_list();
+}
+
+void view_menu(const QPoint& at) {
+    QMenu menu(the_view);
+    menu.addAction(QStringLiteral("Jouer la sélection"), [] { editor_command(ID_PLAY_SELECTION); });
+    menu.addSeparator();
+    menu.addAction(QStringLiteral("Comparer avec un enregistrement…"), [] { sound_view_compare_command(); });
+    QAction* play_recording = menu.addAction(QStringLiteral("Écouter l'enregistrement"), [] { sound_view_play_recording(); });
+    play_recording->setEnabled(the_view->compare() != nullptr);
+    menu.addAction(QStringLiteral("Exporter l'image…"), [] { sound_view_export_command(); });
+    menu.addSeparator();
+    menu.addAction(QStringLiteral("Zoom avant"), [] { the_view->zoom(1.5, the_view->layout().plot.center().x()); });
+    menu.addAction(QStringLiteral("Zoom arrière"), [] { the_view->zoom(1 / 1.5, the_view->layout().plot.center().x()); });
+    menu.addAction(QStringLiteral("Tout afficher"), [] { the_view->fitAll(); });
+    menu.exec(at);
+}
+
+}  // namespace
+
+void sound_view_attach(QWidget* window) {
+    if (the_view) return;
+    the_window = window;
+    the_view = new SoundView(window);
+    the_view->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(the_view, &QWidget::customContextMenuRequested, the_view,
+                     [](const QPoint& p) { view_menu(the_view->mapToGlobal(p)); });
+    QObject::connect(the_view, &SoundView::frameClicked, the_view, [](int frame) {
+        frame_range = {-1, -1};
+        select_line(frame);
+    });
+    QObject::connect(the_view, &SoundView::rangeSelected, the_view, [](int first, int last) {
+        int top = std::max(0, frame_table.frame_count - 1);
+        frame_range = {std::min(first, top), std::min(last, top)};
+        select_line(frame_range.first);
+    });
+    follower = new Follower(window, the_view);
+    sound_view_make_room(window, the_view);
+    the_view->show();
+    // The view and its follower are the window's children and go with it.
+    QObject::connect(window, &QObject::destroyed, [] {
+        the_view = nullptr;
+        follower = nullptr;
+        the_window = nullptr;
+    });
+}
+
+SoundView* sound_view() { return the_view; }
+
+void sound_view_follow() {
+    if (follower) follower->follow();
+}
+
+void sound_view_settle() {
+    if (!follower) return;
+    QElapsedTimer limit;
+    limit.start();
+    follower->follow();
+    while (!follower->settled() && limit.elapsed() < 10000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        follower->follow();
+    }
+}
+
+void sound_view_compare_command() {
+    if (!the_view) return;
+    QString path = QFileDialog::getOpenFileName(
+        the_window, QStringLiteral("Comparer avec un enregistrement"), QString(),
+        QStringLiteral("Enregistrements (*.wav *.flac *.ogg *.aiff *.aif *.au *.caf *.w64);;Tous les fichiers (*)"),
+        nullptr, QFileDialog::DontUseNativeDialog);
+    if (!path.isEmpty()) sound_view_compare(path);
+}
+
+bool sound_view_compare(const QString& path) {
+    if (!the_view) return false;
+    auto c = std::make_shared<CompareAnalysis>();
+    std::string reason;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    bool ok = read_recording(path.toLocal8Bit().toStdString(), c->recording, reason);
+    if (ok) {
+        c->name = path.section('/', -1);
+        analyse_compare(*c);
+    }
+    QApplication::restoreOverrideCursor();
+    if (!ok) {
+        QMessageBox::warning(the_window, QStringLiteral("Erreur"),
+                             QStringLiteral("Impossible de lire l'enregistrement %1 :\n%2")
+                                 .arg(path.section('/', -1), QString::fromLocal8Bit(reason.c_str())));
+        return false;
+    }
+    follower->showCompare(std::move(c));
+    editor_refresh();  // the items that need a recording
+    return true;
+}
+
+void sound_view_export_command() {
+    if (!the_view) return;
+    QString path = QFileDialog::getSaveFileName(the_window, QStringLiteral("Exporter l'image"),
+                                                QStringLiteral("chaine.png"), QStringLiteral("Images PNG (*.png)"),
+                                                nullptr, QFileDialog::DontUseNativeDialog);
+    if (path.isEmpty()) return;
+    if (!path.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive)) path += QStringLiteral(".png");
+    if (!sound_view_export(path))
+        QMessageBox::warning(the_window, QStringLiteral("Erreur"),
+                             QStringLiteral("L'image n'a pas pu être écrite dans %1.").arg(path));
+}
+
+bool sound_view_export(const QString& path) {
+    if (!the_view) return false;
+    sound_view_settle();
+    return the_view->picture().save(path, "PNG");
+}
+
+void sound_view_play_recording() {
+    const CompareAnalysis* c = the_view ? the_view->compare() : nullptr;
+    if (!c || c->recording.rate <= 0) return;
+    high_rate = IsDlgButtonChecked(main_dialog, ID_HIGH_RATE) != BST_UNCHECKED;
+    audio_reopen();
+    // To the device's rate by linear interpolation, then to unsigned 8 bits.
+    const std::vector<float>& in = c->recording.samples;
+    double step = static_cast<double>(c->recording.rate) / static_cast<double>(wave_ring.format.nSamplesPerSec);
+    std::vector<uint8_t> out;
+    for (double at = 0; at + 1 < static_cast<double>(in.size()); at += step) {
+        auto i = static_cast<size_t>(at);
+        double f = at - static_cast<double>(i);
+        double v = in[i] * (1 - f) + in[i + 1] * f;
+        out.push_back(static_cast<uint8_t>(std::clamp(128.0 + v * 127.0, 0.0, 255.0)));
+    }
+    sounding_first_frame = 0;
+    play_samples(out.data(), static_cast<int64_t>(out.size()));
+}
+

@@ -1,0 +1,115 @@
+#include "desktop/sound_view_layout.h"
+
+#include <QAbstractItemView>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QScreen>
+#include <QStyledItemDelegate>
+
+#include <algorithm>
+#include <vector>
+
+#include "desktop/sound_view_widget.h"
+#include "platform/qt/dialog_window.h"
+#include "ui/selection_play.h"
+
+namespace {
+
+// Frames of the view's range, tinted in the list as well.
+class RangeDelegate final : public QStyledItemDelegate {
+  public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        int row = index.row();
+        if (frame_range.first >= 0 && frame_range.last > frame_range.first && row >= frame_range.first &&
+            row <= frame_range.last) {
+            QColor tint = option.palette.highlight().color();
+            tint.setAlpha(70);
+            painter->fillRect(option.rect, tint);
+        }
+        QStyledItemDelegate::paint(painter, option, index);
+    }
+};
+
+struct Placed {
+    QWidget* widget;
+    QRect at;  // in the template's own size
+};
+
+class RoomMaker final : public QObject {
+  public:
+    RoomMaker(DialogWindow* window, SoundView* view) : QObject(window), m_window(window), m_view(view) {
+        m_body = window->body();
+        m_template = m_body->size();
+        m_list = m_body->findChild<QWidget*>(QStringLiteral("900"));
+        for (const char* id : {"1", "2", "4"})
+            if (auto* w = m_body->findChild<QWidget*>(QString::fromLatin1(id))) m_below.push_back({w, w->geometry()});
+        if (m_list) {
+            m_listAt = m_list->geometry();
+            if (auto* items = qobject_cast<QAbstractItemView*>(m_list)) items->setItemDelegate(new RangeDelegate(items));
+        }
+        // The body keeps the template's width and grows in height; the view takes the rest.
+        m_body->setMinimumSize(m_template);
+        m_body->setMaximumSize(m_template.width(), QWIDGETSIZE_MAX);
+        m_body->installEventFilter(this);
+        QVBoxLayout* frame = window->frameLayout();
+        frame->removeWidget(m_body);
+        auto* row = new QHBoxLayout;
+        row->setContentsMargins(0, 0, 6, 6);
+        row->setSpacing(6);
+        row->addWidget(m_body);
+        view->setMinimumWidth(260);
+        row->addWidget(view, 1);
+        frame->addLayout(row, 1);
+        frame->setSizeConstraint(QLayout::SetMinimumSize);
+        window->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        window->setSizeGripEnabled(true);
+        bool shown = window->isVisible();
+        window->setWindowFlags(window->windowFlags() | Qt::WindowMaximizeButtonHint | Qt::WindowMinimizeButtonHint);
+        QSize wanted = window->sizeHint().expandedTo(window->minimumSizeHint());
+        wanted = QSize(wanted.width() + 560, wanted.height() + 220);
+        if (QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen()) {
+            QRect room = screen->availableGeometry();
+            wanted = wanted.boundedTo(QSize(room.width() - 40, room.height() - 60)).expandedTo(window->minimumSizeHint());
+            QPoint at = window->pos();
+            at.setX(std::max(room.left(), std::min(at.x(), room.right() - wanted.width())));
+            at.setY(std::max(room.top(), std::min(at.y(), room.bottom() - wanted.height() - 30)));
+            window->move(at);
+        }
+        window->resize(wanted);
+        place();
+        if (shown) window->show();
+    }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == m_body && event->type() == QEvent::Resize) place();
+        return false;
+    }
+
+  private:
+    // The list takes the body's extra height; the three buttons under it stay under it.
+    void place() {
+        int dh = std::max(0, m_body->height() - m_template.height());
+        if (m_list) m_list->setGeometry(m_listAt.adjusted(0, 0, 0, dh));
+        for (const Placed& p : m_below) p.widget->setGeometry(p.at.translated(0, dh));
+    }
+
+    DialogWindow* m_window;
+    SoundView* m_view;
+    QWidget* m_body;
+    QSize m_template;
+    QWidget* m_list = nullptr;
+    QRect m_listAt;
+    std::vector<Placed> m_below;
+};
+
+}  // namespace
+
+void sound_view_make_room(QWidget* window, SoundView* view) {
+    if (auto* dialog = qobject_cast<DialogWindow*>(window)) new RoomMaker(dialog, view);
+}

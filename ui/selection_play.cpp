@@ -1,0 +1,39 @@
+#include "ui/selection_play.h"
+
+#include "audio/wave_ring.h"
+#include "chain/chain_format.h"
+#include "chain/frame_table.h"
+#include "platform/window_services.h"
+#include "synth/selection_playback.h"
+#include "ui/bh5220.h"
+#include "ui/document.h"
+#include "ui/frame_list.h"
+#include "ui/main_window.h"
+#include "ui/playback_controls.h"
+
+FrameRange frame_range = {-1, -1};
+int32_t sounding_first_frame = 0;
+
+bool selected_frames(int32_t* first, int32_t* last) {
+    int32_t line = list_selection;
+    if (line < 0 || line >= frame_table.frame_count) return false;
+    if (frame_range.first >= 0 && frame_range.first <= line && line <= frame_range.last &&
+        frame_range.last < frame_table.frame_count) {
+        *first = frame_range.first;
+        *last = frame_range.last;
+    } else {
+        *first = *last = line;
+    }
+    return true;
+}
+
+void play_selection_command() {
+    if (!chain_is_open()) return;
+    int32_t first, last;
+    if (!selected_frames(&first, &last)) return;
+    stop_playback();  // a pass of Play ends here and does not loop
+    high_rate = IsDlgButtonChecked(main_dialog, ID_HIGH_RATE) != BST_UNCHECKED;
+    audio_reopen();
+    sounding_first_frame = first;
+    play_frames(first, last, document_chip());
+}
