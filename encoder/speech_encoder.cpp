@@ -26,6 +26,24 @@ constexpr double FULL_SCALE = CLIP_LEVEL;  // input 1.0 is the synthesizer's cli
 constexpr double SILENCE_RMS = 0.0015;     // about -56 dB of full scale
 constexpr double HYSTERESIS = 0.05;        // periodicity above/below the threshold to start/end voicing
 constexpr double CLOSE_VOICING = 0.1;      // periodicity this near the threshold: both are tried
+// A weakly periodic frame (periodicity down to this much below the threshold) is voiced
+// when its neighbours on both sides are as periodic and their periods within STEADY_PERIOD
+// of its own: a breathy or whispered voice keeps a steady pitch, noise's best lags wander.
+constexpr double STEADY_MARGIN = 0.1;
+constexpr double STEADY_PERIOD = 0.15;
+
+// True when frames f - 1 and f + 1 have a period within STEADY_PERIOD of frame f's, each
+// with a periodicity of at least `least`.
+bool steady_pitch(const std::vector<PitchEstimate>& pitch, int f, double least) {
+    const double period = pitch[static_cast<size_t>(f)].period;
+    if (period <= 0 || f < 1 || f + 1 >= static_cast<int>(pitch.size())) return false;
+    for (int g : {f - 1, f + 1}) {
+        const PitchEstimate& q = pitch[static_cast<size_t>(g)];
+        if (q.period <= 0 || q.periodicity < least || std::fabs(q.period / period - 1.0) >= STEADY_PERIOD)
+            return false;
+    }
+    return true;
+}
 
 int nearest(const int32_t* table, int first, int last, double value) {
     int best = first;
@@ -149,7 +167,9 @@ std::vector<LpcFrame> encode_speech(const std::vector<float>& samples, const Enc
         // ends a little below it, so that a periodicity near it does not flap.
         const PitchEstimate& p = pitch[static_cast<size_t>(f)];
         const double threshold = options.unvoiced_threshold + (was_voiced ? -HYSTERESIS : HYSTERESIS);
-        bool voiced = p.periodicity >= threshold && p.period > 0;
+        const double least = options.unvoiced_threshold - STEADY_MARGIN;
+        bool voiced = (p.periodicity >= threshold && p.period > 0) ||
+                      (p.periodicity >= least && steady_pitch(pitch, f, least));
         was_voiced = voiced;
         an.periodicity = p.periodicity;
         an.voicing_close = std::fabs(p.periodicity - options.unvoiced_threshold) < CLOSE_VOICING;

@@ -155,3 +155,22 @@ TEST(SpeechEncoder, ProgressRisesToOne) {
     // The closed loop reports too: some values lie past the analysis' tenth.
     EXPECT_TRUE(std::any_of(seen.begin(), seen.end(), [](double d) { return d > 0.5 && d < 1.0; }));
 }
+
+TEST(SpeechEncoder, ABreathyVowelWithASteadyPitchStaysVoiced) {
+    // Pulses every 80 samples with white noise about as strong: most frames' periodicity
+    // falls to 0.3-0.5, around the threshold, while the period stays on 80 (or 160).
+    std::vector<float> vowel = synthetic_vowel(1.0, 80, VOWEL_K, 0.5);
+    std::vector<float> noise = white_noise(1.0, 0.3, 7);
+    for (size_t i = 0; i < vowel.size(); i++) vowel[i] += noise[i];
+    EncoderOptions options;
+    options.repeat = false;
+    EncodeStats stats;
+    std::vector<LpcFrame> frames = encode_speech(vowel, options, &stats);
+    ASSERT_EQ(frames.size(), 40u);
+    // 33 now; 20 when only the periodicity decides.
+    EXPECT_GE(stats.voiced, 28);
+    int octave_right = 0;
+    for (const LpcFrame& fr : frames)
+        if (fr.pitch != 0) octave_right += std::abs(fr.pitch - 44) <= 1 || fr.pitch >= 60;
+    EXPECT_GE(octave_right, stats.voiced - 2);
+}
