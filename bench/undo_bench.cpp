@@ -23,26 +23,22 @@ HWND open_editor() {
     return dialog;
 }
 
-// A chain filling 64 KB: voiced frames only (the densest chain the editor makes), or
-// 65,536 silence frames (every row differs from a parse once their energy is raised).
+// A chain filling 64 KB with voiced frames only (the densest chain the editor makes), or
+// one of 62 KB where one frame in ten is silent: raised by "Energie +1", those rows keep
+// their "<>" columns, which no parse gives back, so every state stores them besides the
+// bytes (and "Energie +1" still fits).
 void load_chain(bool silence) {
     std::strcpy(chain_path, "/tmp/bench.lpc");
-    if (silence) {
-        std::memset(chain_buffer.bytes, 0, 32768);
-        chain_buffer.bytes[32768] = 0xFF;
-        chain_buffer.chain_length = 32769;
-    } else {
-        int n = CHAIN_FRAME_BITS_MAX / 50;
-        for (int i = 0; i < n; i++) {
-            lpc_frame = LpcFrame{};
-            lpc_frame.energy = 1 + i % 13;
-            lpc_frame.pitch = 1 + i % 63;
-            for (int k = 1; k <= 10; k++) lpc_frame.k[k] = (i * 3 + k) % (K_MAX[k] + 1);
-            frame_format_row(i);
-        }
-        frame_table.frame_count = n;
-        chain_encode_all();
+    int n = silence ? CHAIN_FRAME_BITS_MAX * 10 / 479 : CHAIN_FRAME_BITS_MAX / 50;
+    for (int i = 0; i < n; i++) {
+        lpc_frame = LpcFrame{};
+        lpc_frame.energy = silence && i % 10 == 0 ? 0 : 1 + i % 13;
+        lpc_frame.pitch = 1 + i % 63;
+        for (int k = 1; k <= 10; k++) lpc_frame.k[k] = (i * 3 + k) % (K_MAX[k] + 1);
+        frame_format_row(i);
     }
+    frame_table.frame_count = n;
+    chain_encode_all();
     chain_parse_all();
     list_refresh();
     document_reset(chain_path);
@@ -72,9 +68,9 @@ void run(benchmark::State& state, bool silence) {
 }
 
 void BM_Undo200LevelsVoiced64K(benchmark::State& state) { run(state, false); }
-void BM_Undo200LevelsSilence64K(benchmark::State& state) { run(state, true); }
+void BM_Undo200LevelsSilentRows62K(benchmark::State& state) { run(state, true); }
 
 }  // namespace
 
 BENCHMARK(BM_Undo200LevelsVoiced64K)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_Undo200LevelsSilence64K)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Undo200LevelsSilentRows62K)->Unit(benchmark::kMillisecond)->Iterations(1);
