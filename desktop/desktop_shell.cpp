@@ -41,7 +41,14 @@ class DesktopShell final : public EditorShell {
 
     void tick() override {
         if (!window) return;
-        if (auto* list = qobject_cast<ListBox*>(reinterpret_cast<QWidget*>(list_box))) list->setMarkedRow(sounding_line());
+        // The line being played is marked, and followed while it moves.
+        if (auto* list = qobject_cast<ListBox*>(reinterpret_cast<QWidget*>(list_box))) {
+            int line = sounding_line();
+            if (line != list->markedRow()) {
+                list->setMarkedRow(line);
+                if (line >= 0 && line < list->model()->rowCount()) list->scrollTo(list->model()->index(line, 0));
+            }
+        }
         // The play item reads "Arrêter" while sound plays; Modify needs a frame line.
         bool active = playback_active();
         if (active != m_active || list_selection != m_selection) {

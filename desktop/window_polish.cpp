@@ -5,7 +5,13 @@
 #include <QEvent>
 #include <QFile>
 #include <QKeyEvent>
+#include <QFontMetricsF>
+#include <QLabel>
+#include <QtMath>
 #include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QStyle>
 #include <QMimeData>
 #include <QUrl>
 #include <QWidget>
@@ -98,6 +104,55 @@ void fit_volume_bar(QWidget* window) {
     bar->setFont(font);
 }
 
+// A push button's text keeps a few pixels from its border: a narrower face, then a
+// smaller size, where the dialog font's text would touch it.
+void fit_button_texts(QWidget* window) {
+    for (QPushButton* button : window->findChildren<QPushButton*>()) {
+        QString text = button->text();
+        if (text.isEmpty()) continue;
+        int room = button->width() - 8;
+        QFont font = button->font();
+        for (int stretch : {QFont::SemiCondensed, QFont::Condensed}) {
+            if (QFontMetrics(font).horizontalAdvance(text) <= room) break;
+            font.setStretch(stretch);
+        }
+        for (int i = 0; i < 4 && QFontMetrics(font).horizontalAdvance(text) > room; i++)
+            font.setPointSizeF(font.pointSizeF() - 0.5);
+        if (font != button->font()) button->setFont(font);
+    }
+}
+
+// The header row above the list, in the list's own face, moved so that its field names
+// stand over the list's columns: the names are set three characters left of the fields
+// they name (" 001    09     _    40    12" under "trame ener  rep pitch  k1"). The face
+// is narrowed, list and header alike, until the header ends before the label on its
+// right ("Global:").
+void align_header(QWidget* window) {
+    auto* list = qobject_cast<QListView*>(control(window, ID_FRAME_LIST));
+    if (!list) return;
+    QLabel* header = nullptr;
+    int right = window->width();
+    for (QLabel* label : window->findChildren<QLabel*>()) {
+        if (label->text().startsWith(QStringLiteral("trame ener"))) header = label;
+        if (label->text() == QStringLiteral("Global:")) right = label->x() - 2;
+    }
+    if (!header) return;
+    int text_x = list->x() + list->frameWidth() +
+                 list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1;
+    QString text = header->text();
+    QFont font = list->font();
+    int stretch = font.stretch() > 0 ? font.stretch() : 100;
+    auto width = [&](const QFont& f) { return QFontMetricsF(f).horizontalAdvance(QString(3, QLatin1Char(' ')) + text); };
+    while (stretch > 50 && text_x + width(font) > right) font.setStretch(--stretch);
+    list->setFont(font);
+    header->setFont(font);
+    double column = QFontMetricsF(font).horizontalAdvance(QLatin1Char(' '));
+    QRect r = header->geometry();
+    r.setLeft(text_x + qRound(3 * column));
+    r.setWidth(qCeil(QFontMetricsF(font).horizontalAdvance(text)) + 1);
+    header->setGeometry(r);
+}
+
 }  // namespace
 
 void polish_window(QWidget* window) {
@@ -122,6 +177,8 @@ void polish_window(QWidget* window) {
         if (QWidget* w = control(window, id)) w->setAccessibleName(w->property("text").toString());
     }
     fit_volume_bar(window);
+    fit_button_texts(window);
+    align_header(window);
     auto* filter = new WindowFilter(window);
     window->setAcceptDrops(true);
     window->installEventFilter(filter);

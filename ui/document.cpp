@@ -21,6 +21,7 @@ namespace {
 
 std::deque<DocumentState> undo_states;
 std::deque<DocumentState> redo_states;
+size_t history_total = 0;  // state_bytes of every state of both histories
 uint64_t serial = 0;
 uint64_t current_id = 0;
 uint64_t saved_id = 0;
@@ -67,6 +68,23 @@ void relist(int32_t selection, int32_t top) {
     selection_sync();
 }
 
+void push(std::deque<DocumentState>& states, DocumentState s) {
+    history_total += state_bytes(s);
+    states.push_back(std::move(s));
+}
+
+DocumentState pop(std::deque<DocumentState>& states) {
+    DocumentState s = std::move(states.back());
+    states.pop_back();
+    history_total -= state_bytes(s);
+    return s;
+}
+
+void clear(std::deque<DocumentState>& states) {
+    for (const DocumentState& s : states) history_total -= state_bytes(s);
+    states.clear();
+}
+
 void refuse_size(int length) {
     char text[320];
     std::snprintf(text, sizeof text,
@@ -84,8 +102,8 @@ const char* base_name(const std::string& path) {
 }  // namespace
 
 void document_reset(const char* path) {
-    undo_states.clear();
-    redo_states.clear();
+    clear(undo_states);
+    clear(redo_states);
     current_id = saved_id = ++serial;
     open = path != nullptr && *path != '\0';
     file = open ? path : "";
@@ -95,33 +113,34 @@ void document_reset(const char* path) {
 
 void document_checkpoint() {
     playback_stop_reading();
-    undo_states.push_back(capture());
-    while (static_cast<int>(undo_states.size()) > UNDO_LEVELS) undo_states.pop_front();
-    redo_states.clear();
+    push(undo_states, capture());
+    clear(redo_states);
+    while (static_cast<int>(undo_states.size()) > UNDO_LEVELS ||
+           (history_total > HISTORY_BYTES_MAX && undo_states.size() > 1)) {
+        history_total -= state_bytes(undo_states.front());
+        undo_states.pop_front();
+    }
     current_id = ++serial;
 }
 
 void document_drop_checkpoint() {
     if (undo_states.empty()) return;
-    current_id = undo_states.back().id;
-    undo_states.pop_back();
+    current_id = pop(undo_states).id;
     editor_refresh();
 }
 
 bool document_undo() {
     if (undo_states.empty()) return false;
-    redo_states.push_back(capture());
-    DocumentState s = std::move(undo_states.back());
-    undo_states.pop_back();
+    push(redo_states, capture());
+    DocumentState s = pop(undo_states);
     restore(s);
     return true;
 }
 
 bool document_redo() {
     if (redo_states.empty()) return false;
-    undo_states.push_back(capture());
-    DocumentState s = std::move(redo_states.back());
-    redo_states.pop_back();
+    push(undo_states, capture());
+    DocumentState s = pop(redo_states);
     restore(s);
     return true;
 }
@@ -197,12 +216,7 @@ bool document_open_untitled(const uint8_t* bytes, int length, const char* name, 
     return true;
 }
 
-size_t document_history_bytes() {
-    size_t n = 0;
-    for (const DocumentState& s : undo_states) n += state_bytes(s);
-    for (const DocumentState& s : redo_states) n += state_bytes(s);
-    return n;
-}
+size_t document_history_bytes() { return history_total; }
 
 ChipId document_chip() { return chip; }
 

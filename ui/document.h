@@ -16,8 +16,11 @@
 
 #include "chain/chip_variant.h"
 
-// Undo keeps this many steps; older ones go first.
+// Undo keeps this many steps; older ones go first. A chain's states take about its length
+// each (64 KB); rows that no parse gives back add to that, and the oldest steps also go
+// once both histories together would pass HISTORY_BYTES_MAX.
 inline constexpr int UNDO_LEVELS = 200;
+inline constexpr size_t HISTORY_BYTES_MAX = size_t{256} << 20;
 
 // A fresh history (Load, a new document): the chain as it stands is the document of the
 // file `path`, unmodified. "" is the state with no document open.

@@ -27,11 +27,10 @@ inline std::string plain_text(const QAction* action) {
 class DesktopEditor : public Editor {
   protected:
     void SetUp() override {
-        static std::string settings_dir = [] {
-            char tmpl[] = "/tmp/brantholm-settings-XXXXXX";
-            return std::string(::mkdtemp(tmpl));
-        }();
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QString::fromStdString(settings_dir));
+        // One folder for the test binary's run, gone when it ends.
+        static TempDir settings_dir;
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                           QString::fromStdString(settings_dir.path.string()));
         desktop_install();
         // Cleared before the window opens too: it reads what it remembers as it opens.
         desktop_settings().clear();

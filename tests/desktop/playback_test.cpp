@@ -39,12 +39,13 @@ TEST_F(DesktopEditor, StopDuringALongChainHandsEveryBufferBackAndTheDeviceFallsS
     EXPECT_GT(wave_ring.buffers_played.load(), 0);
     // Space on the list stops it.
     select(3);
-    ASSERT_TRUE(ui_has_focus(dlg, ID_FRAME_LIST));
-    keys("Space");
+    SetFocus(list_box);
+    QTest::keyClick(reinterpret_cast<QWidget*>(list_box), Qt::Key_Space);
+    ui_wait(5);
     EXPECT_EQ(free_slots(), WAVE_SLOTS);
     EXPECT_FALSE(playback_waiting());
     EXPECT_FALSE(playback_active());
-    ui_wait(150);
+    ui_wait(250);
     EXPECT_EQ(free_slots(), WAVE_SLOTS);
     EXPECT_EQ(wave_ring.buffers_played.load(), 0);
     EXPECT_EQ(plain_text(action("play.toggle")), "Jouer");

@@ -5,6 +5,7 @@
 #include <QFontMetricsF>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QPushButton>
 #include <QTimer>
 
@@ -89,4 +90,32 @@ TEST_F(DesktopEditor, TheAboutBoxGivesTheVersionAndTheLibraries) {
     const std::string& text = ui_boxes()[0].text;
     for (const char* part : {"brantholm 2010.06.12", "TMS5220", "Qt 6 (LGPL 3)", "SDL 2 (zlib)", "libsndfile"})
         EXPECT_NE(text.find(part), std::string::npos) << part;
+}
+
+TEST_F(DesktopEditor, ButtonTextsClearTheirBordersAndTheHeaderStandsOverTheColumns) {
+    QWidget* body = window()->findChild<QWidget*>(QStringLiteral("body"));
+    for (QPushButton* b : body->findChildren<QPushButton*>()) {
+        if (b->text().isEmpty()) continue;
+        EXPECT_LE(QFontMetrics(b->font()).horizontalAdvance(b->text()), b->width() - 8) << b->text().toStdString();
+    }
+    load(put("a.lpc", VOICED_CHAIN));
+    QLabel* header = nullptr;
+    QLabel* global = nullptr;
+    for (QLabel* l : body->findChildren<QLabel*>()) {
+        if (l->text().startsWith(QStringLiteral("trame ener"))) header = l;
+        if (l->text() == QStringLiteral("Global:")) global = l;
+    }
+    ASSERT_TRUE(header && global);
+    EXPECT_LE(header->geometry().right(), global->x());
+    // "k1" and "k10" of the header over the k1 and k10 columns of the first line.
+    auto* list = qobject_cast<QListView*>(control(dlg, ID_FRAME_LIST));
+    QFontMetricsF m(list->font());
+    EXPECT_EQ(list->font(), header->font());
+    double line_x = list->x() + list->viewport()->x() + list->visualRect(list->model()->index(0, 0)).x();
+    QString text = header->text();
+    for (auto [name, column] : {std::pair{QStringLiteral("k1 "), 26}, std::pair{QStringLiteral("k10"), 61}}) {
+        double at = header->x() + m.horizontalAdvance(text.left(static_cast<int>(text.indexOf(name))));
+        double under = line_x + m.horizontalAdvance(QString(column, QLatin1Char(' ')));
+        EXPECT_NEAR(at, under, m.horizontalAdvance(QLatin1Char(' '))) << name.toStdString();
+    }
 }

@@ -93,6 +93,7 @@ TEST_F(Undo, EveryEditIsUndoneAndRedoneToTheExactBytesAndRows) {
         ui_wait(2);
         EXPECT_FALSE(document_can_undo());
         EXPECT_FALSE(document_can_redo());
+        EXPECT_EQ(document_history_bytes(), 0u);
     }
     EXPECT_EQ(lines()[0], " 001    00     _    <>    <>  <>  <>  <>  <>  <>  <>  <>  <>  <>    |");
 }
@@ -117,6 +118,8 @@ TEST_F(Undo, TwoHundredLevelsComeBackOneByOneAcrossASave) {
         }
     }
     EXPECT_EQ(document_undo_count(), UNDO_LEVELS);
+    // About the bytes of every state: the rows all re-parse.
+    EXPECT_LT(document_history_bytes(), size_t{UNDO_LEVELS} * (before.back().bytes.size() + 1024));
     for (int i = UNDO_LEVELS - 1; i >= 0; i--) {
         undo();
         ASSERT_EQ(seen(), before[static_cast<size_t>(i)]) << "before edit " << i;
