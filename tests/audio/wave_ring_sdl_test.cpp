@@ -56,6 +56,12 @@ class WaveRingSdl : public ::testing::Test {
 }  // namespace
 
 TEST_F(WaveRingSdl, TheDeviceReceivesTheRenderedSamplesWithoutGaps) {
+    // A device that takes a 256-sample buffer every 4 ms (eight times real time): fast enough
+    // for a quick test, slow enough that a busy machine cannot leave it without samples.
+    setenv("SDL_DISKAUDIODELAY", "4", 1);
+    audio_reopen();
+    setenv("SDL_DISKAUDIODELAY", "0", 1);
+    ASSERT_NE(wave_ring.device, nullptr) << wave_out_open_error();
     make_chain(400);
     std::vector<uint8_t> expected = rendered(21);
     std::srand(21);
