@@ -44,6 +44,8 @@ TEST_F(Editor, VolumeZeroPlaysSilence) {
     ui_click(dlg, ID_VOLUME_DOWN);
     ui_click(dlg, ID_VOLUME_DOWN);
     ui_click(dlg, ID_PLAY);
+    // Until the pass has come back whole (a busy machine may take longer than a few ticks).
+    for (int waited = 0; played.size() < 31u * 200u && waited < 2000; waited += 10) ui_wait(10);
     ui_wait(20);
     ASSERT_EQ(played.size(), 31u * 200u);
     for (uint8_t s : played) ASSERT_EQ(s, 128);
