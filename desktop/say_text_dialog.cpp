@@ -138,7 +138,9 @@ bool SayTextDialog::encode() {
     WaitCursor wait;
     std::string error;
     EncodeStats stats;
-    if (!text_to_frames(text(), voiceOptions(), EncoderOptions{}, m_frames, error, &stats)) {
+    EncoderOptions options;
+    options.chip = m_chip;
+    if (!text_to_frames(text(), voiceOptions(), options, m_frames, error, &stats)) {
         showError(QString::fromStdString(error));
         return false;
     }

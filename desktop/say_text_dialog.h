@@ -24,11 +24,11 @@ class QSpinBox;
 
 class SayTextDialog final : public QDialog {
   public:
-    // `chip`: the document's chip, for the chain's preview. `canAppend`: a document is open
+    // `chip`: the document's chip, whose tables the text is encoded in. `canAppend`: a document is open
     // to append to.
     SayTextDialog(ChipId chip, bool canAppend, QWidget* parent = nullptr);
 
-    // After OK: the encoder's frames (TMS5220 indices) for the text, and the choice.
+    // After OK: the frames for the text (in the chip's tables), and the choice.
     const std::vector<LpcFrame>& frames() const { return m_frames; }
     bool appendAfterSelection() const;
     VoiceOptions voiceOptions() const;
