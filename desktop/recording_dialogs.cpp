@@ -28,7 +28,6 @@
 #include "desktop/menus.h"
 #include "desktop/recording_store.h"
 #include "desktop/warning_box.h"
-#include "synth/chip_convert.h"
 #include "transform/frame_bytes.h"
 #include "ui/document.h"
 #include "ui/playback_controls.h"
@@ -75,11 +74,8 @@ void watch(QDialog* dialog, std::shared_ptr<EncodeJob> job, QProgressBar* bar,
 
 bool open_encoded_document(const std::vector<LpcFrame>& frames, ChipId chip, const std::string& name,
                            const std::string& path, std::vector<float> samples, QString& error) {
-    std::vector<LpcFrame> converted = frames;
-    if (chip != ChipId::tms5220)
-        for (LpcFrame& f : converted) f = convert_frame(f, ChipId::tms5220, chip);
     std::vector<uint8_t> bytes;
-    if (!frames_to_bytes(converted, bytes, chip)) {
+    if (!frames_to_bytes(frames, bytes, chip)) {
         error = QString::fromUtf8("L'enregistrement donnerait %1 trames : c'est trop long pour une chaîne de "
                                   "65 536 octets.")
                     .arg(frames.size());

@@ -15,7 +15,6 @@
 #include "desktop/recording_store.h"
 #include "encoder/speech_encoder.h"
 #include "encoder/speech_input.h"
-#include "synth/chip_convert.h"
 #include "tests/desktop/desktop_fixture.h"
 #include "transform/chain_transforms.h"
 #include "transform/frame_bytes.h"
@@ -154,8 +153,9 @@ TEST_F(RecordingDialogs, AnImportedRecordingBecomesANewUndoableDocument) {
     click(d, "import");
     ASSERT_TRUE(closes(d));
     std::srand(SEED);
-    std::vector<LpcFrame> converted = encode_speech(speech, EncoderOptions{});
-    for (LpcFrame& f : converted) f = convert_frame(f, ChipId::tms5220, ChipId::tms5100);
+    EncoderOptions in_chip;
+    in_chip.chip = ChipId::tms5100;
+    std::vector<LpcFrame> converted = encode_speech(speech, in_chip);
     EXPECT_EQ(chain(), bytes_of(converted, ChipId::tms5100));
     // The new document is read as that chip; undo gives the old document and its chip back.
     EXPECT_EQ(document_chip(), ChipId::tms5100);
