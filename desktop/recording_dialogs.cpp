@@ -27,6 +27,8 @@
 #include "desktop/recording_parts.h"
 #include "desktop/menus.h"
 #include "desktop/recording_store.h"
+#include "desktop/sound_view_editor.h"
+#include "encoder/speech_input.h"
 #include "desktop/warning_box.h"
 #include "transform/frame_bytes.h"
 #include "ui/document.h"
@@ -82,6 +84,8 @@ bool open_encoded_document(const std::vector<LpcFrame>& frames, ChipId chip, con
         return false;
     }
     if (!document_open_untitled(bytes.data(), static_cast<int>(bytes.size()), name.c_str(), chip)) return false;
+    // The sound view compares the chain with what it was made from.
+    sound_view_compare_samples(QFileInfo(QFile::decodeName(path.c_str())).fileName(), samples, SPEECH_RATE);
     keep_recording(path, std::move(samples));
     return true;
 }

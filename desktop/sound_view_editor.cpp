@@ -259,6 +259,18 @@ bool sound_view_compare(const QString& path) {
     return true;
 }
 
+bool sound_view_compare_samples(const QString& name, std::vector<float> samples, int rate) {
+    if (!the_view || rate <= 0) return false;
+    auto c = std::make_shared<CompareAnalysis>();
+    c->name = name;
+    c->recording.rate = rate;
+    c->recording.samples = std::move(samples);
+    analyse_compare(*c);
+    follower->showCompare(std::move(c));
+    editor_refresh();
+    return true;
+}
+
 void sound_view_export_command() {
     if (!the_view) return;
     QString path = QFileDialog::getSaveFileName(the_window, QStringLiteral("Exporter l'image"),
