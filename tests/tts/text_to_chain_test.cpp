@@ -89,7 +89,7 @@ TEST(TextToChain, EncoderOptionsApplyAndSilenceIsRefused) {
 TEST(TextToChain, TheChainIsEncodedInTheChosenChipsTables) {
     std::string error;
     ASSERT_TRUE(text_to_chain("seven seas", VoiceOptions{}, EncoderOptions{}, error)) << error;
-    const int tms5220_length = chain_buffer.chain_length;
+    expect_valid_chain(static_cast<size_t>(frame_table.frame_count));
     for (ChipId chip : {ChipId::tms5100, ChipId::tms5200}) {
         EncoderOptions options;
         options.chip = chip;
@@ -114,10 +114,8 @@ TEST(TextToChain, TheChainIsEncodedInTheChosenChipsTables) {
         }
         EXPECT_GT(voiced, 5);
         EXPECT_EQ(row_read_field(frame_table.rows[frame_table.frame_count].text, COL_ENERGY), 15);
-        // Five pitch bits on the 5100, six on the 5200: one bit less a voiced frame.
-        if (chip == ChipId::tms5100) {
-            EXPECT_LT(chain_buffer.chain_length, tms5220_length);
-        }
+        // Read in the chip's layout, the frames take up the whole chain, its last byte included.
+        EXPECT_GT(chain_bits_read(), int64_t{chain_buffer.chain_length - 1} * 8) << chip_name(chip);
     }
 }
 
