@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "audio/sample_player.h"
 #include "desktop/settings.h"
 #include "tts/speech_preview.h"
 #include "tts/speech_voices.h"
@@ -114,7 +115,7 @@ SayTextDialog::SayTextDialog(ChipId chip, bool canAppend, QWidget* parent)
     connect(m_listenChain, &QPushButton::clicked, this, &SayTextDialog::listenChain);
     // Annuler during an encoding: nothing follows it (the thread ends with the dialog).
     connect(this, &QDialog::finished, this, [this] {
-        m_sound.stop();
+        sample_stop();
         m_poll->stop();
         m_then = nullptr;
     });
@@ -211,21 +212,21 @@ void SayTextDialog::listenSpeech() {
         }
     }
     m_status->clear();
-    if (!m_sound.play(speech_to_u8(samples), rate, error)) showError(QString::fromStdString(error));
+    if (!sample_play(speech_to_u8(samples), rate, error)) showError(QString::fromStdString(error));
 }
 
 void SayTextDialog::listenChain() {
     if (playback_active()) stop_playback();
     startEncode([this] {
         std::string error;
-        if (!m_sound.play(render_frames(m_frames, m_chip), CHAIN_RATE, error))
+        if (!sample_play(render_frames(m_frames, m_chip), CHAIN_RATE, error))
             showError(QString::fromStdString(error));
     });
 }
 
 void SayTextDialog::accept() {
     startEncode([this] {
-        m_sound.stop();
+        sample_stop();
         saveSettings();
         QDialog::accept();
     });

@@ -16,7 +16,6 @@
 #include "chain/chain_format.h"
 #include "chain/chip_variant.h"
 #include "desktop/encode_job.h"
-#include "desktop/sound_preview.h"
 #include "tts/speech_engine.h"
 
 class QComboBox;
@@ -73,5 +72,4 @@ class SayTextDialog final : public QDialog {
     std::unique_ptr<EncodeJob> m_job;
     std::function<void()> m_then;
     std::vector<LpcFrame> m_frames;
-    SoundPreview m_sound;
 };
