@@ -56,7 +56,7 @@ bool say_chain(const std::string& text, const SayArguments& a, const std::string
     std::string error;
     EncodeStats stats;
     if (!text_to_frames(text, a.voice, a.encoding, frames, error, &stats) ||
-        !frames_to_chip_chain(frames, a.chip, error)) {
+        !frames_to_chain(frames, error, a.chip)) {
         cli_error(what + error);
         return false;
     }
@@ -107,6 +107,7 @@ int say_all(const SayArguments& a) {
 
 int say(SayArguments& a) {
     a.encoding.repeat = !a.no_repeat;
+    a.encoding.chip = a.chip;
     std::string& out = a.output.out;
     // With --from-file the one word given is the output.
     if (!a.from_file.empty() && out.empty()) out.swap(a.text);

@@ -1,8 +1,10 @@
-// Encoding a recording on a thread of its own, with its progress for a bar. The window
-// thread starts it, reads progress() now and then and, once done(), takes the result.
+// Encoding a recording (or a text's speech) on a thread of its own, with its progress for a
+// bar. The window thread starts it, reads progress() now and then and, once done(), takes
+// the result.
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -16,6 +18,10 @@ class EncodeJob final {
     EncodeJob(std::string path, EncoderOptions options);
     // Encodes `samples` taken at `rate` samples/s (mono, -1..1).
     EncodeJob(std::vector<float> samples, int rate, EncoderOptions options);
+    // Encodes what `source` makes on the job's thread: samples at 8000 samples/s (-1..1), or
+    // false with the reason.
+    using Source = std::function<bool(std::vector<float>& speech, std::string& error)>;
+    EncodeJob(Source source, EncoderOptions options);
     ~EncodeJob();  // waits for the thread
     EncodeJob(const EncodeJob&) = delete;
     EncodeJob& operator=(const EncodeJob&) = delete;
@@ -27,10 +33,11 @@ class EncodeJob final {
     bool ok() const { return m_ok; }
     const std::vector<LpcFrame>& frames() const { return m_frames; }
     const std::string& error() const { return m_error; }
+    const EncodeStats& stats() const { return m_stats; }
     std::vector<float>& speech() { return m_speech; }
 
   private:
-    void run(std::string path, std::vector<float> samples, int rate);
+    void run(const Source& source);
 
     EncoderOptions m_options;
     std::atomic<double> m_progress{0};
@@ -38,6 +45,7 @@ class EncodeJob final {
     bool m_ok = false;
     std::vector<LpcFrame> m_frames;
     std::string m_error;
+    EncodeStats m_stats;
     std::vector<float> m_speech;
     std::thread m_thread;
 };

@@ -9,12 +9,15 @@
 
 namespace {
 
-// The libraries the program is built on, with their licences.
+// The libraries the program links, with their licences.
 const char* const LIBRARIES[] = {
     "Qt 6 (LGPL 3)",
     "SDL 2 (zlib)",
     "libsndfile (LGPL 2.1)",
-    "libsamplerate (BSD 2 clauses)",
+    "libsoxr (LGPL 2.1)",
+    "KissFFT (BSD 3 clauses)",
+    "FFTW 3 (GPL 2 or later)",
+    "eSpeak NG (GPL 3 or later)",
 };
 
 }  // namespace

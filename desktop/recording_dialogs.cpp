@@ -27,8 +27,9 @@
 #include "desktop/recording_parts.h"
 #include "desktop/menus.h"
 #include "desktop/recording_store.h"
+#include "desktop/sound_view_editor.h"
+#include "encoder/speech_input.h"
 #include "desktop/warning_box.h"
-#include "synth/chip_convert.h"
 #include "transform/frame_bytes.h"
 #include "ui/document.h"
 #include "ui/playback_controls.h"
@@ -75,17 +76,16 @@ void watch(QDialog* dialog, std::shared_ptr<EncodeJob> job, QProgressBar* bar,
 
 bool open_encoded_document(const std::vector<LpcFrame>& frames, ChipId chip, const std::string& name,
                            const std::string& path, std::vector<float> samples, QString& error) {
-    std::vector<LpcFrame> converted = frames;
-    if (chip != ChipId::tms5220)
-        for (LpcFrame& f : converted) f = convert_frame(f, ChipId::tms5220, chip);
     std::vector<uint8_t> bytes;
-    if (!frames_to_bytes(converted, bytes, chip)) {
+    if (!frames_to_bytes(frames, bytes, chip)) {
         error = QString::fromUtf8("L'enregistrement donnerait %1 trames : c'est trop long pour une chaîne de "
                                   "65 536 octets.")
                     .arg(frames.size());
         return false;
     }
     if (!document_open_untitled(bytes.data(), static_cast<int>(bytes.size()), name.c_str(), chip)) return false;
+    // The sound view compares the chain with what it was made from.
+    sound_view_compare_samples(QFileInfo(QFile::decodeName(path.c_str())).fileName(), samples, SPEECH_RATE);
     keep_recording(path, std::move(samples));
     return true;
 }

@@ -29,6 +29,7 @@ struct OptionFields {
         o.gain = gain->value();
         o.unvoiced_threshold = threshold->value();
         o.trim = trim->isChecked();
+        o.chip = chip_id();
         return o;
     }
     ChipId chip_id() const { return static_cast<ChipId>(chip->currentData().toInt()); }

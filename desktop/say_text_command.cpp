@@ -6,7 +6,6 @@
 #include "desktop/say_text_dialog.h"
 #include "formats/frame_stream.h"
 #include "platform/cp1252.h"
-#include "synth/chip_convert.h"
 #include "tts/word_list.h"
 #include "ui/document.h"
 #include "ui/frame_list.h"
@@ -18,10 +17,8 @@ constexpr size_t FRAMES_MAX = 65536;
 
 }  // namespace
 
-bool say_frames_into_document(const std::vector<LpcFrame>& encoded, bool append, const std::string& name) {
+bool say_frames_into_document(const std::vector<LpcFrame>& frames, bool append, const std::string& name) {
     const ChipId chip = document_chip();
-    std::vector<LpcFrame> frames;
-    for (const LpcFrame& f : encoded) frames.push_back(convert_frame(f, ChipId::tms5220, chip));
     std::vector<LpcFrame> all;
     if (append && document_is_open()) {
         const int count = frame_table.frame_count;

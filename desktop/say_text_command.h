@@ -10,7 +10,7 @@
 // Opens the dialog over the main window and applies what OK chose.
 void say_text_command();
 
-// The encoder's frames (TMS5220 indices), re-quantized to the document's chip, as a new
+// Frames in the document's chip's tables (the dialog encodes in them), as a new
 // unsaved document named `name`, or, with `append` and a document open, inserted after the
 // selected line (at the end when the end line or nothing is selected). False, after a box
 // "Erreur", when the chain would not fit in 65,536 bytes; nothing changes then.

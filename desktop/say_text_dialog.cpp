@@ -6,11 +6,14 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTimer>
 #include <QVBoxLayout>
 
+#include "audio/sample_player.h"
 #include "desktop/settings.h"
 #include "tts/speech_preview.h"
 #include "tts/speech_voices.h"
@@ -28,6 +31,7 @@ const char* const KEY_TEXT = "say/text";
 
 // The chip's sample rate for the preview: the chain plays at 8000 samples/s.
 constexpr int CHAIN_RATE = 8000;
+constexpr int POLL_MS = 40;
 
 class WaitCursor final {
   public:
@@ -49,7 +53,9 @@ SayTextDialog::SayTextDialog(ChipId chip, bool canAppend, QWidget* parent)
       m_append(new QRadioButton(QStringLiteral("Ajouter après la sélection"), this)),
       m_listenSpeech(new QPushButton(QStringLiteral("Écouter"), this)),
       m_listenChain(new QPushButton(QStringLiteral("Écouter la chaîne"), this)),
-      m_status(new QLabel(this)) {
+      m_status(new QLabel(this)),
+      m_progress(new QProgressBar(this)),
+      m_poll(new QTimer(this)) {
     setWindowTitle(QStringLiteral("Dire un texte"));
     setObjectName(QStringLiteral("sayTextDialog"));
     m_text->setObjectName(QStringLiteral("text"));
@@ -62,6 +68,11 @@ SayTextDialog::SayTextDialog(ChipId chip, bool canAppend, QWidget* parent)
     m_listenSpeech->setObjectName(QStringLiteral("listenSpeech"));
     m_listenChain->setObjectName(QStringLiteral("listenChain"));
     m_status->setObjectName(QStringLiteral("status"));
+    m_progress->setObjectName(QStringLiteral("progress"));
+    m_progress->setRange(0, 100);
+    m_progress->setValue(0);
+    m_poll->setInterval(POLL_MS);
+    connect(m_poll, &QTimer::timeout, this, &SayTextDialog::pollEncode);
 
     std::vector<SpeechVoice> voices;
     std::vector<std::string> variants;
@@ -97,11 +108,17 @@ SayTextDialog::SayTextDialog(ChipId chip, bool canAppend, QWidget* parent)
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Annuler"));
+    m_ok = buttons->button(QDialogButtonBox::Ok);
     connect(buttons, &QDialogButtonBox::accepted, this, &SayTextDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &SayTextDialog::reject);
     connect(m_listenSpeech, &QPushButton::clicked, this, &SayTextDialog::listenSpeech);
     connect(m_listenChain, &QPushButton::clicked, this, &SayTextDialog::listenChain);
-    connect(this, &QDialog::finished, this, [this] { m_sound.stop(); });
+    // Annuler during an encoding: nothing follows it (the thread ends with the dialog).
+    connect(this, &QDialog::finished, this, [this] {
+        sample_stop();
+        m_poll->stop();
+        m_then = nullptr;
+    });
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
@@ -109,6 +126,7 @@ SayTextDialog::SayTextDialog(ChipId chip, bool canAppend, QWidget* parent)
     layout->addWidget(m_append);
     layout->addLayout(listen);
     layout->addWidget(m_status);
+    layout->addWidget(m_progress);
     layout->addWidget(buttons);
 
     loadSettings();
@@ -134,21 +152,51 @@ void SayTextDialog::showError(const QString& text) {
     m_status->setText(text);
 }
 
-bool SayTextDialog::encode() {
-    WaitCursor wait;
-    std::string error;
-    EncodeStats stats;
-    if (!text_to_frames(text(), voiceOptions(), EncoderOptions{}, m_frames, error, &stats)) {
-        showError(QString::fromStdString(error));
-        return false;
+void SayTextDialog::setBusy(bool busy) {
+    for (QWidget* w : std::initializer_list<QWidget*>{m_text, m_voice, m_variant, m_speed, m_pitch, m_listenSpeech,
+                                                      m_listenChain, m_ok})
+        w->setEnabled(!busy);
+}
+
+void SayTextDialog::startEncode(std::function<void()> then) {
+    if (m_job) return;
+    EncoderOptions options;
+    options.chip = m_chip;
+    m_then = std::move(then);
+    m_frames.clear();
+    m_status->setText(QStringLiteral("Encodage…"));
+    m_progress->setValue(0);
+    setBusy(true);
+    m_job = std::make_unique<EncodeJob>(
+        [text = text(), voice = voiceOptions()](std::vector<float>& speech, std::string& error) {
+            return text_to_speech(text, voice, speech, error);
+        },
+        options);
+    m_poll->start();
+}
+
+void SayTextDialog::pollEncode() {
+    m_progress->setValue(static_cast<int>(m_job->progress() * 100));
+    if (!m_job->done()) return;
+    m_poll->stop();
+    std::unique_ptr<EncodeJob> job = std::move(m_job);
+    setBusy(false);
+    std::function<void()> then = std::move(m_then);
+    m_then = nullptr;
+    if (!job->ok()) {
+        m_progress->setValue(0);
+        showError(QString::fromStdString(job->error()));
+        return;
     }
+    m_frames = job->frames();
+    const EncodeStats& stats = job->stats();
     m_status->setText(QStringLiteral("%1 trames (%2 voisées, %3 non voisées, %4 répétées, %5 silences)")
                           .arg(m_frames.size())
                           .arg(stats.voiced)
                           .arg(stats.unvoiced)
                           .arg(stats.repeated)
                           .arg(stats.silence));
-    return true;
+    if (then) then();
 }
 
 void SayTextDialog::listenSpeech() {
@@ -164,21 +212,24 @@ void SayTextDialog::listenSpeech() {
         }
     }
     m_status->clear();
-    if (!m_sound.play(speech_to_u8(samples), rate, error)) showError(QString::fromStdString(error));
+    if (!sample_play(speech_to_u8(samples), rate, error)) showError(QString::fromStdString(error));
 }
 
 void SayTextDialog::listenChain() {
     if (playback_active()) stop_playback();
-    if (!encode()) return;
-    std::string error;
-    if (!m_sound.play(render_frames(m_frames, m_chip), CHAIN_RATE, error)) showError(QString::fromStdString(error));
+    startEncode([this] {
+        std::string error;
+        if (!sample_play(render_frames(m_frames, m_chip), CHAIN_RATE, error))
+            showError(QString::fromStdString(error));
+    });
 }
 
 void SayTextDialog::accept() {
-    if (!encode()) return;
-    m_sound.stop();
-    saveSettings();
-    QDialog::accept();
+    startEncode([this] {
+        sample_stop();
+        saveSettings();
+        QDialog::accept();
+    });
 }
 
 void SayTextDialog::loadSettings() {

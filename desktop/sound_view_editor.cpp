@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "analysis/chain_analysis.h"
-#include "audio/sample_playback.h"
+#include "audio/sample_player.h"
 #include "audio/wave_ring.h"
 #include "chain/chain_format.h"
 #include "chain/frame_table.h"
@@ -29,6 +29,7 @@
 #include "ui/document.h"
 #include "ui/frame_list.h"
 #include "ui/main_window.h"
+#include "ui/playback_controls.h"
 #include "ui/selection_play.h"
 
 namespace {
@@ -259,6 +260,18 @@ bool sound_view_compare(const QString& path) {
     return true;
 }
 
+bool sound_view_compare_samples(const QString& name, std::vector<float> samples, int rate) {
+    if (!the_view || rate <= 0) return false;
+    auto c = std::make_shared<CompareAnalysis>();
+    c->name = name;
+    c->recording.rate = rate;
+    c->recording.samples = std::move(samples);
+    analyse_compare(*c);
+    follower->showCompare(std::move(c));
+    editor_refresh();
+    return true;
+}
+
 void sound_view_export_command() {
     if (!the_view) return;
     QString path = QFileDialog::getSaveFileName(the_window, QStringLiteral("Exporter l'image"),
@@ -280,11 +293,13 @@ bool sound_view_export(const QString& path) {
 void sound_view_play_recording() {
     const CompareAnalysis* c = the_view ? the_view->compare() : nullptr;
     if (!c || c->recording.rate <= 0) return;
-    high_rate = IsDlgButtonChecked(main_dialog, ID_HIGH_RATE) != BST_UNCHECKED;
-    audio_reopen();
-    // To the device's rate by linear interpolation, then to unsigned 8 bits.
+    stop_playback();
+    // At its own rate where the device takes it, else by linear interpolation to the
+    // nearest rate it takes; then to unsigned 8 bits.
+    constexpr int RATE_MIN = 4000, RATE_MAX = 48000;
+    const int rate = std::clamp(c->recording.rate, RATE_MIN, RATE_MAX);
     const std::vector<float>& in = c->recording.samples;
-    double step = static_cast<double>(c->recording.rate) / static_cast<double>(wave_ring.format.nSamplesPerSec);
+    double step = static_cast<double>(c->recording.rate) / static_cast<double>(rate);
     std::vector<uint8_t> out;
     for (double at = 0; at + 1 < static_cast<double>(in.size()); at += step) {
         auto i = static_cast<size_t>(at);
@@ -292,7 +307,10 @@ void sound_view_play_recording() {
         double v = in[i] * (1 - f) + in[i + 1] * f;
         out.push_back(static_cast<uint8_t>(std::clamp(128.0 + v * 127.0, 0.0, 255.0)));
     }
-    sounding_first_frame = 0;
-    play_samples(out.data(), static_cast<int64_t>(out.size()));
+    std::string error;
+    if (!sample_play(std::move(out), rate, error))
+        QMessageBox::warning(the_window, QStringLiteral("Erreur"),
+                             QStringLiteral("L'enregistrement ne peut pas être écouté :\n%1")
+                                 .arg(QString::fromLocal8Bit(error.c_str())));
 }
 

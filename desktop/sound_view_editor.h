@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QString>
+#include <vector>
 
 class QWidget;
 class SoundView;
@@ -26,6 +27,9 @@ void sound_view_compare_command();
 // Reads the recording and shows its spectrogram above the chain's; false (and a box)
 // when it cannot be read.
 bool sound_view_compare(const QString& path);
+// Shows `samples` (mono, -1..1, at `rate`) as the recording compared with, under `name`;
+// false when there is no view.
+bool sound_view_compare_samples(const QString& name, std::vector<float> samples, int rate);
 // Exporter l'image…: chooser, then sound_view_export.
 void sound_view_export_command();
 bool sound_view_export(const QString& path);

@@ -1,6 +1,5 @@
 #include "tts/speech_preview.h"
 
-#include "synth/chip_convert.h"
 #include "synth/frame_synth.h"
 #include "synth/speech_fifo.h"
 
@@ -20,8 +19,7 @@ std::vector<uint8_t> render_frames(const std::vector<LpcFrame>& frames, ChipId c
     // The chain's stop frame ends the sound as it ends playback.
     std::vector<LpcFrame> said = frames;
     said.push_back(LpcFrame{STOP_ENERGY, 0, 0, {}});
-    for (const LpcFrame& source : said) {
-        const LpcFrame f = convert_frame(source, ChipId::tms5220, chip);
+    for (const LpcFrame& f : said) {
         const bool speaking = f.energy >= 1 && f.energy <= 14;
         set_frame_targets(f.energy, speaking ? f.repeat : 1, f.pitch, f.k, chip);
         out.resize(out.size() + FRAME_SAMPLES);

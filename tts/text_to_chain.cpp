@@ -1,9 +1,6 @@
 #include "tts/text_to_chain.h"
 
-#include "chain/chain_codec.h"
-#include "chain/frame_table.h"
 #include "encoder/speech_input.h"
-#include "synth/chip_convert.h"
 
 bool speech_to_input(const std::vector<short>& samples, int rate, std::vector<float>& input, std::string& error) {
     std::vector<float> wide(samples.size());
@@ -35,21 +32,9 @@ bool text_to_frames(const std::string& text, const VoiceOptions& voice, const En
     return true;
 }
 
-bool frames_to_chip_chain(const std::vector<LpcFrame>& frames, ChipId chip, std::string& error) {
-    if (!frames_to_chain(frames, error)) return false;
-    if (chip == ChipId::tms5220) return true;
-    if (int over = chain_convert_chip(ChipId::tms5220, chip)) {
-        error = "the speech is too long for one " + std::string(chip_layout(chip).label) + " chain: the last " +
-                std::to_string(over) + " frames do not fit in 65536 bytes";
-        frame_table.frame_count = 0;
-        chain_encode_all(chip);
-        return false;
-    }
-    return true;
-}
-
 bool text_to_chain(const std::string& text, const VoiceOptions& voice, const EncoderOptions& encoding,
-                   std::string& error, EncodeStats* stats, ChipId chip) {
+                   std::string& error, EncodeStats* stats) {
     std::vector<LpcFrame> frames;
-    return text_to_frames(text, voice, encoding, frames, error, stats) && frames_to_chip_chain(frames, chip, error);
+    return text_to_frames(text, voice, encoding, frames, error, stats) &&
+           frames_to_chain(frames, error, encoding.chip);
 }

@@ -17,15 +17,10 @@ bool text_to_speech(const std::string& text, const VoiceOptions& voice, std::vec
 // 16-bit samples at `rate` into -1..1 at 8000 samples/s, through the encoder's own resampling.
 bool speech_to_input(const std::vector<short>& samples, int rate, std::vector<float>& input, std::string& error);
 
-// The frames for `text`.
+// The frames for `text`, indices of encoding.chip's tables.
 bool text_to_frames(const std::string& text, const VoiceOptions& voice, const EncoderOptions& encoding,
                     std::vector<LpcFrame>& frames, std::string& error, EncodeStats* stats = nullptr);
 
-// The encoder's frames (quantized for the TMS5220) as the open chain of `chip`: made by
-// frames_to_chain, then every frame re-quantized to the chip's own tables. False with a
-// reason, the chain left empty, when they do not fit in 65,536 bytes.
-bool frames_to_chip_chain(const std::vector<LpcFrame>& frames, ChipId chip, std::string& error);
-
-// The frames for `text` as the open chain of `chip`.
+// The frames for `text` (in the tables of encoding.chip) as the open chain of that chip.
 bool text_to_chain(const std::string& text, const VoiceOptions& voice, const EncoderOptions& encoding,
-                   std::string& error, EncodeStats* stats = nullptr, ChipId chip = ChipId::tms5220);
+                   std::string& error, EncodeStats* stats = nullptr);

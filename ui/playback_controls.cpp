@@ -1,5 +1,6 @@
 #include "ui/playback_controls.h"
 
+#include "audio/sample_player.h"
 #include "audio/wave_ring.h"
 #include "chain/chain_codec.h"
 #include "chain/frame_table.h"
@@ -22,6 +23,7 @@ bool sounding() { return free_slots() < WAVE_SLOTS || playback_waiting() || sele
 }  // namespace
 
 void play_command() {
+    sample_stop();
     high_rate = IsDlgButtonChecked(main_dialog, ID_HIGH_RATE) != BST_UNCHECKED;
     selection_playback_stop();
     audio_reopen();
@@ -31,6 +33,7 @@ void play_command() {
 }
 
 void stop_playback() {
+    sample_stop();  // a preview or a recording beside the chain
     pass_active = false;
     selection_playback_stop();
     playback_halt();

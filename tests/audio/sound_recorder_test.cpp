@@ -2,6 +2,7 @@
 // the player of samples beside the wave ring, on the headless device.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -83,5 +84,40 @@ TEST(SamplePlayer, PlaysItsSamplesOnADeviceOfItsOwnAndStops) {
     EXPECT_FALSE(sample_playing());
     EXPECT_TRUE(heard.empty());
     wave_out_headless_capture(nullptr);
+    wave_out_select(WaveBackend::Sdl);
+}
+
+TEST(SamplePlayer, PlaysOnSdlsDiskDriverAndStopsAtOnce) {
+    if (std::string(std::getenv("SDL_AUDIODRIVER") ? std::getenv("SDL_AUDIODRIVER") : "") != "disk")
+        GTEST_SKIP() << "needs SDL's disk driver";
+    TempDir dir;
+    const std::string file = (dir.path / "out.raw").string();
+    setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
+    wave_out_select(WaveBackend::Sdl);
+    auto slurp = [&] {
+        std::ifstream in(file, std::ios::binary);
+        return std::vector<uint8_t>{std::istreambuf_iterator<char>(in), {}};
+    };
+    // Played through: the samples in one piece, silence around them.
+    std::vector<uint8_t> samples(1600);
+    for (size_t i = 0; i < samples.size(); i++) samples[i] = static_cast<uint8_t>(40 + i % 150);
+    std::string error;
+    ASSERT_TRUE(sample_play(samples, 8000, error)) << error;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (sample_playing() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    EXPECT_FALSE(sample_playing());
+    sample_stop();  // closes the device and its file
+    std::vector<uint8_t> written = slurp();
+    auto at = std::search(written.begin(), written.end(), samples.begin(), samples.end());
+    ASSERT_NE(at, written.end()) << "the samples are not in the device output, in one piece";
+    for (auto p = written.begin(); p != at; ++p) ASSERT_EQ(*p, 128);
+
+    // Ten seconds' worth stopped as soon as it starts: the device is closed, little was written.
+    ASSERT_TRUE(sample_play(std::vector<uint8_t>(80000, 200), 8000, error)) << error;
+    EXPECT_TRUE(sample_playing());
+    sample_stop();
+    EXPECT_FALSE(sample_playing());
+    EXPECT_LT(slurp().size(), 80000u);
     wave_out_select(WaveBackend::Sdl);
 }

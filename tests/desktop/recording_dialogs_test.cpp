@@ -13,9 +13,10 @@
 #include "audio/sound_recorder.h"
 #include "chain/chain_file_io.h"
 #include "desktop/recording_store.h"
+#include "desktop/sound_view_editor.h"
+#include "desktop/sound_view_widget.h"
 #include "encoder/speech_encoder.h"
 #include "encoder/speech_input.h"
-#include "synth/chip_convert.h"
 #include "tests/desktop/desktop_fixture.h"
 #include "transform/chain_transforms.h"
 #include "transform/frame_bytes.h"
@@ -140,6 +141,15 @@ TEST_F(RecordingDialogs, AnImportedRecordingBecomesANewUndoableDocument) {
     EXPECT_TRUE(kept_recording().present);
     EXPECT_EQ(kept_recording().path, wav);
     EXPECT_EQ(kept_recording().samples, speech);
+    // The sound view shows the recording in its compare row.
+    ASSERT_NE(sound_view(), nullptr);
+    const CompareAnalysis* compared = sound_view()->compare();
+    ASSERT_NE(compared, nullptr);
+    EXPECT_EQ(compared->name.toStdString(), "voice.wav");
+    EXPECT_EQ(compared->recording.rate, 8000);
+    EXPECT_EQ(compared->recording.samples, speech);
+    EXPECT_FALSE(sound_view()->layout().compare.isEmpty());
+    EXPECT_TRUE(action("view.play_recording")->isEnabled());
     action("edit.undo")->trigger();
     ui_wait(5);
     EXPECT_EQ(chain(), before);
@@ -154,8 +164,9 @@ TEST_F(RecordingDialogs, AnImportedRecordingBecomesANewUndoableDocument) {
     click(d, "import");
     ASSERT_TRUE(closes(d));
     std::srand(SEED);
-    std::vector<LpcFrame> converted = encode_speech(speech, EncoderOptions{});
-    for (LpcFrame& f : converted) f = convert_frame(f, ChipId::tms5220, ChipId::tms5100);
+    EncoderOptions in_chip;
+    in_chip.chip = ChipId::tms5100;
+    std::vector<LpcFrame> converted = encode_speech(speech, in_chip);
     EXPECT_EQ(chain(), bytes_of(converted, ChipId::tms5100));
     // The new document is read as that chip; undo gives the old document and its chip back.
     EXPECT_EQ(document_chip(), ChipId::tms5100);
@@ -224,4 +235,6 @@ TEST_F(RecordingDialogs, ATakeFromTheMicrophoneIsMeteredAndEncoded) {
     std::vector<float> kept;
     ASSERT_TRUE(read_speech(kept_recording().path, kept, error)) << kept_recording().path << ": " << error;
     EXPECT_EQ(kept, speech);
+    ASSERT_NE(sound_view()->compare(), nullptr);
+    EXPECT_EQ(sound_view()->compare()->recording.samples, speech);
 }

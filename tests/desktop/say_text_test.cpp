@@ -2,6 +2,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -62,6 +63,12 @@ void click_button(SayTextDialog* d, const char* text) {
     ADD_FAILURE() << "no button " << text;
 }
 
+// Lets the event loop run until the dialog's encoding has ended.
+void wait_encoded(SayTextDialog* d) {
+    for (int i = 0; i < 3000 && d->encoding(); i++) ui_wait(10);
+    EXPECT_FALSE(d->encoding());
+}
+
 // A line without its frame number.
 std::string fields_of(const std::string& line) { return line.size() > 4 ? line.substr(4) : line; }
 
@@ -81,6 +88,7 @@ TEST_F(DesktopEditor, OkMakesTheSpokenChainANewUnsavedDocumentThatUndoTakesBack)
         set_text(d, "Hello world");
         choose(d, "voice", "en-us");
         click_button(d, "OK");
+        wait_encoded(d);
         frames = d->frames().size();
     });
     keys("Ctrl+T");
@@ -107,6 +115,7 @@ TEST_F(DesktopEditor, AnnulerOrAnEmptyTextChangesNothing) {
     when_open([&](SayTextDialog* d) {
         set_text(d, "   ");
         click_button(d, "OK");  // says nothing: the dialog stays, with the reason
+        wait_encoded(d);
         EXPECT_TRUE(d->isVisible());
         EXPECT_EQ(child<QLabel>(d, "status")->text().toStdString(), "the text says nothing");
         set_text(d, "something to say");
@@ -136,6 +145,7 @@ TEST_F(DesktopEditor, OkAppendsAfterTheSelectedFrameAsOneUndoableStep) {
         EXPECT_TRUE(append->isChecked());
         set_text(d, "seven");
         click_button(d, "OK");
+        wait_encoded(d);
         added = d->frames().size();
     });
     keys("Ctrl+T");
@@ -152,6 +162,50 @@ TEST_F(DesktopEditor, OkAppendsAfterTheSelectedFrameAsOneUndoableStep) {
     ui_wait(5);
     EXPECT_EQ(chain(), before);
     EXPECT_EQ(lines(), old);
+}
+
+TEST_F(DesktopEditor, TheTextIsEncodedOffTheWindowThreadAndAnnulerThenChangesNothing) {
+    const char* text = "The quick brown fox jumps over the lazy dog, and then it runs far away into the woods.";
+    // OK: the window goes on while the thread encodes; the bar is full when the frames come.
+    int ticks = 0, bar_at_end = -1;
+    size_t frames = 0;
+    when_open([&](SayTextDialog* d) {
+        set_text(d, text);
+        click_button(d, "OK");
+        EXPECT_TRUE(d->encoding());
+        EXPECT_TRUE(d->isVisible());
+        EXPECT_TRUE(d->frames().empty());
+        EXPECT_FALSE(child<QPushButton>(d, "listenChain")->isEnabled());
+        EXPECT_FALSE(child<QLineEdit>(d, "text")->isEnabled());
+        QTimer counter;
+        QObject::connect(&counter, &QTimer::timeout, [&] { ticks += d->encoding(); });
+        counter.start(1);
+        wait_encoded(d);
+        bar_at_end = child<QProgressBar>(d, "progress")->value();
+        frames = d->frames().size();
+    });
+    action("file.say")->trigger();
+    ui_wait(5);
+    EXPECT_GT(ticks, 0);
+    EXPECT_EQ(bar_at_end, 100);
+    ASSERT_GT(frames, 40u);
+    ASSERT_TRUE(document_is_open());
+    EXPECT_EQ(static_cast<size_t>(frame_table.frame_count), frames);
+
+    // Annuler while it encodes: the dialog closes and the frames, when they come, go nowhere.
+    const std::string before = chain();
+    const int steps = document_undo_count();
+    when_open([&](SayTextDialog* d) {
+        set_text(d, "something else to say");
+        click_button(d, "OK");
+        EXPECT_TRUE(d->encoding());
+        click_button(d, "Annuler");
+        EXPECT_FALSE(d->isVisible());
+    });
+    action("file.say")->trigger();
+    ui_wait(50);
+    EXPECT_EQ(chain(), before);
+    EXPECT_EQ(document_undo_count(), steps);
 }
 
 TEST_F(DesktopEditor, TheDialogComesBackWithItsLastSettings) {
@@ -189,6 +243,7 @@ TEST_F(DesktopEditor, TheListenButtonsPlayTheLibrarySpeechAndTheEncodedChain) {
         speech = played.size();
         played.clear();
         click(d, "listenChain");
+        wait_encoded(d);
         ui_wait(100);
         chain_samples = played.size();
         frames = d->frames().size();
@@ -211,6 +266,7 @@ TEST_F(DesktopEditor, TheChainIsMadeForTheDocumentsChip) {
     when_open([&](SayTextDialog* d) {
         set_text(d, "seven seas");
         click_button(d, "OK");
+        wait_encoded(d);
         frames = d->frames().size();
     });
     action("file.say")->trigger();

@@ -4,7 +4,10 @@
 #include <QSpinBox>
 #include <QWheelEvent>
 
+#include "audio/sample_player.h"
+#include "platform/wave_out.h"
 #include "synth/chain_render.h"
+#include "ui/playback_controls.h"
 
 #include "tests/desktop/sound_view_fixture.h"
 
@@ -160,18 +163,31 @@ TEST_F(ViewEditor, ComparesWithARecordingAndExportsThePicture) {
     }
     EXPECT_GT(lit_same, columns * 9 / 10);
 
-    // F6 plays the recording on the editor's device: its samples, at the device's rate.
+    // F6 plays the recording on a device of its own: its samples, at its own rate; Stop
+    // (the editor's) stops it at once.
     played.clear();
     ASSERT_TRUE(action("view.play_recording")->isEnabled());
     keys("F6");
     ui_wait(20);
     size_t count = view->compare()->recording.samples.size();
-    ASSERT_EQ(played.size(), (count - 1 + FRAME_SAMPLES - 1) / FRAME_SAMPLES * FRAME_SAMPLES);
+    for (int i = 0; i < 2000 && sample_playing(); i++) ui_wait(5);
+    ASSERT_EQ(played.size(), count - 1);
     std::vector<uint8_t> rendered;
     render_chain(rendered);
     int close = 0;
     for (size_t i = 0; i + 1 < count; i++) close += std::abs(played[i] - rendered[i]) <= 1;
     EXPECT_GT(close, static_cast<int>(count * 99 / 100));
+    // Held on the device, it stops at once when the chain starts (F5) or stops.
+    wave_out_select(WaveBackend::Headless, HeadlessPace::Manual);
+    keys("F6");
+    EXPECT_TRUE(sample_playing());
+    keys("F5");
+    EXPECT_FALSE(sample_playing());
+    keys("F6");
+    EXPECT_TRUE(sample_playing());
+    stop_playback();
+    EXPECT_FALSE(sample_playing());
+    wave_out_select(WaveBackend::Headless, HeadlessPace::Instant);
 
     ui_answer_box("OK");
     EXPECT_FALSE(sound_view_compare(QString::fromStdString((dir / "missing.wav").string())));

@@ -86,37 +86,47 @@ TEST(TextToChain, EncoderOptionsApplyAndSilenceIsRefused) {
     }
 }
 
-TEST(TextToChain, TheChainIsWrittenForTheChosenChip) {
-    std::vector<LpcFrame> frames;
+TEST(TextToChain, TheChainIsEncodedInTheChosenChipsTables) {
     std::string error;
-    ASSERT_TRUE(text_to_frames("seven seas", VoiceOptions{}, EncoderOptions{}, frames, error)) << error;
-    ASSERT_TRUE(frames_to_chip_chain(frames, ChipId::tms5220, error)) << error;
-    const int tms5220_length = chain_buffer.chain_length;
+    ASSERT_TRUE(text_to_chain("seven seas", VoiceOptions{}, EncoderOptions{}, error)) << error;
+    expect_valid_chain(static_cast<size_t>(frame_table.frame_count));
     for (ChipId chip : {ChipId::tms5100, ChipId::tms5200}) {
-        ASSERT_TRUE(frames_to_chip_chain(frames, chip, error)) << error;
+        EncoderOptions options;
+        options.chip = chip;
+        std::vector<LpcFrame> frames;
+        ASSERT_TRUE(text_to_frames("seven seas", VoiceOptions{}, options, frames, error)) << error;
+        ASSERT_TRUE(frames_to_chain(frames, error, chip)) << error;
+        // The bytes parse cleanly in the chip's layout: every frame, then the stop code,
+        // within the chain's bits; each row the encoder's frame.
         chain_parse_all(chip);
         ASSERT_EQ(static_cast<size_t>(frame_table.frame_count), frames.size()) << chip_name(chip);
+        ASSERT_LE(chain_bits_read(), int64_t{chain_buffer.chain_length} * 8) << chip_name(chip);
         int voiced = 0;
         for (int i = 0; i < frame_table.frame_count; i++) {
-            const int pitch = row_read_field(frame_table.rows[i].text, COL_PITCH);
+            const char* row = frame_table.rows[i].text;
+            const int pitch = row_read_field(row, COL_PITCH);
             EXPECT_LE(pitch, chip_layout(chip).pitch_max);
+            EXPECT_EQ(row_read_field(row, COL_ENERGY), frames[i].energy) << i;
+            if (frames[i].energy > 0 && frames[i].energy < 15) {
+                EXPECT_EQ(pitch, frames[i].pitch) << i;
+            }
             voiced += pitch > 0;
         }
         EXPECT_GT(voiced, 5);
         EXPECT_EQ(row_read_field(frame_table.rows[frame_table.frame_count].text, COL_ENERGY), 15);
-        // Five pitch bits on the 5100, six on the 5200: one bit less a voiced frame.
-        if (chip == ChipId::tms5100) {
-            EXPECT_LT(chain_buffer.chain_length, tms5220_length);
-        }
+        // Read in the chip's layout, the frames take up the whole chain, its last byte included.
+        EXPECT_GT(chain_bits_read(), int64_t{chain_buffer.chain_length - 1} * 8) << chip_name(chip);
     }
 }
 
 TEST(TextToChain, ThePreviewSoundsAsTheChainPlays) {
     std::vector<LpcFrame> frames;
     std::string error;
-    ASSERT_TRUE(text_to_frames("seven seas", VoiceOptions{}, EncoderOptions{}, frames, error)) << error;
     for (ChipId chip : {ChipId::tms5220, ChipId::tms5100}) {
-        ASSERT_TRUE(frames_to_chip_chain(frames, chip, error)) << error;
+        EncoderOptions options;
+        options.chip = chip;
+        ASSERT_TRUE(text_to_frames("seven seas", VoiceOptions{}, options, frames, error)) << error;
+        ASSERT_TRUE(frames_to_chain(frames, error, chip)) << error;
         // The same noise for unvoiced frames in both.
         std::vector<uint8_t> played;
         std::srand(17);
