@@ -15,6 +15,8 @@
 
 #include "audio/sample_player.h"
 #include "desktop/settings.h"
+#include "synth/chain_render.h"
+#include "synth/frame_synth.h"
 #include "tts/speech_preview.h"
 #include "tts/speech_voices.h"
 #include "tts/text_to_chain.h"
@@ -219,7 +221,7 @@ void SayTextDialog::listenChain() {
     if (playback_active()) stop_playback();
     startEncode([this] {
         std::string error;
-        if (!sample_play(render_frames(m_frames, m_chip), CHAIN_RATE, error))
+        if (!sample_play(frames_render(m_frames, volume_level, m_chip), CHAIN_RATE, error))
             showError(QString::fromStdString(error));
     });
 }

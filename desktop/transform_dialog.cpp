@@ -13,6 +13,7 @@
 #include "chain/frame_table.h"
 #include "desktop/desktop_window.h"
 #include "desktop/warning_box.h"
+#include "synth/chain_render.h"
 #include "synth/frame_synth.h"
 #include "transform/frame_bytes.h"
 #include "ui/document.h"

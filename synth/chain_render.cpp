@@ -3,6 +3,7 @@
 #include "synth/frame_synth.h"
 #include "synth/playback_driver.h"
 #include "synth/speech_fifo.h"
+#include "synth/synth_snapshot.h"
 
 namespace {
 
@@ -36,4 +37,25 @@ void render_chain(std::vector<uint8_t>& samples, ChipId chip) {
     play_chain(chip);
     playback_set_sink(previous);
     collected = nullptr;
+}
+
+std::vector<uint8_t> frames_render(const std::vector<LpcFrame>& frames, int volume, ChipId chip) {
+    SynthSnapshot keep;
+    volume_level = volume;
+    synth_reset();
+    std::vector<uint8_t> samples;
+    samples.reserve((frames.size() + 1) * FRAME_SAMPLES);
+    const int none[11] = {};
+    for (size_t n = 0; n <= frames.size(); n++) {
+        // The chain's stop frame ends the sound as it ends playback.
+        const bool stop = n == frames.size() || frames[n].energy == STOP_ENERGY;
+        if (stop)
+            set_frame_targets(STOP_ENERGY, 1, 0, none, chip);
+        else
+            set_frame_targets(frames[n].energy, frames[n].repeat, frames[n].pitch, frames[n].k, chip);
+        samples.resize(samples.size() + FRAME_SAMPLES);
+        synth_frame(samples.data() + samples.size() - FRAME_SAMPLES);
+        if (stop) break;
+    }
+    return samples;
 }

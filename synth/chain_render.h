@@ -6,8 +6,15 @@
 #include <cstdint>
 #include <vector>
 
+#include "chain/chain_format.h"
 #include "chain/chip_variant.h"
 
 // Plays the open chain from its first byte into `samples` (replacing its contents), read
 // as `chip`. Leaves the previous sink selected afterwards. Nothing while no chain is open.
 void render_chain(std::vector<uint8_t>& samples, ChipId chip = ChipId::tms5220);
+
+// The samples playback would queue for `frames` as a chain of `chip` (from a reset, up to the
+// first stop frame; one is added at the end), at volume step `volume`, without touching the
+// open chain. The synthesizer's state is as it was afterwards.
+std::vector<uint8_t> frames_render(const std::vector<LpcFrame>& frames, int volume,
+                                   ChipId chip = ChipId::tms5220);

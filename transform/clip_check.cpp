@@ -5,7 +5,7 @@
 
 #include "synth/frame_synth.h"
 #include "synth/speech_fifo.h"
-#include "transform/synth_snapshot.h"
+#include "synth/synth_snapshot.h"
 
 namespace {
 

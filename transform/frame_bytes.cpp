@@ -1,9 +1,6 @@
 #include "transform/frame_bytes.h"
 
 #include "chain/chain_codec.h"
-#include "synth/frame_synth.h"
-#include "synth/speech_fifo.h"
-#include "transform/synth_snapshot.h"
 
 namespace {
 
@@ -44,20 +41,4 @@ bool frames_to_bytes(const std::vector<LpcFrame>& frames, std::vector<uint8_t>& 
     // The final, incomplete byte is never stored: N bits make floor((N - 1) / 8) bytes.
     bytes.resize(static_cast<size_t>((w.bits - 1) / 8));
     return true;
-}
-
-std::vector<uint8_t> frames_render(const std::vector<LpcFrame>& frames, int volume, ChipId chip) {
-    SynthSnapshot keep;
-    volume_level = volume;
-    synth_reset();
-    std::vector<uint8_t> samples((frames.size() + 1) * FRAME_SAMPLES);
-    const int none[11] = {};
-    for (size_t n = 0; n <= frames.size(); n++) {
-        if (n < frames.size())
-            set_frame_targets(frames[n].energy, frames[n].repeat, frames[n].pitch, frames[n].k, chip);
-        else
-            set_frame_targets(STOP_ENERGY, 1, 0, none, chip);
-        synth_frame(samples.data() + n * FRAME_SAMPLES);
-    }
-    return samples;
 }

@@ -17,6 +17,7 @@
 #include "desktop/sound_view_widget.h"
 #include "encoder/speech_encoder.h"
 #include "encoder/speech_input.h"
+#include "synth/chain_render.h"
 #include "tests/desktop/desktop_fixture.h"
 #include "transform/chain_transforms.h"
 #include "transform/frame_bytes.h"

@@ -11,6 +11,7 @@
 
 #include "audio/sample_player.h"
 #include "desktop/menus.h"
+#include "synth/chain_render.h"
 #include "tests/desktop/desktop_fixture.h"
 #include "transform/chain_transforms.h"
 #include "transform/clip_check.h"

@@ -5,7 +5,7 @@
 #include "chain/chain_codec.h"
 #include "chain/frame_table.h"
 #include "synth/chain_render.h"
-#include "tts/speech_preview.h"
+#include "synth/frame_synth.h"
 #include "tts/text_to_chain.h"
 
 namespace {
@@ -132,7 +132,7 @@ TEST(TextToChain, ThePreviewSoundsAsTheChainPlays) {
         std::srand(17);
         render_chain(played, chip);
         std::srand(17);
-        const std::vector<uint8_t> preview = render_frames(frames, chip);
+        const std::vector<uint8_t> preview = frames_render(frames, volume_level, chip);
         ASSERT_GT(preview.size(), frames.size() * 200) << chip_name(chip);
         EXPECT_EQ(preview, played) << chip_name(chip);
     }
