@@ -9,6 +9,7 @@
 #include "chain/chip_variant.h"
 
 // The chain bytes the frames make in `chip`'s layout, ending in the 12-bit stop sequence,
-// exactly as the chain encoder writes them. False when they do not fit in 65,536 bytes.
+// as chain_frames_write writes them, but all or nothing: false (and no bytes) when they do
+// not fit in 65,536 bytes.
 bool frames_to_bytes(const std::vector<LpcFrame>& frames, std::vector<uint8_t>& bytes,
                      ChipId chip = ChipId::tms5220);
