@@ -6,6 +6,7 @@
 #include "chain/chain_file_io.h"
 #include "chain/chip_variant.h"
 #include "tests/chain/chain_test_util.h"
+#include "tests/support/real_chains.h"
 
 namespace fs = std::filesystem;
 
@@ -134,24 +135,19 @@ TEST(ChipLayout, CleanEndAllowsPaddingOnly) {
 // TMS5200 speech has a 6-bit pitch field: it reads to a clean end in that layout and,
 // nearly always, not in the 5-bit one.
 TEST(ChipLayout, RealSixBitChainsEndCleanlyOnlyInTheSixBitLayout) {
-    const char* root = std::getenv("BRANTHOLM_REALDATA");
-    fs::path dir = root ? fs::path(root) / "ti99" : fs::path();
-    if (!root || !fs::is_directory(dir)) GTEST_SKIP() << "no real chains here";
+    std::vector<fs::path> chains;
+    if (!real_chain_files(chains)) GTEST_SKIP() << "no real chains here";
     int files = 0, clean_6 = 0, clean_5 = 0;
-    for (const auto& entry : fs::directory_iterator(dir)) {
-        if (entry.path().extension() != ".lpc") continue;
+    for (const fs::path& path : chains) {
         int count = 0;
-        int64_t size = 0;
-        char reason[FILE_REASON_SIZE];
-        ASSERT_TRUE(chain_file_read(entry.path().c_str(), chain_buffer.bytes, CHAIN_CAPACITY, &count,
-                                    &size, reason));
+        ASSERT_TRUE(real_chain_read(path, count)) << path;
         std::vector<uint8_t> original(chain_buffer.bytes, chain_buffer.bytes + count);
         load_chain(original);
         files++;
         if (chain_scan_end(ChipId::tms5200).clean) clean_6++;
         if (chain_scan_end(ChipId::tms5110a).clean) clean_5++;
         chain_parse_all(ChipId::tms5200);
-        EXPECT_EQ(chain_scan_end(ChipId::tms5200).frames, frame_table.frame_count) << entry.path();
+        EXPECT_EQ(chain_scan_end(ChipId::tms5200).frames, frame_table.frame_count) << path;
     }
     EXPECT_EQ(files, 360);
     EXPECT_EQ(clean_6, files);

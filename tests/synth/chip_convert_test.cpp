@@ -6,6 +6,7 @@
 #include "chain/chain_file_io.h"
 #include "synth/chip_convert.h"
 #include "synth/chip_tables.h"
+#include "tests/support/real_chains.h"
 #include "tests/synth/synth_test_util.h"
 
 namespace fs = std::filesystem;
@@ -111,17 +112,13 @@ TEST(ChipConvert, AChainThatWouldNotFitIsLeftAsItWas) {
 }
 
 TEST(ChipConvert, RealTms5200ChainsMoveToEveryChipAndBack) {
-    const char* root = std::getenv("BRANTHOLM_REALDATA");
-    fs::path dir = root ? fs::path(root) / "ti99" : fs::path();
-    if (!root || !fs::is_directory(dir)) GTEST_SKIP() << "no real chains here";
+    std::vector<fs::path> chains;
+    if (!real_chain_files(chains)) GTEST_SKIP() << "no real chains here";
     int files = 0;
-    for (const auto& entry : fs::directory_iterator(dir)) {
-        if (entry.path().extension() != ".lpc" || files++ % 6 != 0) continue;  // 60 of the 360
+    for (const fs::path& path : chains) {
+        if (files++ % 6 != 0) continue;  // 60 of the 360
         int count = 0;
-        int64_t size = 0;
-        char reason[FILE_REASON_SIZE];
-        ASSERT_TRUE(chain_file_read(entry.path().c_str(), chain_buffer.bytes, CHAIN_CAPACITY, &count,
-                                    &size, reason));
+        ASSERT_TRUE(real_chain_read(path, count)) << path;
         chain_buffer.chain_length = count;
         std::strcpy(chain_path, "t");
         std::vector<uint8_t> original(chain_buffer.bytes, chain_buffer.bytes + count);
@@ -133,13 +130,13 @@ TEST(ChipConvert, RealTms5200ChainsMoveToEveryChipAndBack) {
             ASSERT_EQ(chain_convert_chip(ChipId::tms5200, to), 0);
             ASSERT_EQ(chain_convert_chip(to, ChipId::tms5200), 0);
             auto back = parsed_frames();
-            ASSERT_EQ(back.size(), before.size()) << entry.path() << " " << chip_name(to);
+            ASSERT_EQ(back.size(), before.size()) << path << " " << chip_name(to);
             for (size_t i = 0; i < back.size(); i++)
-                ASSERT_EQ(kind_of(back[i]), kind_of(before[i])) << entry.path() << " " << chip_name(to);
+                ASSERT_EQ(kind_of(back[i]), kind_of(before[i])) << path << " " << chip_name(to);
             if (to == ChipId::tms5200) {
                 // To its own chip a chain keeps every frame; its bytes become the normalised ones.
                 for (size_t i = 0; i < back.size(); i++)
-                    ASSERT_EQ(std::memcmp(&back[i], &before[i], sizeof back[i]), 0) << entry.path();
+                    ASSERT_EQ(std::memcmp(&back[i], &before[i], sizeof back[i]), 0) << path;
             }
         }
     }

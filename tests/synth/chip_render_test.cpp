@@ -7,6 +7,7 @@
 #include "synth/chain_render.h"
 #include "synth/chip_tables.h"
 #include "synth/coefficient_tables.h"
+#include "tests/support/real_chains.h"
 #include "tests/synth/synth_test_util.h"
 
 namespace fs = std::filesystem;
@@ -121,9 +122,8 @@ TEST(ChipRender, LongestPeriodsRenderThroughTheWholeChirp) {
 // TI-99/4A speech was coded for the tms5200: through its tables it hardly clips, through
 // the tms5220's it clips often.
 TEST(ChipRender, RealTms5200SpeechClipsOnlyThroughTheWrongTables) {
-    const char* root = std::getenv("BRANTHOLM_REALDATA");
-    fs::path dir = root ? fs::path(root) / "ti99" : fs::path();
-    if (!root || !fs::is_directory(dir)) GTEST_SKIP() << "no real chains here";
+    std::vector<fs::path> chains;
+    if (!real_chain_files(chains)) GTEST_SKIP() << "no real chains here";
     long total = 0, clipped_5200 = 0, clipped_5220 = 0;
     // At volume 2 the clip level 61440 gives exactly 128 +- 60.
     auto clips = [](const std::vector<uint8_t>& s) {
@@ -132,13 +132,9 @@ TEST(ChipRender, RealTms5200SpeechClipsOnlyThroughTheWrongTables) {
         return n;
     };
     volume_level = 2;
-    for (const auto& entry : fs::directory_iterator(dir)) {
-        if (entry.path().extension() != ".lpc") continue;
+    for (const fs::path& path : chains) {
         int count = 0;
-        int64_t size = 0;
-        char reason[FILE_REASON_SIZE];
-        ASSERT_TRUE(chain_file_read(entry.path().c_str(), chain_buffer.bytes, CHAIN_CAPACITY, &count,
-                                    &size, reason));
+        ASSERT_TRUE(real_chain_read(path, count)) << path;
         chain_buffer.chain_length = count;
         std::strcpy(chain_path, "t");
         std::vector<uint8_t> a = render_as(ChipId::tms5200);
