@@ -5,6 +5,8 @@
 #include <cstring>
 #include <string>
 
+#include "platform/wave_device.h"
+
 struct WaveInDevice {
     SDL_AudioDeviceID id = 0;
     WAVEINPROC callback = nullptr;
@@ -58,18 +60,8 @@ const char* wave_in_open_error() { return open_error.c_str(); }
 MMRESULT waveInOpen(HWAVEIN* out, UINT device_id, const WAVEFORMATEX* format, DWORD_PTR callback,
                     DWORD_PTR instance, DWORD flags) {
     open_error.clear();
-    if (out == nullptr) return MMSYSERR_INVALPARAM;
-    *out = nullptr;
-    if (device_id != WAVE_MAPPER && device_id != 0) return MMSYSERR_BADDEVICEID;
-    if (!format_ok(format)) return WAVERR_BADFORMAT;
-    if (callback != 0 && (flags & CALLBACK_FUNCTION) != CALLBACK_FUNCTION) return MMSYSERR_INVALPARAM;
-    if (!SDL_WasInit(SDL_INIT_AUDIO)) {
-        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-            open_error = SDL_GetError();
-            return MMSYSERR_NODRIVER;
-        }
-    }
+    if (MMRESULT refused = wave_open_check(out, device_id, format_ok(format), callback, flags)) return refused;
+    if (!wave_sdl_audio_ready(open_error)) return MMSYSERR_NODRIVER;
     auto* device = new WaveInDevice;
     device->callback = reinterpret_cast<WAVEINPROC>(callback);
     device->instance = instance;
@@ -92,25 +84,11 @@ MMRESULT waveInOpen(HWAVEIN* out, UINT device_id, const WAVEFORMATEX* format, DW
 }
 
 MMRESULT waveInPrepareHeader(HWAVEIN device, WAVEHDR* header, UINT size) {
-    if (device == nullptr) return MMSYSERR_INVALHANDLE;
-    if (header == nullptr || header->lpData == nullptr || size < sizeof(WAVEHDR)) return MMSYSERR_INVALPARAM;
-    device->lock();
-    header->dwFlags |= WHDR_PREPARED;
-    device->unlock();
-    return MMSYSERR_NOERROR;
+    return wave_header_prepare(device, header, size);
 }
 
 MMRESULT waveInUnprepareHeader(HWAVEIN device, WAVEHDR* header, UINT size) {
-    if (device == nullptr) return MMSYSERR_INVALHANDLE;
-    if (header == nullptr || size < sizeof(WAVEHDR)) return MMSYSERR_INVALPARAM;
-    device->lock();
-    MMRESULT result = MMSYSERR_NOERROR;
-    if (header->dwFlags & WHDR_INQUEUE)
-        result = WAVERR_STILLPLAYING;
-    else
-        header->dwFlags &= ~WHDR_PREPARED;
-    device->unlock();
-    return result;
+    return wave_header_unprepare(device, header, size);
 }
 
 MMRESULT waveInAddBuffer(HWAVEIN device, WAVEHDR* header, UINT size) {

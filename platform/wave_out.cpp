@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "platform/cp1252.h"
+#include "platform/wave_device.h"
 #include "platform/wave_queue.h"
 
 namespace {
@@ -49,19 +50,8 @@ struct SdlDevice final : WaveOutDevice {
     }
 };
 
-bool sdl_ready() {
-    if (SDL_WasInit(SDL_INIT_AUDIO)) return true;
-    // Leave SIGINT and SIGTERM to the program, so that Ctrl-C works.
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        open_error = SDL_GetError();
-        return false;
-    }
-    return true;
-}
-
 MMRESULT open_sdl(HWAVEOUT* out, const WAVEFORMATEX* format, WAVEOUTPROC callback, DWORD_PTR instance) {
-    if (!sdl_ready()) return MMSYSERR_NODRIVER;
+    if (!wave_sdl_audio_ready(open_error)) return MMSYSERR_NODRIVER;
     auto* device = new SdlDevice(callback, instance);
     SDL_AudioSpec want{}, have{};
     want.freq = static_cast<int>(format->nSamplesPerSec);
@@ -169,11 +159,7 @@ DWORD wave_out_rate(HWAVEOUT device) { return device ? device->rate : 0; }
 MMRESULT waveOutOpen(HWAVEOUT* out, UINT device_id, const WAVEFORMATEX* format, DWORD_PTR callback,
                      DWORD_PTR instance, DWORD flags) {
     open_error.clear();
-    if (out == nullptr) return MMSYSERR_INVALPARAM;
-    *out = nullptr;
-    if (device_id != WAVE_MAPPER && device_id != 0) return MMSYSERR_BADDEVICEID;
-    if (!format_ok(format)) return WAVERR_BADFORMAT;
-    if (callback != 0 && (flags & CALLBACK_FUNCTION) != CALLBACK_FUNCTION) return MMSYSERR_INVALPARAM;
+    if (MMRESULT refused = wave_open_check(out, device_id, format_ok(format), callback, flags)) return refused;
     auto proc = reinterpret_cast<WAVEOUTPROC>(callback);
     if (backend == WaveBackend::Headless) {
         *out = new HeadlessDevice(proc, instance, pace, format->nSamplesPerSec, capture);
@@ -183,25 +169,11 @@ MMRESULT waveOutOpen(HWAVEOUT* out, UINT device_id, const WAVEFORMATEX* format, 
 }
 
 MMRESULT waveOutPrepareHeader(HWAVEOUT device, WAVEHDR* header, UINT size) {
-    if (device == nullptr) return MMSYSERR_INVALHANDLE;
-    if (header == nullptr || header->lpData == nullptr || size < sizeof(WAVEHDR)) return MMSYSERR_INVALPARAM;
-    device->lock();
-    header->dwFlags |= WHDR_PREPARED;
-    device->unlock();
-    return MMSYSERR_NOERROR;
+    return wave_header_prepare(device, header, size);
 }
 
 MMRESULT waveOutUnprepareHeader(HWAVEOUT device, WAVEHDR* header, UINT size) {
-    if (device == nullptr) return MMSYSERR_INVALHANDLE;
-    if (header == nullptr || size < sizeof(WAVEHDR)) return MMSYSERR_INVALPARAM;
-    device->lock();
-    MMRESULT result = MMSYSERR_NOERROR;
-    if (header->dwFlags & WHDR_INQUEUE)
-        result = WAVERR_STILLPLAYING;
-    else
-        header->dwFlags &= ~WHDR_PREPARED;
-    device->unlock();
-    return result;
+    return wave_header_unprepare(device, header, size);
 }
 
 MMRESULT waveOutWrite(HWAVEOUT device, WAVEHDR* header, UINT size) {
