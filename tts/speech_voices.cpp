@@ -73,9 +73,9 @@ void speech_list_locked(std::vector<SpeechVoice>& voices, std::vector<std::strin
     }
     std::sort(voices.begin(), voices.end(),
               [](const SpeechVoice& a, const SpeechVoice& b) { return a.language < b.language; });
-    espeak_VOICE spec{};
-    spec.languages = "variant";
-    list = espeak_ListVoices(&spec);
+    espeak_VOICE variant_filter{};
+    variant_filter.languages = "variant";
+    list = espeak_ListVoices(&variant_filter);
     for (int i = 0; list != nullptr && list[i] != nullptr; i++) {
         const char* id = list[i]->identifier;
         if (id != nullptr && std::strncmp(id, VARIANT_PREFIX, sizeof VARIANT_PREFIX - 1) == 0)

@@ -161,9 +161,14 @@ int filter_of_format(ChainFormat format) {
     return 1;
 }
 
-bool chain_load_any() {
+namespace {
+
+// Reads the chosen file (chain_path) in the format its content, or the chooser's filter, says.
+// False, with a box, when it cannot be read.
+bool read_chosen_file(std::string& path, Vocabulary* v) {
     if (!chain_is_open()) return false;
-    std::string path = chain_path, content, reason;
+    path = chain_path;
+    std::string content, reason;
     int64_t size = 0;
     if (!format_file_read(path, &content, &size, &reason)) {
         error_box("Impossible de lire le fichier\n" + shown(path) + "\n" + utf8_to_cp1252(reason));
@@ -172,8 +177,15 @@ bool chain_load_any() {
     ChainFormat forced = ChainFormat::Raw;
     bool is_forced = format_of_filter(chain_chooser_filter(), &forced);
     chain_chooser_forget_filter();
+    return read_content(content, size, path, path_stem(path), is_forced, forced, v);
+}
+
+}  // namespace
+
+bool chain_load_any() {
+    std::string path;
     Vocabulary v;
-    if (!read_content(content, size, path, path_stem(path), is_forced, forced, &v)) return false;
+    if (!read_chosen_file(path, &v)) return false;
     tell_notes(v, path);
     int index = pick(v);
     if (index < 0) return false;
@@ -191,18 +203,9 @@ bool chain_load_any() {
 }
 
 bool chain_append_any(int64_t* file_size) {
-    if (!chain_is_open()) return false;
-    std::string path = chain_path, content, reason;
-    int64_t size = 0;
-    if (!format_file_read(path, &content, &size, &reason)) {
-        error_box("Impossible de lire le fichier\n" + shown(path) + "\n" + utf8_to_cp1252(reason));
-        return false;
-    }
-    ChainFormat forced = ChainFormat::Raw;
-    bool is_forced = format_of_filter(chain_chooser_filter(), &forced);
-    chain_chooser_forget_filter();
+    std::string path;
     Vocabulary v;
-    if (!read_content(content, size, path, path_stem(path), is_forced, forced, &v)) return false;
+    if (!read_chosen_file(path, &v)) return false;
     // The cut to the room left is told by the caller, from the chain's whole length.
     Vocabulary shown_notes = v;
     std::erase_if(shown_notes.notes, [](const VocabularyNote& n) { return n.kind == VocabularyNote::Cut; });

@@ -2,7 +2,9 @@
 // a user drives it. Settings go to a folder of the test run's own.
 #pragma once
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QDialog>
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
@@ -22,6 +24,19 @@
 // An item's text without its access-key marks.
 inline std::string plain_text(const QAction* action) {
     return action ? QString(action->text()).remove(QLatin1Char('&')).toStdString() : std::string();
+}
+
+// A named control of a dialog, and a click on a named button of it.
+template <class T>
+T* dialog_child(QWidget* d, const char* name) {
+    T* w = d->findChild<T*>(QString::fromLatin1(name));
+    EXPECT_NE(w, nullptr) << name;
+    return w;
+}
+
+inline void dialog_click(QWidget* d, const char* button) {
+    QTest::mouseClick(dialog_child<QAbstractButton>(d, button), Qt::LeftButton);
+    ui_wait(5);
 }
 
 class DesktopEditor : public Editor {

@@ -91,16 +91,6 @@ class RecordingDialogs : public DesktopEditor {
         EXPECT_TRUE(d && d->isVisible()) << name;
         return d;
     }
-    template <class T>
-    T* field(QDialog* d, const char* name) {
-        T* w = d->findChild<T*>(QString::fromLatin1(name));
-        EXPECT_NE(w, nullptr) << name;
-        return w;
-    }
-    void click(QDialog* d, const char* button) {
-        QTest::mouseClick(field<QAbstractButton>(d, button), Qt::LeftButton);
-        ui_wait(5);
-    }
     // Waits, events running, until the dialog has closed (at most 20 s).
     bool closes(const QPointer<QDialog>& d) {
         for (int i = 0; i < 4000 && d && d->isVisible(); i++) ui_wait(5);
@@ -131,10 +121,10 @@ TEST_F(RecordingDialogs, AnImportedRecordingBecomesANewUndoableDocument) {
 
     QPointer<QDialog> d = open("file.import_recording", "import_dialog");
     ASSERT_TRUE(d);
-    field<QLineEdit>(d, "path")->setText(QString::fromStdString(wav));
-    field<QSpinBox>(d, "gain")->setValue(1);
-    click(d, "trim");
-    click(d, "import");
+    dialog_child<QLineEdit>(d, "path")->setText(QString::fromStdString(wav));
+    dialog_child<QSpinBox>(d, "gain")->setValue(1);
+    dialog_click(d, "trim");
+    dialog_click(d, "import");
     ASSERT_TRUE(closes(d));
     EXPECT_EQ(chain(), bytes_of(expected));
     EXPECT_TRUE(document_untitled());
@@ -158,11 +148,11 @@ TEST_F(RecordingDialogs, AnImportedRecordingBecomesANewUndoableDocument) {
     // For another chip: the encoder's frames in that chip's tables and layout.
     d = open("file.import_recording", "import_dialog");
     ASSERT_TRUE(d);
-    field<QLineEdit>(d, "path")->setText(QString::fromStdString(wav));
-    QComboBox* chip = field<QComboBox>(d, "chip");
+    dialog_child<QLineEdit>(d, "path")->setText(QString::fromStdString(wav));
+    QComboBox* chip = dialog_child<QComboBox>(d, "chip");
     chip->setCurrentIndex(chip->findData(static_cast<int>(ChipId::tms5100)));
     std::srand(SEED);
-    click(d, "import");
+    dialog_click(d, "import");
     ASSERT_TRUE(closes(d));
     std::srand(SEED);
     EncoderOptions in_chip;
@@ -183,16 +173,16 @@ TEST_F(RecordingDialogs, AFileThatIsNoRecordingIsSaidAndChangesNothing) {
     const int steps = document_undo_count();
     QPointer<QDialog> d = open("file.import_recording", "import_dialog");
     ASSERT_TRUE(d);
-    field<QLineEdit>(d, "path")->setText(QString::fromStdString(put("notes.txt", "not a sound file\n")));
+    dialog_child<QLineEdit>(d, "path")->setText(QString::fromStdString(put("notes.txt", "not a sound file\n")));
     ui_answer_box("OK");
-    click(d, "import");
+    dialog_click(d, "import");
     for (int i = 0; i < 2000 && ui_answers_pending() > 0; i++) ui_wait(5);
     EXPECT_EQ(ui_answers_pending(), 0);
     EXPECT_EQ(chain(), before);
     EXPECT_EQ(document_undo_count(), steps);
     EXPECT_TRUE(d && d->isVisible());
-    EXPECT_TRUE(field<QPushButton>(d, "import")->isEnabled());
-    click(d, "cancel");
+    EXPECT_TRUE(dialog_child<QPushButton>(d, "import")->isEnabled());
+    dialog_click(d, "cancel");
 }
 
 TEST_F(RecordingDialogs, ATakeFromTheMicrophoneIsMeteredAndEncoded) {
@@ -206,15 +196,15 @@ TEST_F(RecordingDialogs, ATakeFromTheMicrophoneIsMeteredAndEncoded) {
 
     QPointer<QDialog> d = open("file.record", "record_dialog");
     ASSERT_TRUE(d);
-    EXPECT_FALSE(field<QPushButton>(d, "encode")->isEnabled());
-    click(d, "start");
+    EXPECT_FALSE(dialog_child<QPushButton>(d, "encode")->isEnabled());
+    dialog_click(d, "start");
     int loudest = 0;
     const double seconds = static_cast<double>(input.size()) / RECORD_RATE;
     for (int i = 0; i < 2000 && recorder_seconds() < seconds; i++) {
         ui_wait(5);
-        loudest = std::max(loudest, field<QProgressBar>(d, "level")->value());
+        loudest = std::max(loudest, dialog_child<QProgressBar>(d, "level")->value());
     }
-    click(d, "stop");
+    dialog_click(d, "stop");
     setenv("SDL_DISKAUDIODELAY", "0", 1);
     EXPECT_GT(loudest, 10);
     ASSERT_GE(recorder_samples().size(), input.size());
@@ -225,9 +215,9 @@ TEST_F(RecordingDialogs, ATakeFromTheMicrophoneIsMeteredAndEncoded) {
     ASSERT_TRUE(speech_from_interleaved(recorder_samples(), 1, RECORD_RATE, speech, error)) << error;
     std::srand(SEED);
     const std::vector<LpcFrame> expected = encode_speech(speech, EncoderOptions{});
-    ASSERT_TRUE(field<QPushButton>(d, "encode")->isEnabled());
+    ASSERT_TRUE(dialog_child<QPushButton>(d, "encode")->isEnabled());
     std::srand(SEED);
-    click(d, "encode");
+    dialog_click(d, "encode");
     ASSERT_TRUE(closes(d));
     EXPECT_EQ(chain(), bytes_of(expected));
     EXPECT_EQ(document_name(), "micro.lpc");

@@ -48,16 +48,6 @@ class TransformDialogs : public DesktopEditor {
         EXPECT_TRUE(d && d->isVisible()) << name;
         return d;
     }
-    template <class T>
-    T* field(QDialog* d, const char* name) {
-        T* w = d->findChild<T*>(QString::fromLatin1(name));
-        EXPECT_NE(w, nullptr) << name;
-        return w;
-    }
-    void click(QDialog* d, const char* button) {
-        QTest::mouseClick(field<QAbstractButton>(d, button), Qt::LeftButton);
-        ui_wait(5);
-    }
 };
 
 }  // namespace
@@ -66,8 +56,8 @@ TEST_F(TransformDialogs, SpeedIsOneStepThatUndoAndRedoTakeBackAndBringAgain) {
     int steps = document_undo_count();
     QPointer<QDialog> d = open("transform.speed", "speed_dialog");
     ASSERT_TRUE(d);
-    field<QDoubleSpinBox>(d, "factor")->setValue(2.0);
-    click(d, "apply");
+    dialog_child<QDoubleSpinBox>(d, "factor")->setValue(2.0);
+    dialog_click(d, "apply");
     EXPECT_TRUE(!d || !d->isVisible());
     FrameRange range = whole_chain(frames);
     const std::string fast = bytes_of(transform_speed(frames, 2.0, &range));
@@ -87,9 +77,9 @@ TEST_F(TransformDialogs, SpeedIsOneStepThatUndoAndRedoTakeBackAndBringAgain) {
 TEST_F(TransformDialogs, LoudestGainAndAPitchShiftOnFramesThreeToTen) {
     QPointer<QDialog> d = open("transform.gain", "gain_dialog");
     ASSERT_TRUE(d);
-    click(d, "loudest");
-    EXPECT_FALSE(field<QSpinBox>(d, "steps")->isEnabled());
-    click(d, "apply");
+    dialog_click(d, "loudest");
+    EXPECT_FALSE(dialog_child<QSpinBox>(d, "steps")->isEnabled());
+    dialog_click(d, "apply");
     LoudestGain loudest = loudest_gain(frames, whole_chain(frames));
     ASSERT_TRUE(loudest.found);
     std::vector<LpcFrame> louder = transform_gain(frames, loudest.steps, whole_chain(frames));
@@ -98,11 +88,11 @@ TEST_F(TransformDialogs, LoudestGainAndAPitchShiftOnFramesThreeToTen) {
 
     d = open("transform.pitch", "pitch_dialog");
     ASSERT_TRUE(d);
-    click(d, "part");
-    field<QSpinBox>(d, "from")->setValue(3);
-    field<QSpinBox>(d, "to")->setValue(10);
-    field<QSpinBox>(d, "semitones")->setValue(12);
-    click(d, "apply");
+    dialog_click(d, "part");
+    dialog_child<QSpinBox>(d, "from")->setValue(3);
+    dialog_child<QSpinBox>(d, "to")->setValue(10);
+    dialog_child<QSpinBox>(d, "semitones")->setValue(12);
+    dialog_click(d, "apply");
     EXPECT_EQ(chain(), bytes_of(transform_pitch(louder, 12, {2, 9})));
     action("edit.undo")->trigger();
     action("edit.undo")->trigger();
@@ -114,16 +104,16 @@ TEST_F(TransformDialogs, PreviewPlaysTheResultAndCancelLeavesTheChain) {
     int steps = document_undo_count();
     QPointer<QDialog> d = open("transform.monotone", "monotone_dialog");
     ASSERT_TRUE(d);
-    field<QSpinBox>(d, "pitch")->setValue(20);
+    dialog_child<QSpinBox>(d, "pitch")->setValue(20);
     played.clear();
     // The unvoiced frames' noise comes from the standard generator.
     std::srand(5);
-    click(d, "preview");
+    dialog_click(d, "preview");
     for (int i = 0; i < 2000 && sample_playing(); i++) ui_wait(5);
     std::srand(5);
     EXPECT_EQ(played, frames_render(transform_monotone(frames, 20, whole_chain(frames)), volume_level));
     EXPECT_EQ(chain(), original);
-    click(d, "cancel");
+    dialog_click(d, "cancel");
     EXPECT_TRUE(!d || !d->isVisible());
     EXPECT_EQ(chain(), original);
     EXPECT_EQ(document_undo_count(), steps);
@@ -138,15 +128,15 @@ TEST_F(TransformDialogs, AResultThatDoesNotFitIsRefusedAndTheChainStays) {
     int steps = document_undo_count();
     QPointer<QDialog> d = open("transform.speed", "speed_dialog");
     ASSERT_TRUE(d);
-    field<QDoubleSpinBox>(d, "factor")->setValue(0.5);
+    dialog_child<QDoubleSpinBox>(d, "factor")->setValue(0.5);
     ui_answer_box("OK");
-    click(d, "apply");
+    dialog_click(d, "apply");
     ASSERT_FALSE(ui_boxes().empty());
     EXPECT_NE(cp1252_to_utf8(ui_boxes().back().text).find("65 536"), std::string::npos);
     EXPECT_EQ(chain(), before);
     EXPECT_EQ(document_undo_count(), steps);
     EXPECT_TRUE(d && d->isVisible());
-    click(d, "cancel");
+    dialog_click(d, "cancel");
 }
 
 TEST_F(TransformDialogs, TheDocumentsChipGivesTheTablesAndThePitchRange) {
@@ -155,10 +145,10 @@ TEST_F(TransformDialogs, TheDocumentsChipGivesTheTablesAndThePitchRange) {
     const std::string before = chain();
     QPointer<QDialog> d = open("transform.monotone", "monotone_dialog");
     ASSERT_TRUE(d);
-    QSpinBox* pitch = field<QSpinBox>(d, "pitch");
+    QSpinBox* pitch = dialog_child<QSpinBox>(d, "pitch");
     EXPECT_EQ(pitch->maximum(), 31);
     pitch->setValue(31);
-    click(d, "apply");
+    dialog_click(d, "apply");
     std::vector<uint8_t> expected;
     ASSERT_TRUE(frames_to_bytes(transform_monotone(as_chip, 31, whole_chain(as_chip), ChipId::cd2801), expected,
                                 ChipId::cd2801));
@@ -167,8 +157,8 @@ TEST_F(TransformDialogs, TheDocumentsChipGivesTheTablesAndThePitchRange) {
 
     d = open("transform.pitch", "pitch_dialog");
     ASSERT_TRUE(d);
-    field<QSpinBox>(d, "semitones")->setValue(-12);
-    click(d, "apply");
+    dialog_child<QSpinBox>(d, "semitones")->setValue(-12);
+    dialog_click(d, "apply");
     for (const LpcFrame& f : chain_frames()) EXPECT_LE(f.pitch, 31);
 }
 
