@@ -1,0 +1,1 @@
+#include "hardware/playback_model.h"

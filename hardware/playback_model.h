@@ -1,0 +1,43 @@
+// Playback models: what a chain sounds like on the player it is made for.
+//
+//   brantholm   the editor's own synthesizer (the default): wide lattice, clipping at +-61440
+//   chip        the speech chip's integer datapath: 15-bit lattice that wraps, DAC that
+//               saturates at +-2048, shift interpolation on the chip's schedule, LFSR noise,
+//               the chip's own raw tables (hardware/chip_voice.h)
+//   talkie      the Arduino Talkie player on an 8-bit AVR board: no interpolation, 16-bit
+//               products that wrap, an output byte that wraps (hardware/talkie_voice.h)
+//   talkie32    the same player on a 32-bit board: products that do not wrap
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "chain/chip_variant.h"
+
+enum class PlaybackModel : int32_t { brantholm = 0, chip, talkie, talkie32 };
+
+inline constexpr int MODEL_COUNT = 4;
+
+// "brantholm", "chip", "talkie", "talkie32".
+const char* model_name(PlaybackModel model);
+// Exact, lower-case command-line name; false for any other text (*model left as it was).
+bool model_from_name(const std::string& name, PlaybackModel* model);
+// "brantholm|chip|talkie|talkie32".
+std::string model_name_list(const char* separator);
+
+// What one frame did on a model, over the samples attributed to it.
+struct FrameMarks {
+    int32_t clipped = 0;     // samples whose output went past the model's full scale
+    int32_t wrapped = 0;     // samples on which a value wrapped (heard as a squeal or click)
+    int32_t overflowed = 0;  // talkie on AVR: samples with a 16-bit product that overflowed
+    int32_t peak = 0;        // largest |output value| before it was clipped or wrapped
+};
+
+// A whole chain played through a model.
+struct ModelRender {
+    std::vector<uint8_t> samples;      // unsigned 8-bit mono, as a WAV file holds them
+    std::vector<int32_t> frame_start;  // first sample of each frame read, stop frame included
+    std::vector<FrameMarks> frames;    // the marks of the same frames
+    int32_t full_scale = 0;            // output value at which the model clips (chip 2048, talkie 512)
+};
