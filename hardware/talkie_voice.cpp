@@ -1,5 +1,6 @@
 #include "hardware/talkie_voice.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "hardware/talkie_tables.h"
@@ -40,9 +41,11 @@ inline int32_t tick(TalkieVoice& v, bool& wrapped) {
     int32_t* b = v.b;
     int32_t a[11];
     a[10] = excitation(v);
+#pragma GCC unroll 8
     for (int i = 9; i >= 2; i--) a[i] = cut16(a[i + 1] - product_m<AVR>(k[i + 1], b[i], wrapped));
     a[1] = cut16(a[2] - product_h(k[2], b[1]));
     a[0] = cut16(a[1] - product_h(k[1], b[0]));
+#pragma GCC unroll 7
     for (int i = 9; i >= 3; i--) b[i] = cut16(b[i - 1] + product_m<AVR>(k[i], a[i - 1], wrapped));
     b[2] = cut16(b[1] + product_h(k[2], a[1]));
     b[1] = cut16(b[0] + product_h(k[1], a[0]));
@@ -50,8 +53,22 @@ inline int32_t tick(TalkieVoice& v, bool& wrapped) {
     return a[0];
 }
 
+// E = 0 with the lattice at rest: every stage stays 0, only the excitation source moves.
+bool at_rest(const TalkieVoice& v) {
+    if (v.energy != 0) return false;
+    for (int32_t b : v.b)
+        if (b != 0) return false;
+    return true;
+}
+
 template <bool AVR>
 void play_frame(TalkieVoice& voice, int16_t* lattice, uint8_t* bytes, FrameMarks* marks) {
+    if (at_rest(voice)) {
+        for (int n = 0; n < TALKIE_FRAME_TICKS; n++) excitation(voice);
+        if (lattice) std::fill(lattice, lattice + TALKIE_FRAME_TICKS, int16_t{0});
+        if (bytes) std::fill(bytes, bytes + TALKIE_FRAME_TICKS, talkie_output_byte(0));
+        return;
+    }
     FrameMarks m;
     for (int n = 0; n < TALKIE_FRAME_TICKS; n++) {
         bool wrapped = false;
