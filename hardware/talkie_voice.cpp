@@ -8,15 +8,18 @@
 namespace {
 
 // v cut to signed 16 bits, two's complement.
-inline int32_t cut16(int32_t v) { return static_cast<int16_t>(v); }
+inline int32_t cut16(int32_t v) {
+    return static_cast<int16_t>(v);
+}
 
 // K1, K2 times a state, in 32 bits: exact on every board.
-inline int32_t product_h(int32_t k, int32_t v) { return (k * v) >> 15; }
+inline int32_t product_h(int32_t k, int32_t v) {
+    return (k * v) >> 15;
+}
 
 // K3..K10 times a state in the board's int. On AVR the product keeps its low 16 bits;
 // `wrapped` records that the cut changed it.
-template <bool AVR>
-inline int32_t product_m(int32_t k, int32_t v, bool& wrapped) {
+template <bool AVR> inline int32_t product_m(int32_t k, int32_t v, bool& wrapped) {
     int32_t p = k * v;
     if constexpr (AVR) {
         int32_t w = cut16(p);
@@ -35,18 +38,19 @@ inline int32_t excitation(TalkieVoice& v) {
     return (v.noise & 1) ? v.energy : -v.energy;
 }
 
-template <bool AVR>
-inline int32_t tick(TalkieVoice& v, bool& wrapped) {
+template <bool AVR> inline int32_t tick(TalkieVoice& v, bool& wrapped) {
     const int32_t* k = v.k;
     int32_t* b = v.b;
     int32_t a[11];
     a[10] = excitation(v);
 #pragma GCC unroll 8
-    for (int i = 9; i >= 2; i--) a[i] = cut16(a[i + 1] - product_m<AVR>(k[i + 1], b[i], wrapped));
+    for (int i = 9; i >= 2; i--)
+        a[i] = cut16(a[i + 1] - product_m<AVR>(k[i + 1], b[i], wrapped));
     a[1] = cut16(a[2] - product_h(k[2], b[1]));
     a[0] = cut16(a[1] - product_h(k[1], b[0]));
 #pragma GCC unroll 7
-    for (int i = 9; i >= 3; i--) b[i] = cut16(b[i - 1] + product_m<AVR>(k[i], a[i - 1], wrapped));
+    for (int i = 9; i >= 3; i--)
+        b[i] = cut16(b[i - 1] + product_m<AVR>(k[i], a[i - 1], wrapped));
     b[2] = cut16(b[1] + product_h(k[2], a[1]));
     b[1] = cut16(b[0] + product_h(k[1], a[0]));
     b[0] = a[0];
@@ -64,7 +68,8 @@ bool at_rest(const TalkieVoice& v) {
 template <bool AVR>
 void play_frame(TalkieVoice& voice, int16_t* lattice, uint8_t* bytes, FrameMarks* marks) {
     if (at_rest(voice)) {
-        for (int n = 0; n < TALKIE_FRAME_TICKS; n++) excitation(voice);
+        for (int n = 0; n < TALKIE_FRAME_TICKS; n++)
+            excitation(voice);
         if (lattice) std::fill(lattice, lattice + TALKIE_FRAME_TICKS, int16_t{0});
         if (bytes) std::fill(bytes, bytes + TALKIE_FRAME_TICKS, talkie_output_byte(0));
         return;
@@ -104,7 +109,7 @@ struct BitReader {
     }
 };
 
-}  // namespace
+} // namespace
 
 void talkie_voice_start(TalkieVoice& voice, bool avr) {
     voice = TalkieVoice{};
@@ -119,7 +124,8 @@ void talkie_voice_set_frame(TalkieVoice& voice, const LpcFrame& frame) {
     }
     if (energy == STOP_ENERGY) {
         voice.energy = 0;
-        for (int i = 1; i <= 10; i++) voice.k[i] = 0;
+        for (int i = 1; i <= 10; i++)
+            voice.k[i] = 0;
         return;
     }
     voice.energy = TALKIE_ENERGY[energy];
@@ -127,7 +133,8 @@ void talkie_voice_set_frame(TalkieVoice& voice, const LpcFrame& frame) {
     voice.period = TALKIE_PITCH[pitch];
     if (frame.repeat & 1) return;
     const int last = pitch == 0 ? 4 : 10;
-    for (int i = 1; i <= last; i++) voice.k[i] = TALKIE_K[i][frame.k[i] & K_MAX[i]];
+    for (int i = 1; i <= last; i++)
+        voice.k[i] = TALKIE_K[i][frame.k[i] & K_MAX[i]];
 }
 
 int32_t talkie_voice_tick(TalkieVoice& voice, int32_t* overflowed) {
@@ -155,7 +162,8 @@ int64_t talkie_read_frame(const uint8_t* bytes, int64_t length, int64_t bit, Lpc
     frame.pitch = in.read(6);
     if (frame.repeat) return in.bit;
     const int last = frame.pitch == 0 ? 4 : 10;
-    for (int i = 1; i <= last; i++) frame.k[i] = in.read(K_BITS[i]);
+    for (int i = 1; i <= last; i++)
+        frame.k[i] = in.read(K_BITS[i]);
     return in.bit;
 }
 
@@ -177,7 +185,8 @@ ModelRender talkie_play(TalkieVoice& voice, const uint8_t* bytes, int64_t length
         talkie_voice_frame(voice, frame, nullptr, s, &marks);
         out.frames.push_back(marks);
         if (volume != 4)
-            for (int n = 0; n < TALKIE_FRAME_TICKS; n++) s[n] = static_cast<uint8_t>(128 + (s[n] - 128) * volume / 4);
+            for (int n = 0; n < TALKIE_FRAME_TICKS; n++)
+                s[n] = static_cast<uint8_t>(128 + (s[n] - 128) * volume / 4);
     } while (frame.energy != STOP_ENERGY);
     return out;
 }

@@ -28,21 +28,21 @@
 #include "chain/chain_format.h"
 #include "hardware/playback_model.h"
 
-inline constexpr int TALKIE_FRAME_TICKS = 200;  // ticks per frame (25 ms at 8000 Hz)
+inline constexpr int TALKIE_FRAME_TICKS = 200; // ticks per frame (25 ms at 8000 Hz)
 inline constexpr int TALKIE_RATE = 8000;
-inline constexpr int32_t TALKIE_FULL_SCALE = 512;  // |a0| from which the output byte wraps
+inline constexpr int32_t TALKIE_FULL_SCALE = 512; // |a0| from which the output byte wraps
 inline constexpr uint32_t TALKIE_NOISE_TAPS = 0xB800;
 
 // Everything the player carries from tick to tick. A plain value: copy it to try a frame
 // and keep the original.
 struct TalkieVoice {
-    int32_t energy = 0;   // E, excitation amplitude 0..161
-    int32_t period = 0;   // P, pitch period in ticks; 0 = unvoiced
-    int32_t k[11] = {};   // K1..K10 on the player's scales (hardware/talkie_tables.h); k[0] unused
-    int32_t b[10] = {};   // lattice state b0..b9, signed 16-bit values
-    int32_t counter = 0;  // c, period counter 0..255
-    uint32_t noise = 1;   // r, 16-bit noise register
-    bool avr = true;      // 16-bit products (8-bit AVR board) or exact ones (32-bit board)
+    int32_t energy = 0;  // E, excitation amplitude 0..161
+    int32_t period = 0;  // P, pitch period in ticks; 0 = unvoiced
+    int32_t k[11] = {};  // K1..K10 on the player's scales (hardware/talkie_tables.h); k[0] unused
+    int32_t b[10] = {};  // lattice state b0..b9, signed 16-bit values
+    int32_t counter = 0; // c, period counter 0..255
+    uint32_t noise = 1;  // r, 16-bit noise register
+    bool avr = true;     // 16-bit products (8-bit AVR board) or exact ones (32-bit board)
 };
 
 // The state after reset: E = P = c = 0, K and b all 0, r = 1.
@@ -58,9 +58,13 @@ void talkie_voice_set_frame(TalkieVoice& voice, const LpcFrame& frame);
 int32_t talkie_voice_tick(TalkieVoice& voice, int32_t* overflowed);
 
 // The byte the player writes for lattice output a0.
-inline uint8_t talkie_output_byte(int32_t a0) { return static_cast<uint8_t>((a0 >> 2) + 128); }
+inline uint8_t talkie_output_byte(int32_t a0) {
+    return static_cast<uint8_t>((a0 >> 2) + 128);
+}
 
-inline bool talkie_wraps(int32_t a0) { return a0 < -TALKIE_FULL_SCALE || a0 >= TALKIE_FULL_SCALE; }
+inline bool talkie_wraps(int32_t a0) {
+    return a0 < -TALKIE_FULL_SCALE || a0 >= TALKIE_FULL_SCALE;
+}
 
 // Applies `frame`, then plays its 200 ticks. Writes a0 to lattice[0..199] and the output
 // byte to bytes[0..199] where those are not null; adds the ticks' wraps, overflows and

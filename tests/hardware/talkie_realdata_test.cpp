@@ -32,7 +32,7 @@ std::map<std::string, ChainResult> render_all() {
     return out;
 }
 
-}  // namespace
+} // namespace
 
 TEST(TalkieRealChains, WrapAndOverflowFigures) {
     std::map<std::string, ChainResult> all = render_all();
@@ -47,8 +47,10 @@ TEST(TalkieRealChains, WrapAndOverflowFigures) {
         // N = 200 (F + 1): frames of 200 samples, the stop frame's last and all 128.
         ASSERT_EQ(a.samples.size(), 200 * a.frames.size());
         ASSERT_EQ(a.frame_start.size(), a.frames.size());
-        for (size_t f = 0; f < a.frames.size(); f++) EXPECT_EQ(a.frame_start[f], static_cast<int32_t>(200 * f));
-        EXPECT_EQ(std::vector<uint8_t>(a.samples.end() - 200, a.samples.end()), std::vector<uint8_t>(200, 128));
+        for (size_t f = 0; f < a.frames.size(); f++)
+            EXPECT_EQ(a.frame_start[f], static_cast<int32_t>(200 * f));
+        EXPECT_EQ(std::vector<uint8_t>(a.samples.end() - 200, a.samples.end()),
+                  std::vector<uint8_t>(200, 128));
         EXPECT_EQ(r.b32.samples.size(), a.samples.size());
 
         int samples = 0, frames = 0, overflows = 0;
@@ -58,7 +60,8 @@ TEST(TalkieRealChains, WrapAndOverflowFigures) {
             overflows += m.overflowed;
             EXPECT_EQ(m.clipped, 0);
         }
-        for (const FrameMarks& m : r.b32.frames) EXPECT_EQ(m.overflowed, 0);
+        for (const FrameMarks& m : r.b32.frames)
+            EXPECT_EQ(m.overflowed, 0);
         wrapping_chains += samples > 0;
         wrapped_samples += samples;
         wrapped_frames += frames;
@@ -72,7 +75,8 @@ TEST(TalkieRealChains, WrapAndOverflowFigures) {
     EXPECT_EQ(differing, std::vector<std::string>{"spt_GOODBYE"});
 
     int draw = 0;
-    for (const FrameMarks& m : all.at("spt_DRAW").avr.frames) draw += m.wrapped;
+    for (const FrameMarks& m : all.at("spt_DRAW").avr.frames)
+        draw += m.wrapped;
     EXPECT_EQ(draw, 429);
 
     // spt_GOODBYE: 66 wrapped samples in frames 11-14 on AVR, 2 in frame 11 on a 32-bit board.
@@ -93,5 +97,6 @@ TEST(TalkieRealChains, WrapAndOverflowFigures) {
     EXPECT_EQ(avr_total, 66);
     EXPECT_EQ(b32_total, 2);
     ASSERT_GE(bye.avr.frames.size(), 14u);
-    for (int frame = 11; frame <= 14; frame++) EXPECT_GT(bye.avr.frames[frame - 1].wrapped, 0) << "frame " << frame;
+    for (int frame = 11; frame <= 14; frame++)
+        EXPECT_GT(bye.avr.frames[frame - 1].wrapped, 0) << "frame " << frame;
 }

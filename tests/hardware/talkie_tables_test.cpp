@@ -31,7 +31,8 @@ TEST(TalkieTables, FollowTheSharedTableFile) {
 
     auto pitch = t5220["pitch"].numbers();
     ASSERT_EQ(pitch.size(), 64u);
-    for (int i = 0; i < 64; i++) EXPECT_EQ(TALKIE_PITCH[i], pitch[i]) << "pitch " << i;
+    for (int i = 0; i < 64; i++)
+        EXPECT_EQ(TALKIE_PITCH[i], pitch[i]) << "pitch " << i;
 
     ASSERT_EQ(t5220["k"].items.size(), 10u);
     for (int k = 1; k <= 10; k++) {
@@ -45,14 +46,17 @@ TEST(TalkieTables, FollowTheSharedTableFile) {
                 EXPECT_EQ(TALKIE_K[k][j], values[j] / 4) << "k" << k << "[" << j << "]";
             }
         }
-        for (int j = K_MAX[k] + 1; j < 32; j++) EXPECT_EQ(TALKIE_K[k][j], 0);
+        for (int j = K_MAX[k] + 1; j < 32; j++)
+            EXPECT_EQ(TALKIE_K[k][j], 0);
     }
 
     auto chirp = root["variants"]["tms5200"]["chirp"].numbers();
     ASSERT_GE(chirp.size(), static_cast<size_t>(TALKIE_CHIRP_SIZE));
-    for (int i = 0; i < TALKIE_CHIRP_SIZE; i++) EXPECT_EQ(TALKIE_CHIRP[i], chirp[i]) << "chirp " << i;
-    for (size_t i = TALKIE_CHIRP_SIZE; i < chirp.size(); i++) EXPECT_EQ(chirp[i], 0) << "chirp " << i;
-    EXPECT_NE(t5220["chirp"].numbers()[1], TALKIE_CHIRP[1]);  // not the TMS5220's own chirp
+    for (int i = 0; i < TALKIE_CHIRP_SIZE; i++)
+        EXPECT_EQ(TALKIE_CHIRP[i], chirp[i]) << "chirp " << i;
+    for (size_t i = TALKIE_CHIRP_SIZE; i < chirp.size(); i++)
+        EXPECT_EQ(chirp[i], 0) << "chirp " << i;
+    EXPECT_NE(t5220["chirp"].numbers()[1], TALKIE_CHIRP[1]); // not the TMS5220's own chirp
 }
 
 // The products' bounds: K3..K10 fit 8 signed bits, K1, K2 times a 16-bit state fit 32 bits.
@@ -62,6 +66,8 @@ TEST(TalkieTables, FitThePlayersWidths) {
             EXPECT_GE(TALKIE_K[k][j], k <= 2 ? -32768 : -128);
             EXPECT_LE(TALKIE_K[k][j], k <= 2 ? 32767 : 127);
         }
-    for (int i = 1; i < 64; i++) EXPECT_LT(TALKIE_PITCH[i], 256);  // the 8-bit period counter
-    for (int i = 0; i < TALKIE_CHIRP_SIZE; i++) EXPECT_GE(TALKIE_CHIRP[i], 0);
+    for (int i = 1; i < 64; i++)
+        EXPECT_LT(TALKIE_PITCH[i], 256); // the 8-bit period counter
+    for (int i = 0; i < TALKIE_CHIRP_SIZE; i++)
+        EXPECT_GE(TALKIE_CHIRP[i], 0);
 }
