@@ -31,21 +31,22 @@ void update_slot(ChipVoice& v, int p, int shift) {
 
 // The lattice pass of one sample for excitation e. Sums are kept wide; each value is
 // reduced to 15 bits where it enters a multiply and at the output, and `wrapped` is set
-// when one of them lay outside -16384..16383. Returns y before reduction.
+// when one of them lay outside -16384..16383 (v + 16384, unsigned, then passes 32767: the
+// values are ORed together and tested once). Returns y before reduction.
 inline int32_t lattice(ChipVoice& v, int32_t e, bool& wrapped) {
     int32_t u[11];
     u[10] = (v.energy_prev * (e * 64)) >> 9;  // m(E_prev, 64 e): never wraps (|64 e| <= 8192)
-    bool out = false;
+    uint32_t seen = 0;
     for (int i = 9; i >= 0; i--) {
-        out |= chip_outside15(v.b[i]);
+        seen |= static_cast<uint32_t>(v.b[i] + 16384);
         u[i] = u[i + 1] - ((v.k[i] * chip_wrap15(v.b[i])) >> 9);
     }
     for (int i = 8; i >= 0; i--) {
-        out |= chip_outside15(u[i]);
+        seen |= static_cast<uint32_t>(u[i] + 16384);
         v.b[i + 1] = v.b[i] + ((v.k[i] * chip_wrap15(u[i])) >> 9);
     }
     v.b[0] = u[0];
-    wrapped = out;
+    wrapped = seen > 32767u;
     return u[0];
 }
 
