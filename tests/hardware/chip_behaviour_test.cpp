@@ -2,6 +2,7 @@
 // end of speech, and the voice as a copyable value.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <vector>
 
 #include "hardware/chip_voice.h"
@@ -191,6 +192,22 @@ TEST(ChipBehaviour, EndOfDataPerFamily) {
     // No data: a 52xx parses a silence frame and ends; a 51xx a stop frame.
     EXPECT_EQ(chip_render(ChipId::tms5200, nullptr, 0, 4).samples.size(), 200u);
     EXPECT_EQ(chip_render(ChipId::cd2801, nullptr, 0, 4).samples.size(), 200u);
+}
+
+// Any bytes end speech on every chip, with a frame every 200 samples after the lead-in and
+// 176 samples for the last.
+TEST(ChipBehaviour, AnyBytesEndWithWholeFrames) {
+    std::mt19937 random(22);
+    for (ChipId chip : CHIP_ORDER) {
+        for (int n = 0; n < 40; n++) {
+            std::vector<uint8_t> bytes(random() % 200);
+            for (uint8_t& b : bytes) b = static_cast<uint8_t>(random());
+            ModelRender r = render_bytes(chip, bytes);
+            ASSERT_FALSE(r.frames.empty());
+            ASSERT_EQ(r.samples.size(), 200 * r.frames.size()) << chip_name(chip) << " " << n;
+            for (size_t i = 0; i < r.frames.size(); i++) ASSERT_EQ(r.frame_start[i], int32_t(24 + 200 * i));
+        }
+    }
 }
 
 // Volume scales the DAC code around 128, truncating toward zero; 4 is the chip's own code.

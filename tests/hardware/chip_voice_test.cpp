@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <vector>
 
 #include "hardware/chip_arith.h"
@@ -65,6 +66,22 @@ TEST(ChipVoice, LoudFrameClipsAndWraps) {
     EXPECT_EQ(y[222] + 32768, 16580);
     EXPECT_EQ(marks[0].wrapped + marks[1].wrapped, 11);
     EXPECT_GE(marks[0].peak, 16580);
+}
+
+// A voiced frame of energy 14 with random K indices wraps about once in four on the tms5220.
+TEST(ChipVoice, LoudRandomFramesWrapAboutOnceInFour) {
+    std::mt19937 random(4);
+    int wrapping = 0;
+    const int n = 400;
+    for (int i = 0; i < n; i++) {
+        LpcFrame f = chip_frame(14, 0, 1 + int(random() % 63));
+        for (int k = 1; k <= 10; k++) f.k[k] = int(random() % unsigned(K_MAX[k] + 1));
+        std::vector<FrameMarks> marks;
+        play_frames(ChipId::tms5220, {f, chip_frame(15, 0, 0)}, &marks);
+        wrapping += marks[0].wrapped + marks[1].wrapped > 0;
+    }
+    EXPECT_GT(wrapping * 100, 20 * n);
+    EXPECT_LT(wrapping * 100, 30 * n);
 }
 
 }  // namespace
