@@ -29,11 +29,12 @@ void update_slot(ChipVoice& v, int p, int shift) {
     if (p == 0 && v.t == CHIP_IP0_ENERGY) v.pitch_zero = false;
 }
 
-// The lattice pass of one sample for excitation e. The coefficient operands need no
-// 10-bit wrap: tables and interpolation keep them within -512..511. Sums are kept wide; each value is
-// reduced to 15 bits where it enters a multiply and at the output, and `wrapped` is set
-// when one of them lay outside -16384..16383 (v + 16384, unsigned, then passes 32767: the
-// values are ORed together and tested once). Returns y before reduction.
+// The lattice pass of one sample for excitation e. Sums are kept wide (b included, from
+// one sample to the next); each value is reduced to 15 bits where it enters a multiply and
+// at the output, and `wrapped` is set when one of them lay outside -16384..16383 (then
+// v + 16384 taken unsigned passes 32767: the values are ORed together and tested once).
+// The coefficient operands need no 10-bit wrap: tables and interpolation keep them within
+// -512..511. Returns y before reduction.
 inline int32_t lattice(ChipVoice& v, int32_t e, bool& wrapped) {
     int32_t u[11];
     u[10] = (v.energy_prev * (e * 64)) >> 9;  // m(E_prev, 64 e): never wraps (|64 e| <= 8192)

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -49,8 +50,6 @@ TEST(ChipVoice, LoudFrameClipsAndWraps) {
     ModelRender r = render_bytes(ChipId::tms5220, chain);
     std::vector<int> d = dac_codes(r);
     ASSERT_EQ(d.size(), 400u);
-    for (size_t i = 0; i < 207; i++) ASSERT_LT(std::abs(d[i]), 127) << i;
-    EXPECT_EQ(std::abs(d[207]) >= 127, true);
     EXPECT_EQ(d[221], 127);
     EXPECT_EQ(d[222], -128);
     ASSERT_EQ(r.frames.size(), 2u);
@@ -63,6 +62,9 @@ TEST(ChipVoice, LoudFrameClipsAndWraps) {
         play_frames(ChipId::tms5220, {chip_frame(14, 0, 46, {6, 20, 0, 4, 11, 0, 4, 4, 4, 0}), chip_frame(15, 0, 0)}, &marks);
     ASSERT_EQ(y.size(), 400u);
     EXPECT_EQ(y[222], -16188);
+    auto clips = [](int16_t v) { return v < -2048 || v > 2047; };
+    EXPECT_EQ(std::find_if(y.begin(), y.end(), clips) - y.begin(), 207);
+    EXPECT_EQ(std::count_if(y.begin(), y.end(), clips), 104);
     EXPECT_EQ(y[222] + 32768, 16580);
     EXPECT_EQ(marks[0].wrapped + marks[1].wrapped, 11);
     EXPECT_GE(marks[0].peak, 16580);
