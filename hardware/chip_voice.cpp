@@ -39,10 +39,12 @@ inline int32_t lattice(ChipVoice& v, int32_t e, bool& wrapped) {
     int32_t u[11];
     u[10] = (v.energy_prev * (e * 64)) >> 9;  // m(E_prev, 64 e): never wraps (|64 e| <= 8192)
     uint32_t seen = 0;
+#pragma GCC unroll 10
     for (int i = 9; i >= 0; i--) {
         seen |= static_cast<uint32_t>(v.b[i] + 16384);
         u[i] = u[i + 1] - ((v.k[i] * chip_wrap15(v.b[i])) >> 9);
     }
+#pragma GCC unroll 9
     for (int i = 8; i >= 0; i--) {
         seen |= static_cast<uint32_t>(u[i] + 16384);
         v.b[i + 1] = v.b[i] + ((v.k[i] * chip_wrap15(u[i])) >> 9);
