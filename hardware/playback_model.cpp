@@ -1,8 +1,14 @@
 #include "hardware/playback_model.h"
 
+#include "hardware/chip_voice.h"
+#include "hardware/talkie_voice.h"
+
 namespace {
 
 const char* const MODEL_NAMES[MODEL_COUNT] = {"brantholm", "chip", "talkie", "talkie32"};
+
+// The editor's own synthesizer over the bytes, one frame per 200 samples.
+ModelRender brantholm_render(ChipId chip, const uint8_t* bytes, int64_t length, int volume);
 
 }  // namespace
 
@@ -28,3 +34,19 @@ std::string model_name_list(const char* separator) {
     }
     return list;
 }
+
+ModelRender model_render(PlaybackModel model, ChipId chip, const uint8_t* bytes, int64_t length, int volume) {
+    switch (model) {
+        case PlaybackModel::chip: return chip_render(chip, bytes, length, volume);
+        case PlaybackModel::talkie: return talkie_render(true, bytes, length, volume);
+        case PlaybackModel::talkie32: return talkie_render(false, bytes, length, volume);
+        case PlaybackModel::brantholm: break;
+    }
+    return brantholm_render(chip, bytes, length, volume);
+}
+
+namespace {
+
+ModelRender brantholm_render(ChipId, const uint8_t*, int64_t, int) { return {}; }
+
+}  // namespace

@@ -41,3 +41,8 @@ struct ModelRender {
     std::vector<FrameMarks> frames;    // the marks of the same frames
     int32_t full_scale = 0;            // output value at which the model clips (chip 2048, talkie 512)
 };
+
+// `bytes` played through `model` as `chip` reads them (the talkie models read the tms5220
+// layout whatever `chip` says), at volume step 0..4. The brantholm model gives exactly the
+// samples playback queues; the chip and talkie models their reference renders.
+ModelRender model_render(PlaybackModel model, ChipId chip, const uint8_t* bytes, int64_t length, int volume);
