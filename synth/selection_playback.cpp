@@ -59,16 +59,21 @@ void play_frames(int first, int last, ChipId chip) {
     first = std::clamp(first, 0, frames == 0 ? 0 : top);
     last = std::clamp(last, first, frames == 0 ? 0 : top);
 
-    // The state a playback from the first byte has at frame `first`.
-    synth_params = SynthParams{};
-    lattice_state = LatticeState{};
+    // The state a playback from the first byte has at frame `first`, on a voice that then
+    // becomes playback's (its noise is playback's too: the C library's generator).
+    SynthVoice start;
+    start.noise = VoiceNoise::shared();
+    start.chip = chip;
     pass_chip = chip;
     reader = ChainFrameReader(chain_buffer.bytes, chain_buffer.chain_length, chip);
-    uint8_t scratch[FRAME_SAMPLES];
+    int32_t scratch[FRAME_SAMPLES];
     for (int i = 0; i < first; i++) {
-        decode_next();
-        synth_frame(scratch);
+        int repeat, pitch, k[11];
+        int energy = reader.next_frame(repeat, pitch, k);
+        start.set_targets(energy, repeat, pitch, k);
+        start.frame(scratch);
     }
+    playback_voice = start;
     next = first;
     end = last + 1;
     hand_over();

@@ -4,7 +4,6 @@
 #include "synth/chip_tables.h"
 
 SpeechFifo speech_fifo;
-SynthParams synth_params;
 
 int fifo_read_byte() {
     int value = static_cast<int8_t>(speech_fifo.ring[speech_fifo.read_index]);
@@ -56,21 +55,6 @@ void decode_frame(ChipId chip) {
 }
 
 void set_frame_targets(int energy, int repeat, int pitch, const int* k, ChipId chip) {
-    const ChipTables& t = chip_tables(chip);
-    SynthParams& p = synth_params;
-    p.chip = t.chip;
-    bool speaking = energy >= 1 && energy <= 14;
-    p.prev_energy = p.new_energy;
-    p.prev_pitch = p.new_pitch;
-    for (int i = 0; i <= 10; i++) p.prev_k[i] = p.new_k[i];
-
-    p.new_energy = t.energy[energy];
-    p.new_pitch = t.pitch[pitch];
-    if (!speaking)
-        for (int i = 0; i <= 10; i++) p.new_k[i] = 0;
-    // A repeated frame (and every non-speaking one) keeps the k targets of the frame
-    // before it, or the cleared ones.
-    if (!speaking || repeat == 1) return;
-    for (int i = 1; i <= 4; i++) p.new_k[i] = t.k[i][k[i]];
-    for (int i = 5; i <= 10; i++) p.new_k[i] = pitch != 0 ? t.k[i][k[i]] : 0;
+    playback_voice.chip = chip;
+    playback_voice.set_targets(energy, repeat, pitch, k);
 }
