@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "chain/chain_format.h"
-#include "synth/chain_frames.h"
+#include "chain/bit_io.h"
 #include "synth/chip_tables.h"
 #include "synth/coefficient_tables.h"
 #include "synth/synth_voice.h"
@@ -60,13 +60,13 @@ void analyse_chain(const uint8_t* bytes, int length, int rate, int volume, Chain
     voice.chip = chip;
 
     // Every frame's fields and targets first: they tell where the chain changed.
-    ChainFrameReader reader(bytes, length, chip);
+    BitReader reader(bytes, length);
     std::vector<FrameTrack>& tracks = out.frames;
     tracks.reserve(static_cast<size_t>(length) * 8 / 11 + 2);
     for (;;) {
-        int repeat, pitch, k[11];
-        int energy = reader.next_frame(repeat, pitch, k);
-        voice.set_targets(energy, repeat, pitch, k);
+        const LpcFrame f = reader.read_frame(chip);
+        const int energy = f.energy, repeat = f.repeat, pitch = f.pitch;
+        voice.set_targets(f);
         FrameTrack t{};
         t.energy_index = energy;
         t.energy = energy == STOP_ENERGY ? 0 : tables.energy[energy];
@@ -110,9 +110,8 @@ void analyse_chain(const uint8_t* bytes, int length, int rate, int volume, Chain
         }
     }
 
-    reader = ChainFrameReader(bytes, length, chip);
-    int repeat, pitch, k[11];
-    for (size_t j = 0; j < from; j++) reader.next_frame(repeat, pitch, k);
+    reader = BitReader(bytes, length);
+    for (size_t j = 0; j < from; j++) reader.read_frame(chip);
     for (size_t j = from; j < n; j++) {
         FrameStart start{voice.params, voice.lattice};
         // Once the state and every later frame are those of `before`, so is the rest.
@@ -125,8 +124,7 @@ void analyse_chain(const uint8_t* bytes, int length, int rate, int volume, Chain
             break;
         }
         out.starts[j] = start;
-        int energy = reader.next_frame(repeat, pitch, k);
-        voice.set_targets(energy, repeat, pitch, k);
+        voice.set_targets(reader.read_frame(chip));
         uint8_t* s = out.samples.data() + j * FRAME_SAMPLES;
         // Noise is drawn only where the pitch is or goes to 0.
         if (voice.params.prev_pitch == 0 || voice.params.new_pitch == 0) voice.noise.reseed(frame_seed(j));
