@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "encoder/fft.h"
+#include "fft/fft.h"
 #include "encoder/lpc_math.h"
 #include "synth/coefficient_tables.h"
 
