@@ -55,6 +55,7 @@ struct VoiceNoise {
     void reseed(unsigned seed);
     // The next draw of the additive generator: 0..2^31 - 1, as std::rand() returns it.
     int32_t next_additive();
+    // +64 or -64 from this generator; a shared one calls std::rand() (window thread).
     int pulse();
 };
 
@@ -65,19 +66,21 @@ struct SynthVoice {
     ChipId chip = ChipId::tms5220;  // whose tables the next target step reads
 
     // The pitch counter, the current targets and the filter memory to 0. The previous
-    // targets are left: the next target step overwrites them.
+    // targets are left: the next target step overwrites them. This voice only.
     void reset();
 
     // The decoder's target step for a frame's indices (k[1..10]; speaking frames are energy
     // 1..14; a repeated frame and every non-speaking one keep the k targets or clear them):
-    // the current targets become the previous ones and the frame's become current.
+    // the current targets become the previous ones and the frame's become current, read
+    // through `chip`'s tables. This voice only.
     void set_targets(int energy, int repeat, int pitch, const int* k);
     // The same for a frame as the decoder reads it from bytes: a non-speaking frame counts
     // as repeated and unvoiced whatever its other fields hold.
     void set_targets(const LpcFrame& frame);
 
-    // Synthesizes the frame whose targets were set last. Each returns the samples that
-    // reached the clip level (|u| >= CLIP_LEVEL).
+    // Synthesizes the frame whose targets were set last, moving the lattice, the pitch
+    // counter and the noise on. Each returns the samples that reached the clip level
+    // (|u| >= CLIP_LEVEL). This voice only, except that a shared noise draws std::rand().
     //   u[0..199]: the lattice output limited to +-CLIP_LEVEL.
     int frame(int32_t* u);
     //   out[0..199]: unsigned 8-bit samples centred on 128 at volume step 0..4 (u * volume / 2048).
@@ -85,6 +88,6 @@ struct SynthVoice {
     //   out[0..199]: u / CLIP_LEVEL, the encoder's input scale.
     int frame(float* out);
 
-    // The last target step was the stop frame's.
+    // The last target step was the stop frame's. This voice only.
     bool ended() const;
 };
