@@ -13,12 +13,14 @@ void cursor_start(int32_t pos) {
     chain_cursor.chain_pos = pos;
     chain_cursor.bit_count = 0;
     chain_cursor.shift = 0;
+    chain_cursor.read_bit = int64_t{pos} * 8;
 }
 
 // The cursor as a reader leaves it `bit` bits from byte 0: the byte holding that bit
 // loaded (the load index stops at the end of the stored bytes' room).
 void cursor_to_bit(int64_t bit) {
     ChainCursor& c = chain_cursor;
+    c.read_bit = bit;
     c.bit_count = static_cast<int32_t>(bit % 8);
     const int64_t next = (bit + 7) / 8;
     c.chain_pos = static_cast<int32_t>(next < CHAIN_CAPACITY ? next : CHAIN_CAPACITY);
@@ -30,7 +32,7 @@ void cursor_to_bit(int64_t bit) {
     }
 }
 
-BitReader cursor_reader() { return BitReader(chain_buffer.bytes, chain_buffer.chain_length, chain_bits_read()); }
+BitReader cursor_reader() { return BitReader(chain_buffer.bytes, chain_buffer.chain_length, chain_cursor.read_bit); }
 
 // A frame as a row holds it: a non-speaking frame with repeat 1.
 LpcFrame as_row(LpcFrame f) {

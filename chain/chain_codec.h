@@ -14,6 +14,7 @@ struct ChainCursor {
     int32_t chain_pos;  // byte index 0..65,536: the next byte to load or to store
     int32_t bit_count;  // bits taken from (or put into) the shift register, 0..8
     int32_t shift;      // the byte being read or assembled
+    int64_t read_bit;   // the reader's bits from byte 0 (where the next field starts)
 };
 
 extern ChainCursor chain_cursor;
