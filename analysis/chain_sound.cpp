@@ -1,14 +1,12 @@
 #include "analysis/chain_sound.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 #include "chain/chain_format.h"
-#include "synth/chain_frames.h"
+#include "chain/bit_io.h"
 #include "synth/chip_tables.h"
 #include "synth/coefficient_tables.h"
-#include "synth/frame_synth.h"
-#include "synth/speech_fifo.h"
+#include "synth/synth_voice.h"
 
 namespace {
 
@@ -58,23 +56,17 @@ void analyse_chain(const uint8_t* bytes, int length, int rate, int volume, Chain
     out.samples.clear();
     out.starts.clear();
 
-    // The synthesizer's own state goes back as it was: a playback may be waiting to resume.
-    const SynthParams saved_params = synth_params;
-    const LatticeState saved_lattice = lattice_state;
-    const int32_t saved_volume = volume_level.load();
-    const unsigned carry = static_cast<unsigned>(std::rand());
-    synth_params = SynthParams{};
-    lattice_state = LatticeState{};
-    volume_level = volume;
+    SynthVoice voice;
+    voice.chip = chip;
 
     // Every frame's fields and targets first: they tell where the chain changed.
-    ChainFrameReader reader(bytes, length, chip);
+    BitReader reader(bytes, length);
     std::vector<FrameTrack>& tracks = out.frames;
     tracks.reserve(static_cast<size_t>(length) * 8 / 11 + 2);
     for (;;) {
-        int repeat, pitch, k[11];
-        int energy = reader.next_frame(repeat, pitch, k);
-        set_frame_targets(energy, repeat, pitch, k, chip);
+        const LpcFrame f = reader.read_frame(chip);
+        const int energy = f.energy, repeat = f.repeat, pitch = f.pitch;
+        voice.set_targets(f);
         FrameTrack t{};
         t.energy_index = energy;
         t.energy = energy == STOP_ENERGY ? 0 : tables.energy[energy];
@@ -83,13 +75,13 @@ void analyse_chain(const uint8_t* bytes, int length, int rate, int volume, Chain
         t.pitch_period = speaking ? tables.pitch[pitch] : 0;
         t.pitch_hz = t.pitch_period > 0 ? static_cast<float>(rate) / static_cast<float>(t.pitch_period + 1) : 0.0f;
         t.kind = kind_of(energy, repeat, pitch);
-        for (int i = 0; i <= 10; i++) t.k_target[i] = synth_params.new_k[i];
+        for (int i = 0; i <= 10; i++) t.k_target[i] = voice.params.new_k[i];
         tracks.push_back(t);
         if (energy == STOP_ENERGY) break;
     }
     const size_t n = tracks.size();
-    synth_params = SynthParams{};
-    lattice_state = LatticeState{};
+    voice.params = SynthParams{};
+    voice.lattice = LatticeState{};
 
     // What `before` still gives: a head of equal frames, a tail of equal frames.
     size_t head = 0, tail = 0;
@@ -113,18 +105,15 @@ void analyse_chain(const uint8_t* bytes, int length, int rate, int volume, Chain
         for (size_t i = 0; i < head; i++) tracks[i].clipped_samples = before->frames[i].clipped_samples;
         from = head < n ? head : n;
         if (from < n) {
-            synth_params = before->starts[from].params;
-            lattice_state = before->starts[from].lattice;
+            voice.params = before->starts[from].params;
+            voice.lattice = before->starts[from].lattice;
         }
     }
 
-    const int high = clip_sample_high(volume);
-    const int low = 256 - high;
-    reader = ChainFrameReader(bytes, length, chip);
-    int repeat, pitch, k[11];
-    for (size_t j = 0; j < from; j++) reader.next_frame(repeat, pitch, k);
+    reader = BitReader(bytes, length);
+    for (size_t j = 0; j < from; j++) reader.read_frame(chip);
     for (size_t j = from; j < n; j++) {
-        FrameStart start{synth_params, lattice_state};
+        FrameStart start{voice.params, voice.lattice};
         // Once the state and every later frame are those of `before`, so is the rest.
         if (reuse && j > from && j >= n - tail && same_state(start, before->starts[j])) {
             std::copy(before->samples.begin() + static_cast<std::ptrdiff_t>(j * FRAME_SAMPLES), before->samples.end(),
@@ -135,23 +124,16 @@ void analyse_chain(const uint8_t* bytes, int length, int rate, int volume, Chain
             break;
         }
         out.starts[j] = start;
-        int energy = reader.next_frame(repeat, pitch, k);
-        set_frame_targets(energy, repeat, pitch, k, chip);
+        voice.set_targets(reader.read_frame(chip));
         uint8_t* s = out.samples.data() + j * FRAME_SAMPLES;
         // Noise is drawn only where the pitch is or goes to 0.
-        if (synth_params.prev_pitch == 0 || synth_params.new_pitch == 0) std::srand(frame_seed(j));
-        synth_frame(s);
-        int clipped = 0;
-        if (volume > 0)
-            for (int i = 0; i < FRAME_SAMPLES; i++) clipped += (s[i] >= high || s[i] <= low);
-        tracks[j].clipped_samples = clipped;
+        if (voice.params.prev_pitch == 0 || voice.params.new_pitch == 0) voice.noise.reseed(frame_seed(j));
+        const int clipped = voice.frame(s, volume);
+        // At volume 0 every sample is 128: none reads as clipped.
+        tracks[j].clipped_samples = volume > 0 ? clipped : 0;
     }
     for (size_t j = 0; j < n; j++) tracks[j].first_sample = static_cast<int32_t>(j * FRAME_SAMPLES);
 
-    synth_params = saved_params;
-    lattice_state = saved_lattice;
-    volume_level = saved_volume;
-    std::srand(carry);
 }
 
 int frame_at_sample(const ChainSound& sound, int64_t sample) {

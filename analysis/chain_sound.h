@@ -6,8 +6,7 @@
 #include <vector>
 
 #include "chain/chip_variant.h"
-#include "synth/frame_synth.h"
-#include "synth/speech_fifo.h"
+#include "synth/synth_voice.h"
 
 enum class FrameKind : uint8_t { Silence, Unvoiced, Voiced, Repeat, Stop };
 
@@ -44,10 +43,10 @@ inline constexpr int ANALYSIS_VOLUME = 4;
 
 // Decodes `length` bytes as `chip` does (bytes past the end read as 0xFF, so a stop
 // frame always ends the speech) and runs the synthesizer over every frame: the samples are
-// those playback sends to the device, except that the unvoiced noise (std::rand) is seeded
-// anew for every frame from its index, so that a frame sounds the same wherever the chain
-// is edited. Uses the synthesizer's state, which it saves and gives back: call it on the
-// thread that plays.
+// those playback sends to the device, except that the unvoiced noise is seeded anew for
+// every frame from its index (the voice's additive generator), so that a frame sounds the
+// same wherever the chain is edited. Runs on a voice of its own: any thread, beside
+// playback.
 //
 // With `before`, an analysis of the chain before an edit (same rate, volume and chip), the
 // frames before the first changed one are taken from it, and so is everything from the

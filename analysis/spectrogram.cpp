@@ -1,11 +1,12 @@
 #include "analysis/spectrogram.h"
 
-#include <fftw3.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <mutex>
+#include <vector>
+
+#include "fft/fft.h"
 
 namespace {
 
@@ -21,43 +22,27 @@ inline float fast_log2(float x) {
     return exponent + poly;
 }
 
-// Planning is not thread-safe in FFTW; executing a plan is.
-std::mutex planner_lock;
-
 struct FftWork {
     int window;
+    RealFft fft;
     float* in;
-    fftwf_complex* out;
-    fftwf_plan plan;
     std::vector<float> hann;
     float cell_offset;  // cell of a power of 1
 
-    explicit FftWork(int n) : window(n), hann(static_cast<size_t>(n)) {
-        std::lock_guard<std::mutex> hold(planner_lock);
-        in = fftwf_alloc_real(static_cast<size_t>(n));
-        out = fftwf_alloc_complex(static_cast<size_t>(n / 2 + 1));
-        plan = fftwf_plan_dft_r2c_1d(n, in, out, FFTW_ESTIMATE);
+    explicit FftWork(int n) : window(n), fft(n), in(fft.input()), hann(static_cast<size_t>(n)) {
         for (int i = 0; i < n; i++) hann[static_cast<size_t>(i)] = 0.5f - 0.5f * std::cos(2.0f * 3.14159265358979f * (i + 0.5f) / n);
         // A full-scale sine peaks at window / 4 under the Hann window: that is 0 dB.
         float reference = n / 4.0f;
         cell_offset = (-20.0f * std::log10(reference) - SPECTRUM_DB_MIN) / SPECTRUM_DB_STEP;
     }
-    ~FftWork() {
-        std::lock_guard<std::mutex> hold(planner_lock);
-        fftwf_destroy_plan(plan);
-        fftwf_free(in);
-        fftwf_free(out);
-    }
-    FftWork(const FftWork&) = delete;
-    FftWork& operator=(const FftWork&) = delete;
 
     void transform(uint8_t* cells, int bins) {
-        fftwf_execute(plan);
+        fft.run();
         // cell = (10 log10 p - DB_MIN) / STEP, 10 log10 p = 3.0103 log2 p.
         constexpr float per_log2 = 3.01029996f / SPECTRUM_DB_STEP;
         for (int b = 0; b < bins; b++) {
             // The smallest power kept is far below the quietest cell.
-            float p = std::max(out[b][0] * out[b][0] + out[b][1] * out[b][1], 1e-30f);
+            float p = std::max(fft.power(b), 1e-30f);
             float cell = fast_log2(p) * per_log2 + cell_offset;
             cells[b] = static_cast<uint8_t>(std::clamp(cell + 0.5f, 0.0f, 255.0f));
         }

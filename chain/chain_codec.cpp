@@ -1,5 +1,6 @@
 #include "chain/chain_codec.h"
 
+#include "chain/bit_io.h"
 #include "chain/chain_format.h"
 #include "chain/frame_table.h"
 
@@ -12,6 +13,31 @@ void cursor_start(int32_t pos) {
     chain_cursor.chain_pos = pos;
     chain_cursor.bit_count = 0;
     chain_cursor.shift = 0;
+    chain_cursor.read_bit = int64_t{pos} * 8;
+}
+
+// The cursor as a reader leaves it `bit` bits from byte 0: the byte holding that bit
+// loaded (the load index stops at the end of the stored bytes' room).
+void cursor_to_bit(int64_t bit) {
+    ChainCursor& c = chain_cursor;
+    c.read_bit = bit;
+    c.bit_count = static_cast<int32_t>(bit % 8);
+    const int64_t next = (bit + 7) / 8;
+    c.chain_pos = static_cast<int32_t>(next < CHAIN_CAPACITY ? next : CHAIN_CAPACITY);
+    c.shift = 0;
+    if (c.bit_count != 0) {
+        const int64_t byte = bit / 8;
+        const int b = byte < chain_buffer.chain_length ? chain_buffer.bytes[byte] : 0xFF;
+        c.shift = b >> c.bit_count;
+    }
+}
+
+BitReader cursor_reader() { return BitReader(chain_buffer.bytes, chain_buffer.chain_length, chain_cursor.read_bit); }
+
+// A frame as a row holds it: a non-speaking frame with repeat 1.
+LpcFrame as_row(LpcFrame f) {
+    if (f.energy < 1 || f.energy > 14) f.repeat = 1;
+    return f;
 }
 
 }  // namespace
@@ -24,65 +50,36 @@ void chain_format_stop_row(int index) {
 }
 
 int chain_read_bits(int n) {
-    ChainCursor& c = chain_cursor;
-    int result = 0;
-    for (int i = 0; i < n; i++) {
-        if (c.bit_count == 0) {
-            c.shift = c.chain_pos < chain_buffer.chain_length ? chain_buffer.bytes[c.chain_pos] : 0xFF;
-            if (c.chain_pos < CHAIN_CAPACITY) c.chain_pos++;
-        }
-        result = (result << 1) | (c.shift & 1);
-        c.shift >>= 1;
-        c.bit_count = (c.bit_count + 1) % 8;
-    }
-    return result;
-}
-
-void chain_write_bits(int value, int n) {
-    ChainCursor& c = chain_cursor;
-    for (int bit = n - 1; bit >= 0; bit--) {
-        if (c.bit_count > 7) {
-            if (c.chain_pos > CHAIN_CAPACITY - 1) return;
-            chain_buffer.bytes[c.chain_pos] = static_cast<uint8_t>(c.shift);
-            c.shift = 0;
-            c.bit_count = 0;
-            c.chain_pos++;
-        }
-        c.shift >>= 1;
-        if ((value >> bit) & 1) c.shift |= 0x80;
-        c.bit_count++;
-    }
+    BitReader r = cursor_reader();
+    const int value = r.read(n);
+    cursor_to_bit(r.bit());
+    return value;
 }
 
 int chain_parse_frame(int index, ChipId chip) {
-    const int pitch_bits = chip_layout(chip).pitch_bits;
-    LpcFrame& f = lpc_frame;
-    f = LpcFrame{};
-    f.repeat = 1;
-    f.energy = chain_read_bits(4);
-    if (f.energy > 0 && f.energy < STOP_ENERGY) {
-        f.repeat = chain_read_bits(1);
-        f.pitch = chain_read_bits(pitch_bits);
-        if (f.repeat == 0) {
-            for (int i = 1; i <= 4; i++) f.k[i] = chain_read_bits(K_BITS[i]);
-            if (f.pitch != 0)
-                for (int i = 5; i <= 10; i++) f.k[i] = chain_read_bits(K_BITS[i]);
-        }
-    }
+    BitReader r = cursor_reader();
+    lpc_frame = as_row(r.read_frame(chip));
+    cursor_to_bit(r.bit());
     frame_format_row(index);
-    return f.energy;
+    return lpc_frame.energy;
 }
 
 namespace {
 
-// Parses into rows first, first + 1, ... up to the stop code or the last frame row.
+// Parses into rows first, first + 1, ... up to the stop code or the last frame row, from
+// the cursor on.
 void parse_rows_from(int first, ChipId chip) {
+    BitReader r = cursor_reader();
     for (int i = first; i < CHAIN_CAPACITY; i++) {
-        if (chain_parse_frame(i, chip) == STOP_ENERGY) {
+        lpc_frame = as_row(r.read_frame(chip));
+        frame_format_row(i);
+        if (lpc_frame.energy == STOP_ENERGY) {
             frame_table.frame_count = i;
+            cursor_to_bit(r.bit());
             return;
         }
     }
+    cursor_to_bit(r.bit());
     // The frame limit ended the parse: the end row still gets a stop frame.
     frame_table.frame_count = CHAIN_CAPACITY;
     chain_format_stop_row(CHAIN_CAPACITY);
@@ -129,8 +126,7 @@ int chain_rows_overflow(ChipId chip) {
 
 int chain_encode_all(ChipId chip) {
     if (!chain_is_open()) return 0;
-    const int pitch_bits = chip_layout(chip).pitch_bits;
-    cursor_start(0);
+    BitWriter w(chain_buffer.bytes, CHAIN_CAPACITY);
     int32_t bits = 0;
     int count = frame_table.frame_count;
     int dropped = 0;
@@ -143,17 +139,11 @@ int chain_encode_all(ChipId chip) {
             break;
         }
         bits += length;
-        chain_write_bits(f.energy, 4);
-        if (f.energy == 0) continue;
-        chain_write_bits(f.repeat, 1);
-        chain_write_bits(f.pitch, pitch_bits);
-        if (f.repeat != 0) continue;
-        for (int k = 1; k <= 4; k++) chain_write_bits(f.k[k], K_BITS[k]);
-        if (f.pitch == 0) continue;
-        for (int k = 5; k <= 10; k++) chain_write_bits(f.k[k], K_BITS[k]);
+        w.write_frame(f, chip);
     }
-    chain_write_bits(CHAIN_ENDING, CHAIN_ENDING_BITS);
-    chain_buffer.chain_length = chain_cursor.chain_pos;
+    w.write(CHAIN_ENDING, CHAIN_ENDING_BITS);
+    chain_buffer.chain_length = static_cast<int32_t>(w.stored());
+    cursor_start(chain_buffer.chain_length);
     return dropped;
 }
 
@@ -164,30 +154,14 @@ int64_t chain_bits_read() {
 }
 
 ChainEnd chain_scan_end(ChipId chip) {
-    const int pitch_bits = chip_layout(chip).pitch_bits;
     const int64_t stored_bits = int64_t{chain_buffer.chain_length} * 8;
-    int64_t bit = 0;
-    // Bits at and beyond the stored bytes read as 1, as the parser reads them.
-    auto read = [&](int n) {
-        int value = 0;
-        for (int i = 0; i < n; i++, bit++) {
-            int b = bit < stored_bits ? (chain_buffer.bytes[bit / 8] >> (bit % 8)) & 1 : 1;
-            value = (value << 1) | b;
-        }
-        return value;
-    };
+    BitReader r(chain_buffer.bytes, chain_buffer.chain_length);
     ChainEnd end{CHAIN_CAPACITY, false, 0, false};
     for (int i = 0; i < CHAIN_CAPACITY; i++) {
-        int energy = read(4);
-        if (energy == STOP_ENERGY) {
-            end = ChainEnd{i, true, bit, false};
+        if (r.read_frame(chip).energy == STOP_ENERGY) {
+            end = ChainEnd{i, true, r.bit(), false};
             break;
         }
-        if (energy == SILENCE_ENERGY) continue;
-        int repeat = read(1);
-        int pitch = read(pitch_bits);
-        if (repeat != 0) continue;
-        bit += pitch == 0 ? 18 : 39;
     }
     if (!end.stopped || end.stop_end_bit > stored_bits) return end;
     end.clean = true;

@@ -14,6 +14,7 @@ struct ChainCursor {
     int32_t chain_pos;  // byte index 0..65,536: the next byte to load or to store
     int32_t bit_count;  // bits taken from (or put into) the shift register, 0..8
     int32_t shift;      // the byte being read or assembled
+    int64_t read_bit;   // the reader's bits from byte 0 (where the next field starts)
 };
 
 extern ChainCursor chain_cursor;
@@ -24,11 +25,9 @@ extern int32_t append_offset;
 // 65,536 stored bytes.
 inline constexpr int32_t CHAIN_FRAME_BITS_MAX = 65536 * 8 + 8 - 12;
 
-// Reads an n-bit field (n = 1..6), most significant bit first.
+// Reads an n-bit field (n = 1..6) at the cursor, most significant bit first (chain/bit_io.h
+// holds the layout; the parse and the encoding go through it).
 int chain_read_bits(int n);
-// Writes the low n bits of value (n = 1..12), most significant first. A byte is stored
-// only when the bit after it arrives.
-void chain_write_bits(int value, int n);
 
 // Row `index` becomes the stop frame's row, as a parse leaves it (repeat 1, pitch 0).
 void chain_format_stop_row(int index);

@@ -15,7 +15,6 @@ const char* const LIBRARIES[] = {
     "SDL 2 (zlib)",
     "libsndfile (LGPL 2.1)",
     "libsoxr (LGPL 2.1)",
-    "KissFFT (BSD 3 clauses)",
     "FFTW 3 (GPL 2 or later)",
     "eSpeak NG (GPL 3 or later)",
 };

@@ -82,15 +82,14 @@ class Follower final : public QObject {
             return;
         }
         m_bytes.assign(chain_buffer.bytes, chain_buffer.bytes + chain_buffer.chain_length);
-        // The synthesizer's part here, on the thread that plays; the rest on a worker.
-        // From the frame the edit reached on, when the chain shown is the one edited.
-        ChainSound sound;
-        const ChainSound* edited = m_shown ? &m_shown->sound : nullptr;
-        analyse_chain(m_bytes.data(), static_cast<int>(m_bytes.size()), m_rate, ANALYSIS_VOLUME, sound, m_chip,
-                      edited);
+        // The whole analysis on a worker: the synthesizer's part runs on a voice of its own,
+        // from the frame the edit reached on when the chain shown is the one edited.
         m_busy = true;
         std::shared_ptr<const ChainAnalysis> before = m_shown;
-        m_worker = std::thread([this, before, sound = std::move(sound)]() mutable {
+        m_worker = std::thread([this, before, bytes = m_bytes, rate = m_rate, chip = m_chip] {
+            ChainSound sound;
+            analyse_chain(bytes.data(), static_cast<int>(bytes.size()), rate, ANALYSIS_VOLUME, sound, chip,
+                          before ? &before->sound : nullptr);
             auto next = std::make_shared<ChainAnalysis>();
             if (before && before->sound.rate == sound.rate && before->sound.chip == sound.chip) {
                 *next = *before;

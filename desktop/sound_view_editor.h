@@ -1,7 +1,6 @@
 // The sound view inside the editor's window, kept in step with the chain, the frame list
-// and the sound: the chain is analysed again after every change (the synthesizer's part
-// on the window thread, where playback runs; the spectrogram on a worker whose result is
-// posted back), a click or a drag in the view selects in the list and a list selection
+// and the sound: the chain is analysed again after every change (on a worker whose result
+// is posted back), a click or a drag in the view selects in the list and a list selection
 // is highlighted in the view, and a cursor follows the buffers the device hands back.
 #pragma once
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "encoder/fft.h"
+#include "fft/fft.h"
 #include "encoder/lpc_math.h"
 #include "synth/coefficient_tables.h"
 
@@ -181,26 +181,26 @@ double ClosedLoop::envelope_mismatch(const float* heard, const float* heard_next
     return sum / BANDS;
 }
 
-double ClosedLoop::error(const ProbeState& before, const LpcFrame& frame, const LpcFrame* next, int f) const {
+double ClosedLoop::error(const SynthVoice& before, const LpcFrame& frame, const LpcFrame* next, int f) const {
     return error(before, frame, next, f, true);
 }
 
-double ClosedLoop::spectral_error(const ProbeState& before, const LpcFrame& frame, const LpcFrame* next,
+double ClosedLoop::spectral_error(const SynthVoice& before, const LpcFrame& frame, const LpcFrame* next,
                                   int f) const {
     return error(before, frame, next, f, false);
 }
 
-double ClosedLoop::error(const ProbeState& before, const LpcFrame& frame, const LpcFrame* next, int f,
+double ClosedLoop::error(const SynthVoice& before, const LpcFrame& frame, const LpcFrame* next, int f,
                          bool envelopes) const {
-    ProbeState s = before;
+    SynthVoice s = before;
     float out[BLOCK], heard[BLOCK], heard_next[BLOCK];
-    probe_targets(s, frame);
-    probe_frame(s, out);
+    s.set_targets(frame);
+    s.frame(out);
     as_heard(out, heard);
     double e = block_distance(heard, f);
     if (next != nullptr) {
-        probe_targets(s, *next);
-        probe_frame(s, out);
+        s.set_targets(*next);
+        s.frame(out);
         as_heard(out, heard_next);
         e += block_distance(heard_next, f + 1);
     }
@@ -209,7 +209,7 @@ double ClosedLoop::error(const ProbeState& before, const LpcFrame& frame, const 
                    envelope_mismatch(heard, next != nullptr ? heard_next : nullptr, f);
 }
 
-LpcFrame ClosedLoop::refine(const ProbeState& before, const LpcFrame& start, const LpcFrame* next, int f,
+LpcFrame ClosedLoop::refine(const SynthVoice& before, const LpcFrame& start, const LpcFrame* next, int f,
                             const FrameAnalysis& analysis, const int* effect_k) const {
     if (!speaking(start)) return start;
     const double start_error = error(before, start, next, f);
@@ -273,8 +273,7 @@ void refine_closed_loop(std::vector<LpcFrame>& frames, const std::vector<float>&
                         const std::vector<FrameAnalysis>& analysis, bool allow_repeat, ChipId chip,
                         const std::function<void(double)>& progress) {
     ClosedLoop loop(samples);
-    ProbeState state;
-    state.chip = chip;
+    SynthVoice state = encoder_voice(chip);
     int effect_k[11] = {};
     bool effect_voiced = false, have_effect = false;
     float out[BLOCK];
@@ -304,13 +303,13 @@ void refine_closed_loop(std::vector<LpcFrame>& frames, const std::vector<float>&
             // silence or stop frame after it holds its targets through the whole block).
             const LpcFrame stop{STOP_ENERGY, 1, 0, {}};
             for (;;) {
-                ProbeState s = state;
-                probe_targets(s, best);
-                bool clipped = probe_frame(s, out);
+                SynthVoice s = state;
+                s.set_targets(best);
+                bool clipped = (s.frame(out) > 0);
                 LpcFrame after = next != nullptr ? *next : stop;
                 if (speaking(after)) after.energy = std::min(after.energy, best.energy);
-                probe_targets(s, after);
-                clipped = probe_frame(s, out) || clipped;
+                s.set_targets(after);
+                clipped = (s.frame(out) > 0) || clipped;
                 if (!clipped || best.energy <= 1) break;
                 best.energy--;
             }
@@ -323,20 +322,26 @@ void refine_closed_loop(std::vector<LpcFrame>& frames, const std::vector<float>&
             effect_voiced = fr.pitch != 0;
             have_effect = true;
         }
-        probe_targets(state, fr);
-        probe_frame(state, out);
+        state.set_targets(fr);
+        state.frame(out);
         loop.commit(f, out);
     }
 }
 
+SynthVoice encoder_voice(ChipId chip) {
+    SynthVoice voice;
+    voice.noise = VoiceNoise::congruential(0x5220);
+    voice.chip = chip;
+    return voice;
+}
+
 bool frames_clip(const std::vector<LpcFrame>& frames, ChipId chip) {
-    ProbeState state;
-    state.chip = chip;
+    SynthVoice state = encoder_voice(chip);
     float out[BLOCK];
     bool clipped = false;
     for (const LpcFrame& fr : frames) {
-        probe_targets(state, fr);
-        clipped = probe_frame(state, out) || clipped;
+        state.set_targets(fr);
+        clipped = (state.frame(out) > 0) || clipped;
     }
     return clipped;
 }

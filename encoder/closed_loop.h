@@ -1,6 +1,6 @@
 // Closed-loop refinement: each frame's indices are changed one step at a time, its sound
 // (and that of the next frame, which starts from its targets) is synthesized by the
-// encoder's copy of the synthesizer from the state the frames before it left, and a change
+// encoder's own voice of the synthesizer from the state the frames before it left, and a change
 // is kept when it brings the sound's spectral envelopes, and its band envelopes over the
 // last few hundred milliseconds, closer to the input's.
 #pragma once
@@ -9,7 +9,12 @@
 #include <vector>
 
 #include "chain/chain_format.h"
-#include "encoder/frame_probe.h"
+#include "synth/synth_voice.h"
+
+// The voice the encoder hears its frames through, on `chip`: unvoiced frames take their
+// pulses from a congruential generator seeded 0x5220, so that encoding is repeatable and
+// touches no shared state (any thread).
+SynthVoice encoder_voice(ChipId chip);
 
 // What the open-loop analysis knows of a frame besides its indices.
 struct FrameAnalysis {
@@ -30,11 +35,11 @@ public:
     // plus how far the one-third-octave band envelopes of the sound over the last blocks
     // (those committed, then f and f + 1) are from following the input's (1 - correlation,
     // weighted).
-    double error(const ProbeState& before, const LpcFrame& frame, const LpcFrame* next, int f) const;
+    double error(const SynthVoice& before, const LpcFrame& frame, const LpcFrame* next, int f) const;
 
     // The frame f that the search settles on, never worse on error() than `start`.
     // `effect_k` are the indices in effect before it (for a repeated start).
-    LpcFrame refine(const ProbeState& before, const LpcFrame& start, const LpcFrame* next, int f,
+    LpcFrame refine(const SynthVoice& before, const LpcFrame& start, const LpcFrame* next, int f,
                     const FrameAnalysis& analysis, const int* effect_k) const;
 
     int blocks() const { return static_cast<int>(input_db_.size()); }
@@ -45,9 +50,9 @@ public:
 
 private:
     void envelope(const float* x, double* db) const;
-    double error(const ProbeState& before, const LpcFrame& frame, const LpcFrame* next, int f, bool envelopes) const;
+    double error(const SynthVoice& before, const LpcFrame& frame, const LpcFrame* next, int f, bool envelopes) const;
     // error() without the band-envelope term.
-    double spectral_error(const ProbeState& before, const LpcFrame& frame, const LpcFrame* next, int f) const;
+    double spectral_error(const SynthVoice& before, const LpcFrame& frame, const LpcFrame* next, int f) const;
     double block_distance(const float* heard, int block) const;
     // Mean over the bands of 1 - the correlation of the band envelopes (0..2).
     double envelope_mismatch(const float* heard, const float* heard_next, int f) const;

@@ -5,7 +5,7 @@
 
 #include <soxr.h>
 
-#include "encoder/fft.h"
+#include "fft/fft.h"
 
 namespace {
 

@@ -3,7 +3,6 @@
 #include "synth/frame_synth.h"
 #include "synth/playback_driver.h"
 #include "synth/speech_fifo.h"
-#include "synth/synth_snapshot.h"
 
 namespace {
 
@@ -40,9 +39,9 @@ void render_chain(std::vector<uint8_t>& samples, ChipId chip) {
 }
 
 std::vector<uint8_t> frames_render(const std::vector<LpcFrame>& frames, int volume, ChipId chip) {
-    SynthSnapshot keep;
-    volume_level = volume;
-    synth_reset();
+    SynthVoice voice;
+    voice.noise = VoiceNoise::shared();
+    voice.chip = chip;
     std::vector<uint8_t> samples;
     samples.reserve((frames.size() + 1) * FRAME_SAMPLES);
     const int none[11] = {};
@@ -50,11 +49,11 @@ std::vector<uint8_t> frames_render(const std::vector<LpcFrame>& frames, int volu
         // The chain's stop frame ends the sound as it ends playback.
         const bool stop = n == frames.size() || frames[n].energy == STOP_ENERGY;
         if (stop)
-            set_frame_targets(STOP_ENERGY, 1, 0, none, chip);
+            voice.set_targets(STOP_ENERGY, 1, 0, none);
         else
-            set_frame_targets(frames[n].energy, frames[n].repeat, frames[n].pitch, frames[n].k, chip);
+            voice.set_targets(frames[n].energy, frames[n].repeat, frames[n].pitch, frames[n].k);
         samples.resize(samples.size() + FRAME_SAMPLES);
-        synth_frame(samples.data() + samples.size() - FRAME_SAMPLES);
+        voice.frame(samples.data() + samples.size() - FRAME_SAMPLES, volume);
         if (stop) break;
     }
     return samples;

@@ -1,25 +1,20 @@
-// Frame synthesizer: 200 samples per decoded frame. Energy, pitch and k1..k10 move from
-// the previous targets toward the current ones in eight steps of 25 samples; a chirp
-// (voiced) or random +-64 pulses (unvoiced) excite a ten-stage lattice filter, whose
-// output is scaled by the volume into unsigned 8-bit samples centred on 128.
+// Playback's synthesizer: the one voice that the chip and host conversation feeds, with
+// the names the rest of the system reads it by. Its unvoiced noise comes from the C
+// library's generator (std::rand), so a std::srand before a playback repeats its sound.
+// Window thread only, except volume_level and play_status (see below).
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 
-inline constexpr int FRAME_SAMPLES = 200;
-inline constexpr int32_t CLIP_LEVEL = 61440;
+#include "synth/synth_voice.h"
 
-struct LatticeState {
-    // Filter delay values: x[1]..x[10] feed the filter, x[11] is written and never read.
-    // Held in 64 bits: with valid chains the products k * x pass 32 bits.
-    int64_t x[12];
-    int32_t pitch_counter;  // position in the current pitch period, 0..160 (0..212 on a tms5200)
-};
+extern SynthVoice playback_voice;
+// playback_voice.lattice and playback_voice.params.
+extern LatticeState& lattice_state;
+extern SynthParams& synth_params;
 
-extern LatticeState lattice_state;
-
-// Output volume step 0..4; read at every sample.
+// Output volume step 0..4; read at the start of every frame playback synthesizes.
 extern std::atomic<int32_t> volume_level;
 
 // Playback status: 0 idle, 1 the chip has asked the host for data, 2 every queued buffer
@@ -30,5 +25,6 @@ extern std::atomic<int32_t> play_status;
 // filter memory to 0. The previous targets are left: the next decode overwrites them.
 void synth_reset();
 
-// Synthesizes the frame in synth_params into out[0..199], with the chirp of synth_params.chip.
+// Synthesizes the frame in synth_params into out[0..199] at volume_level, with the chirp of
+// synth_params.chip.
 void synth_frame(uint8_t* out);

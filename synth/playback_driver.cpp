@@ -2,7 +2,6 @@
 
 #include "chain/chain_codec.h"
 #include "chain/chain_format.h"
-#include "synth/coefficient_tables.h"
 #include "synth/frame_synth.h"
 #include "synth/speech_fifo.h"
 
@@ -83,7 +82,7 @@ void chip_write_byte(int byte) {
     chip_speak();
 }
 
-bool speech_ended() { return synth_params.new_energy == END_ENERGY; }
+bool speech_ended() { return playback_voice.ended(); }
 
 void host_event(int code) {
     if (code == HOST_SPEECH_FINISHED) {

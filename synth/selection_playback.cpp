@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "chain/chain_format.h"
-#include "synth/chain_frames.h"
+#include "chain/bit_io.h"
 #include "synth/frame_synth.h"
 #include "synth/playback_driver.h"
 #include "synth/speech_fifo.h"
@@ -13,15 +13,15 @@ namespace {
 // Frames still to hand over, from `next`; the reader stands at frame `next`.
 int32_t next = 0;
 int32_t end = 0;  // one past the last frame of the pass
-ChainFrameReader reader(nullptr, 0);
+BitReader reader(nullptr, 0);
 ChipId pass_chip = ChipId::tms5220;
 
 // The frame at the reader into the decoder's targets.
 int decode_next() {
-    int repeat, pitch, k[11];
-    int energy = reader.next_frame(repeat, pitch, k);
-    set_frame_targets(energy, repeat, pitch, k, pass_chip);
-    return energy;
+    playback_voice.chip = pass_chip;
+    const LpcFrame f = reader.read_frame(pass_chip);
+    playback_voice.set_targets(f);
+    return f.energy;
 }
 
 void hand_over() {
@@ -48,27 +48,26 @@ void play_frames(int first, int last, ChipId chip) {
     if (!chain_is_open()) return;
     playback_halt();  // stops the sound; the FIFO and the synthesizer start again
     // Where the frames lie: count them up to the stop frame.
-    ChainFrameReader count(chain_buffer.bytes, chain_buffer.chain_length, chip);
+    BitReader count(chain_buffer.bytes, chain_buffer.chain_length);
     int frames = 0;
-    for (;;) {
-        int repeat, pitch, k[11];
-        if (count.next_frame(repeat, pitch, k) == STOP_ENERGY) break;
-        frames++;
-    }
+    while (count.read_frame(chip).energy != STOP_ENERGY) frames++;
     int top = std::max(0, frames - 1);
     first = std::clamp(first, 0, frames == 0 ? 0 : top);
     last = std::clamp(last, first, frames == 0 ? 0 : top);
 
-    // The state a playback from the first byte has at frame `first`.
-    synth_params = SynthParams{};
-    lattice_state = LatticeState{};
+    // The state a playback from the first byte has at frame `first`, on a voice that then
+    // becomes playback's (its noise is playback's too: the C library's generator).
+    SynthVoice start;
+    start.noise = VoiceNoise::shared();
+    start.chip = chip;
     pass_chip = chip;
-    reader = ChainFrameReader(chain_buffer.bytes, chain_buffer.chain_length, chip);
-    uint8_t scratch[FRAME_SAMPLES];
+    reader = BitReader(chain_buffer.bytes, chain_buffer.chain_length);
+    int32_t scratch[FRAME_SAMPLES];
     for (int i = 0; i < first; i++) {
-        decode_next();
-        synth_frame(scratch);
+        start.set_targets(reader.read_frame(chip));
+        start.frame(scratch);
     }
+    playback_voice = start;
     next = first;
     end = last + 1;
     hand_over();

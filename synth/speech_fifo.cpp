@@ -1,10 +1,10 @@
 #include "synth/speech_fifo.h"
 
+#include "chain/bit_io.h"
 #include "chain/chain_format.h"
 #include "synth/chip_tables.h"
 
 SpeechFifo speech_fifo;
-SynthParams synth_params;
 
 int fifo_read_byte() {
     int value = static_cast<int8_t>(speech_fifo.ring[speech_fifo.read_index]);
@@ -36,41 +36,24 @@ void fifo_reset() {
     speech_fifo.received = 0;
 }
 
+namespace {
+
+// The FIFO as a bit source for the frame layout.
+struct FifoBits {
+    int read(int n) { return fifo_read_bits(n); }
+};
+
+}  // namespace
+
 void decode_frame(ChipId chip) {
-    const int pitch_bits = chip_layout(chip).pitch_bits;
-    int energy = fifo_read_bits(4);
-    int repeat = 1;
-    int pitch = 0;
-    int k[11] = {};
     // All fields are read before any target changes.
-    if (energy >= 1 && energy <= 14) {
-        repeat = fifo_read_bits(1);
-        pitch = fifo_read_bits(pitch_bits);
-        if (repeat == 0) {
-            for (int i = 1; i <= 4; i++) k[i] = fifo_read_bits(K_BITS[i]);
-            if (pitch != 0)
-                for (int i = 5; i <= 10; i++) k[i] = fifo_read_bits(K_BITS[i]);
-        }
-    }
-    set_frame_targets(energy, repeat, pitch, k, chip);
+    FifoBits bits;
+    const LpcFrame f = read_frame_fields(bits, chip_layout(chip).pitch_bits);
+    playback_voice.chip = chip;
+    playback_voice.set_targets(f);
 }
 
 void set_frame_targets(int energy, int repeat, int pitch, const int* k, ChipId chip) {
-    const ChipTables& t = chip_tables(chip);
-    SynthParams& p = synth_params;
-    p.chip = t.chip;
-    bool speaking = energy >= 1 && energy <= 14;
-    p.prev_energy = p.new_energy;
-    p.prev_pitch = p.new_pitch;
-    for (int i = 0; i <= 10; i++) p.prev_k[i] = p.new_k[i];
-
-    p.new_energy = t.energy[energy];
-    p.new_pitch = t.pitch[pitch];
-    if (!speaking)
-        for (int i = 0; i <= 10; i++) p.new_k[i] = 0;
-    // A repeated frame (and every non-speaking one) keeps the k targets of the frame
-    // before it, or the cleared ones.
-    if (!speaking || repeat == 1) return;
-    for (int i = 1; i <= 4; i++) p.new_k[i] = t.k[i][k[i]];
-    for (int i = 5; i <= 10; i++) p.new_k[i] = pitch != 0 ? t.k[i][k[i]] : 0;
+    playback_voice.chip = chip;
+    playback_voice.set_targets(energy, repeat, pitch, k);
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "chain/chip_variant.h"
+#include "synth/frame_synth.h"
 
 inline constexpr int FIFO_SIZE = 4000;
 inline constexpr int SPEECH_START_BYTES = 24;  // the chip starts speaking once it holds these
@@ -20,16 +21,6 @@ struct SpeechFifo {
 
 extern SpeechFifo speech_fifo;
 
-// Previous targets: where the synthesizer starts a frame. Current (new_) targets: where it
-// interpolates to. k arrays are indexed by coefficient number, [0] unused.
-struct SynthParams {
-    int32_t prev_energy, prev_pitch, prev_k[11];
-    int32_t new_energy, new_pitch, new_k[11];
-    ChipId chip;  // whose chirp excites the voiced samples: the chip of the last decode
-};
-
-extern SynthParams synth_params;
-
 // The byte at the read index, sign-extended; advances the read index.
 int fifo_read_byte();
 // An n-bit field (n = 1..6), in the bit order of the chain.
@@ -39,9 +30,9 @@ int fifo_unread();
 // Empties the ring: indices, bit reader and byte count to 0.
 void fifo_reset();
 
-// Decodes the next frame, in `chip`'s layout and through its tables, into synth_params;
+// Decodes the next frame, in `chip`'s layout and through its tables, into playback's voice;
 // the previous targets become those of the frame before.
 void decode_frame(ChipId chip = ChipId::tms5220);
-// The target step of decode_frame for a frame's indices (k[1..10]; speaking frames are
+// playback_voice's target step (SynthVoice::set_targets) for a frame's indices (k[1..10]; speaking frames are
 // energy 1..14; a non-speaking frame counts as repeated), through `chip`'s tables.
 void set_frame_targets(int energy, int repeat, int pitch, const int* k, ChipId chip = ChipId::tms5220);

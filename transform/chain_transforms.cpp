@@ -6,6 +6,7 @@
 
 #include "chain/chain_codec.h"
 #include "chain/frame_table.h"
+#include "formats/frame_stream.h"
 #include "synth/chip_tables.h"
 #include "transform/frame_params.h"
 
@@ -108,13 +109,11 @@ bool chain_set_frames(const std::vector<LpcFrame>& frames, std::string& error, C
         error = text;
         return false;
     }
-    for (size_t i = 0; i < frames.size(); i++) {
-        lpc_frame = frames[i];
-        frame_format_row(static_cast<int>(i));
-    }
-    frame_table.frame_count = static_cast<int32_t>(frames.size());
-    chain_encode_all(chip);
-    // Parsed again, so that the rows read as a loaded chain's do and the stop row follows.
+    // The bytes through the one frame writer, then parsed, so that the rows read as a
+    // loaded chain's do and the stop row follows.
+    const std::vector<uint8_t> bytes = chain_frames_write(frames, nullptr, chip);
+    std::copy(bytes.begin(), bytes.end(), chain_buffer.bytes);
+    chain_buffer.chain_length = static_cast<int32_t>(bytes.size());
     chain_parse_all(chip);
     return true;
 }

@@ -1,38 +1,28 @@
 #include "transform/clip_check.h"
 
 #include <algorithm>
-#include <cstdlib>
 
-#include "synth/frame_synth.h"
-#include "synth/speech_fifo.h"
-#include "synth/synth_snapshot.h"
+#include "synth/synth_voice.h"
 
 namespace {
 
-// At volume 4 a sample is u * 4 / 2048 + 128: 248 exactly when u reaches +61440 and 8
-// exactly when it reaches -61440.
-constexpr int CHECK_VOLUME = 4;
-constexpr uint8_t CLIP_HIGH = 128 + CLIP_LEVEL * CHECK_VOLUME / 2048;
-constexpr uint8_t CLIP_LOW = 128 - CLIP_LEVEL * CHECK_VOLUME / 2048;
-
 bool render_clips(const std::vector<LpcFrame>& frames, FrameRange range, unsigned seed, ChipId chip) {
-    std::srand(seed);
-    synth_reset();
-    uint8_t out[FRAME_SAMPLES];
+    SynthVoice voice;
+    voice.noise = VoiceNoise::seeded(seed);
+    voice.chip = chip;
+    int32_t out[FRAME_SAMPLES];
     const int count = static_cast<int>(frames.size());
     const int last = std::min(range.last + 1, count);  // the stop frame is frame `count`
     for (int n = 0; n <= last; n++) {
         if (n < count) {
             const LpcFrame& f = frames[n];
-            set_frame_targets(f.energy, f.repeat, f.pitch, f.k, chip);
+            voice.set_targets(f.energy, f.repeat, f.pitch, f.k);
         } else {
             const int none[11] = {};
-            set_frame_targets(STOP_ENERGY, 1, 0, none, chip);
+            voice.set_targets(STOP_ENERGY, 1, 0, none);
         }
-        synth_frame(out);
-        if (n < range.first) continue;
-        for (uint8_t s : out)
-            if (s >= CLIP_HIGH || s <= CLIP_LOW) return true;
+        const int clipped = voice.frame(out);
+        if (n >= range.first && clipped > 0) return true;
     }
     return false;
 }
@@ -41,12 +31,8 @@ bool render_clips(const std::vector<LpcFrame>& frames, FrameRange range, unsigne
 
 bool frames_clip(const std::vector<LpcFrame>& frames, FrameRange range, ChipId chip) {
     if (!range_valid(frames, range)) return false;
-    SynthSnapshot keep;
-    const unsigned generator = static_cast<unsigned>(std::rand());
-    volume_level = CHECK_VOLUME;
     bool clips = false;
     for (unsigned seed = 1; seed <= CLIP_SEEDS && !clips; seed++) clips = render_clips(frames, range, seed, chip);
-    std::srand(generator);
     return clips;
 }
 

@@ -7,15 +7,15 @@
 #include "chain/chain_format.h"
 #include "transform/chain_transforms.h"
 
-// The unvoiced excitation is random, so a chain is rendered once per seed of the
-// pseudo-random generator; it clips when any of the renderings does.
+// The unvoiced excitation is random, so a chain is rendered once per seed 1..CLIP_SEEDS of
+// the voice's generator (the noise playback draws after std::srand(seed)); it clips when
+// any of the renderings does.
 inline constexpr int CLIP_SEEDS = 4;
 
 // Synthesizes the frames as playback does (from a reset, the stop frame last) and tells
 // whether any sample of frames range.first .. range.last + 1 reaches the clip limit (the
-// frame after the range still moves from the range's last values). The synthesizer's state
-// and the volume are as they were afterwards; the generator is reseeded from its own next
-// value, so that later playback does not always draw the same noise.
+// frame after the range still moves from the range's last values). Runs on voices of its
+// own: any thread, playback untouched.
 bool frames_clip(const std::vector<LpcFrame>& frames, FrameRange range, ChipId chip = ChipId::tms5220);
 
 struct LoudestGain {

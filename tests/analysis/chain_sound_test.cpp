@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <thread>
 #include <vector>
 
 #include "analysis/chain_analysis.h"
@@ -86,6 +87,40 @@ TEST(ChainSound, SamplesAreThoseOfTheRenderPathAndTheSynthStateIsGivenBack) {
     EXPECT_EQ(lattice_state.x[3], 1234);
     EXPECT_EQ(volume_level, 3);
     volume_level = 2;
+}
+
+TEST(ChainSound, AnAnalysisOnAWorkerBesidePlaybackGivesWhatEachGivesAlone) {
+    // Unvoiced frames included: the analysis draws its noise from a voice of its own, and
+    // playback from the C library's generator.
+    std::vector<LpcFrame> frames;
+    for (int i = 0; i < 40; i++)
+        for (const LpcFrame& f : mixed_frames()) frames.push_back(f);
+    open_frames(frames);
+    const std::vector<uint8_t> bytes(chain_buffer.bytes, chain_buffer.bytes + chain_buffer.chain_length);
+    ChainAnalysis alone;
+    analyse_chain(bytes.data(), static_cast<int>(bytes.size()), 8000, ANALYSIS_VOLUME, alone.sound);
+    analyse_derived(alone);
+    std::srand(3);
+    std::vector<uint8_t> played_alone;
+    render_chain(played_alone);
+
+    for (int round = 0; round < 3; round++) {
+        ChainAnalysis beside;
+        std::thread worker([&] {
+            analyse_chain(bytes.data(), static_cast<int>(bytes.size()), 8000, ANALYSIS_VOLUME, beside.sound);
+            analyse_derived(beside);
+        });
+        std::srand(3);
+        std::vector<uint8_t> played;
+        render_chain(played);
+        worker.join();
+        EXPECT_EQ(played, played_alone);
+        EXPECT_EQ(beside.sound.samples, alone.sound.samples);
+        EXPECT_EQ(beside.spectrogram.cells, alone.spectrogram.cells);
+        ASSERT_EQ(beside.sound.frames.size(), alone.sound.frames.size());
+        for (size_t i = 0; i < alone.sound.frames.size(); i++)
+            EXPECT_EQ(beside.sound.frames[i].clipped_samples, alone.sound.frames[i].clipped_samples) << i;
+    }
 }
 
 TEST(ChainSound, ChainWithoutStopCodeEndsAtTheHostsFillBytes) {

@@ -4,7 +4,6 @@
 #include <cstdlib>
 
 #include "encoder/closed_loop.h"
-#include "encoder/frame_probe.h"
 #include "encoder/pitch_tracker.h"
 #include "encoder/speech_encoder.h"
 #include "encoder/stoi.h"
@@ -49,8 +48,8 @@ std::vector<float> speech_like() {
 
 TEST(FrameProbe, SoundsExactlyAsTheSynthesizerOnEveryChip) {
     // Voiced, repeated, silence, onset after silence, voiced to unvoiced and the stop frame:
-    // every rule of the targets and of interpolation. Unvoiced frames are compared by their
-    // targets (their pulses come from another generator).
+    // every rule of the targets and of interpolation. Unvoiced frames too: playback is given
+    // the encoder voice's generator for this.
     std::vector<LpcFrame> frames = {
         frame(0, 0, 0, {}),
         frame(9, 0, 40, {17, 16, 6, 6, 8, 5, 7, 3, 3, 3}),
@@ -64,10 +63,10 @@ TEST(FrameProbe, SoundsExactlyAsTheSynthesizerOnEveryChip) {
     };
     for (ChipId chip : CHIP_ORDER) {
     SCOPED_TRACE(chip_name(chip));
-    ProbeState probe;
-    probe.chip = chip;
+    SynthVoice probe = encoder_voice(chip);
     synth_params = SynthParams{};
     synth_reset();
+    playback_voice.noise = probe.noise;  // the same pulses for unvoiced frames in both
     volume_level = 4;
     uint8_t bytes[FRAME_SAMPLES];
     float samples[FRAME_SAMPLES];
@@ -75,17 +74,12 @@ TEST(FrameProbe, SoundsExactlyAsTheSynthesizerOnEveryChip) {
         LpcFrame fr = frames[f];
         fr.pitch = std::min(fr.pitch, chip_layout(chip).pitch_max);
         set_frame_targets(fr.energy, fr.energy >= 1 && fr.energy <= 14 ? fr.repeat : 1, fr.pitch, fr.k, chip);
-        probe_targets(probe, fr);
+        probe.set_targets(fr);
         EXPECT_EQ(probe.params.new_energy, synth_params.new_energy) << f;
         EXPECT_EQ(probe.params.new_pitch, synth_params.new_pitch) << f;
         for (int i = 1; i <= 10; i++) EXPECT_EQ(probe.params.new_k[i], synth_params.new_k[i]) << f << " k" << i;
         synth_frame(bytes);
-        probe_frame(probe, samples);
-        bool unvoiced = synth_params.prev_pitch == 0 && synth_params.new_pitch == 0 && synth_params.prev_energy > 0;
-        if (unvoiced) {
-            probe.lattice = lattice_state;  // carry on from the synthesizer's own state
-            continue;
-        }
+        probe.frame(samples);
         for (int i = 0; i < FRAME_SAMPLES; i++) {
             long v = std::lround(samples[i] * CLIP_LEVEL);
             ASSERT_EQ(static_cast<int>(v * 4 / 2048 + 128), bytes[i]) << "frame " << f << " sample " << i;
@@ -93,6 +87,7 @@ TEST(FrameProbe, SoundsExactlyAsTheSynthesizerOnEveryChip) {
         for (int i = 1; i <= 10; i++) ASSERT_EQ(probe.lattice.x[i], lattice_state.x[i]) << f;
     }
     }
+    playback_voice.noise = VoiceNoise::shared();
     volume_level = 2;
 }
 
@@ -108,7 +103,7 @@ TEST(ClosedLoop, ARefinedFrameIsNeverWorseThanItsStart) {
         seed = seed * 1664525u + 1013904223u;
         return static_cast<int>((seed >> 16) % static_cast<uint32_t>(2 * range + 1)) - range;
     };
-    ProbeState state;
+    SynthVoice state = encoder_voice(ChipId::tms5220);
     int effect_k[11] = {};
     int better = 0, speaking = 0;
     float out[FRAME_SAMPLES];
@@ -129,8 +124,8 @@ TEST(ClosedLoop, ARefinedFrameIsNeverWorseThanItsStart) {
             better += after < before - 0.1;
             for (int i = 1; i <= 10; i++) effect_k[i] = refined.k[i];
         }
-        probe_targets(state, refined);
-        probe_frame(state, out);
+        state.set_targets(refined);
+        state.frame(out);
     }
     EXPECT_GT(speaking, 20);
     EXPECT_GT(better, speaking / 2);  // the search does find something
@@ -140,12 +135,12 @@ TEST(ClosedLoop, AChainThatClippedNoLongerClipsOnceEncoded) {
     // A loud, resonant vowel: energy 14 through a sharp low-pass filter clips.
     std::vector<LpcFrame> loud(30, frame(14, 0, 40, {2, 28, 4, 10, 8, 6, 7, 3, 3, 3}));
     ASSERT_TRUE(frames_clip(loud));
-    ProbeState probe;
+    SynthVoice probe = encoder_voice(ChipId::tms5220);
     std::vector<float> heard;
     float out[FRAME_SAMPLES];
     for (const LpcFrame& fr : loud) {
-        probe_targets(probe, fr);
-        probe_frame(probe, out);
+        probe.set_targets(fr);
+        probe.frame(out);
         heard.insert(heard.end(), out, out + FRAME_SAMPLES);
     }
     std::vector<LpcFrame> encoded = encode_speech(heard, EncoderOptions{});
@@ -221,12 +216,12 @@ TEST(ClosedLoop, TheSoundFollowsTheInputsLoudnessOverTime) {
         input.insert(input.end(), 800, 0.0f);
     }
     std::vector<LpcFrame> frames = encode_speech(input, EncoderOptions{});
-    ProbeState state;
+    SynthVoice state = encoder_voice(ChipId::tms5220);
     std::vector<float> sound;
     float out[FRAME_SAMPLES];
     for (const LpcFrame& fr : frames) {
-        probe_targets(state, fr);
-        probe_frame(state, out);
+        state.set_targets(fr);
+        state.frame(out);
         // As playback at volume 2 makes it: 8-bit, truncated toward zero.
         for (float x : out) sound.push_back(std::trunc(x * (CLIP_LEVEL / 1024.0f)) * (1024.0f / CLIP_LEVEL));
     }

@@ -1,0 +1,93 @@
+// One synthesizer voice as a value: the decoder's target step and the frame synthesizer
+// over a state of its own (targets, current parameters, lattice, noise generator, chip).
+//
+// A frame is 200 samples. Energy, pitch and k1..k10 move from the previous targets toward
+// the current ones in eight steps of 25 samples; a chirp (voiced) or +-64 pulses
+// (unvoiced) excite a ten-stage lattice filter, whose output is limited to +-CLIP_LEVEL.
+//
+// Threads: a voice touches nothing outside itself, so any number of voices run on any
+// threads at once, each voice on one thread at a time. The one exception is a voice whose
+// noise is VoiceNoise::shared(): it draws from the C library's generator, which playback
+// and the previews share on the window thread.
+#pragma once
+
+#include <cstdint>
+
+#include "chain/chain_format.h"
+#include "chain/chip_variant.h"
+
+inline constexpr int FRAME_SAMPLES = 200;
+inline constexpr int32_t CLIP_LEVEL = 61440;
+
+struct LatticeState {
+    // Filter delay values: x[1]..x[10] feed the filter, x[11] is written and never read.
+    // Held in 64 bits: with valid chains the products k * x pass 32 bits.
+    int64_t x[12];
+    int32_t pitch_counter;  // position in the current pitch period, 0..160 (0..212 on a tms5200)
+};
+
+// Previous targets: where the synthesizer starts a frame. Current (new_) targets: where it
+// interpolates to. k arrays are indexed by coefficient number, [0] unused.
+struct SynthParams {
+    int32_t prev_energy, prev_pitch, prev_k[11];
+    int32_t new_energy, new_pitch, new_k[11];
+    ChipId chip;  // whose chirp excites the voiced samples: the chip of the last target step
+};
+
+// The unvoiced excitation: one +64 or -64 pulse per unvoiced sample.
+struct VoiceNoise {
+    enum class Kind : uint8_t {
+        additive,      // own state: the sequence std::rand() gives after std::srand(seed)
+        congruential,  // own state: x = x * 1103515245 + 12345, the pulse's sign from bit 18
+        shared,        // std::rand() itself (bit 1): window thread only
+    };
+    Kind kind = Kind::additive;
+    uint32_t lcg = 0;   // congruential state
+    int32_t ring[31];   // additive state: the last 31 sums
+    int front = 3, rear = 0;
+
+    VoiceNoise() { reseed(1); }
+    // The additive generator at `seed`, as std::srand(seed) sets the C library's.
+    static VoiceNoise seeded(unsigned seed);
+    static VoiceNoise congruential(uint32_t seed);
+    static VoiceNoise shared();
+    // Restarts an additive generator at `seed` (any kind becomes additive).
+    void reseed(unsigned seed);
+    // The next draw of the additive generator: 0..2^31 - 1, as std::rand() returns it.
+    int32_t next_additive();
+    // +64 or -64 from this generator; a shared one calls std::rand() (window thread).
+    int pulse();
+};
+
+struct SynthVoice {
+    SynthParams params{};
+    LatticeState lattice{};
+    VoiceNoise noise;
+    ChipId chip = ChipId::tms5220;  // whose tables the next target step reads
+
+    // The pitch counter, the current targets and the filter memory to 0. The previous
+    // targets are left: the next target step overwrites them. This voice only.
+    void reset();
+
+    // The decoder's target step for a frame's indices (k[1..10]; speaking frames are energy
+    // 1..14; a repeated frame and every non-speaking one keep the k targets or clear them):
+    // the current targets become the previous ones and the frame's become current, read
+    // through `chip`'s tables. This voice only.
+    void set_targets(int energy, int repeat, int pitch, const int* k);
+    // The same for a frame as the decoder reads it from bytes: a non-speaking frame counts
+    // as repeated and unvoiced whatever its other fields hold.
+    void set_targets(const LpcFrame& frame);
+
+    // Synthesizes the frame whose targets were set last, moving the lattice, the pitch
+    // counter and the noise on. Each returns the samples that reached the clip level
+    // (|u| >= CLIP_LEVEL). This voice only, except that a shared noise draws std::rand().
+    //   u[0..199]: the lattice output limited to +-CLIP_LEVEL.
+    int frame(int32_t* u);
+    //   out[0..199]: unsigned 8-bit samples centred on 128 at volume step 0..4 (u * volume / 2048).
+    int frame(uint8_t* out, int volume);
+    //   out[0..199]: u / CLIP_LEVEL, the encoder's input scale.
+    int frame(float* out);
+
+    // The last target step was the stop frame's. This voice only.
+    bool ended() const;
+};
