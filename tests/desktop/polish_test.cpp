@@ -89,7 +89,7 @@ TEST_F(DesktopEditor, TheAboutBoxGivesTheVersionAndTheLibraries) {
     ASSERT_EQ(ui_boxes().size(), 1u);
     const std::string& text = ui_boxes()[0].text;
     // Every library the program links, and none it no longer links.
-    for (const char* part : {"brantholm 2010.06.12", "TMS5220", "Qt 6 (LGPL 3)", "SDL 2 (zlib)",
+    for (const char* part : {"brantholm 0.3.0", "TMS5220", "Qt 6 (LGPL 3)", "SDL 2 (zlib)",
                              "libsndfile (LGPL 2.1)", "libsoxr (LGPL 2.1)", "KissFFT (BSD 3 clauses)",
                              "FFTW 3 (GPL 2 or later)", "eSpeak NG (GPL 3 or later)"})
         EXPECT_NE(text.find(part), std::string::npos) << part;
