@@ -58,6 +58,7 @@ inline std::set<std::string> expected_files() {
         "share/mime/packages/brantholm.xml",
         "share/doc/brantholm/changelog.gz",
         "share/doc/brantholm/changelog.Debian.gz",
+        "share/doc/brantholm/copyright",
     };
     for (const auto& entry : fs::directory_iterator(fs::path(BRANTHOLM_SOURCE_DIR) / "lpc"))
         if (entry.path().extension() == ".lpc")
