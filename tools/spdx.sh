@@ -83,8 +83,9 @@ while IFS= read -r file; do
     lacking=$((lacking + 1))
     continue
   fi
-  # An identifier elsewhere in the file is not moved: a person decides which is right.
-  if grep -q "SPDX-License-Identifier" "$file"; then
+  # An identifier line elsewhere in the file (a comment of its own, not a string in code) is
+  # not moved: a person decides which is right.
+  if grep -q '^[/#* ]*SPDX-License-Identifier:' "$file"; then
     echo "$file: an identifier that is not on line $(id_line "$file") or not one of: $ALLOWED" >&2
     stuck=$((stuck + 1))
     continue

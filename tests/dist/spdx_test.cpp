@@ -38,6 +38,8 @@ TEST_F(Spdx, CheckListsTheSourceFilesWithoutAndFixGivesThemTheIdentifier) {
         {"CMakeLists.txt", {"project(x)\n", "# " + ID3 + "\nproject(x)\n"}},
         {"cmake/find.cmake", {"set(a 1)\n", "# " + ID3 + "\nset(a 1)\n"}},
         {".ci/run", {"#!/bin/sh\nexit 0\n", "#!/bin/sh\n# " + ID3 + "\nexit 0\n"}},
+        // A generator that writes an identifier into its output.
+        {"make.py", {"out.append(\"// " + ID3 + "\")\n", "# " + ID3 + "\nout.append(\"// " + ID3 + "\")\n"}},
     };
     for (const auto& [name, texts] : files) put(name, texts.first);
     fs::permissions(tree / "tool.sh", fs::perms::owner_all);
