@@ -1,4 +1,4 @@
-#include <regex>
+#include <algorithm>
 #include <sstream>
 
 #include "tests/dist/dist_test_util.h"
@@ -16,7 +16,20 @@ TEST_F(Installed, PackageHoldsEveryInstalledFileAndItsLibraries) {
     std::string debian_version =
         sh("dpkg-parsechangelog -S Version -l " + q(BRANTHOLM_SOURCE_DIR "/dist/changelog.Debian")).out;
     debian_version.erase(debian_version.find_last_not_of('\n') + 1);
-    EXPECT_TRUE(std::regex_match(BRANTHOLM_VERSION, std::regex(R"(\d+\.\d+\.\d+)"))) << "not MAJOR.MINOR.PATCH";
+    // MAJOR.MINOR.PATCH, numbers without leading zeros (so not a date such as 2010.06.12).
+    auto semantic = [](const std::string& v) {
+        size_t at = 0;
+        for (int part = 0; part < 3; part++) {
+            size_t end = std::min(v.find_first_not_of("0123456789", at), v.size());
+            if (end == at || (v[at] == '0' && end - at > 1)) return false;
+            if (end != v.size() && (part == 2 || v[end] != '.')) return false;
+            if (end == v.size() && part < 2) return false;
+            at = end + 1;
+        }
+        return true;
+    };
+    EXPECT_TRUE(semantic(BRANTHOLM_VERSION)) << BRANTHOLM_VERSION;
+    EXPECT_FALSE(semantic("2010.06.12"));
     ASSERT_EQ(debian_version.rfind(BRANTHOLM_VERSION "-", 0), 0u) << debian_version;
     fs::path deb = out / ("brantholm_" + debian_version + "_" + arch + ".deb");
     ASSERT_TRUE(fs::exists(deb)) << pack.out;
