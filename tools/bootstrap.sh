@@ -15,8 +15,24 @@ done
 if [ -n "$missing" ]; then
   if [ "$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo"; fi
   echo "Installing:$missing"
-  $sudo apt-get update
-  $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends $missing
+  # A fresh machine often runs its own updater at first boot: wait up to ten minutes for the
+  # locks it holds rather than fail at once. apt-get install waits for dpkg's lock itself
+  # (DPkg::Lock::Timeout); apt-get update does not wait for the package lists' lock, so it
+  # is tried again while another process holds that.
+  lock_wait="-o DPkg::Lock::Timeout=600"
+  tries=0
+  until update_out=$($sudo apt-get $lock_wait update 2>&1); do
+    case "$update_out" in
+      *"Could not get lock"*) ;;
+      *) printf '%s\n' "$update_out" >&2; exit 1 ;;
+    esac
+    tries=$((tries + 1))
+    if [ "$tries" -ge 60 ]; then printf '%s\n' "$update_out" >&2; exit 1; fi
+    [ "$tries" -gt 1 ] || echo "Another installer holds the package lists; waiting for it (up to ten minutes)"
+    sleep 10
+  done
+  printf '%s\n' "$update_out"
+  $sudo env DEBIAN_FRONTEND=noninteractive apt-get $lock_wait install -y --no-install-recommends $missing
 fi
 
 jobs=$(nproc 2>/dev/null || echo 2)
@@ -30,6 +46,7 @@ build() {  # build <folder> <cmake options...>
 case "$mode" in
   run)
     build build
+    echo "brantholm-cli is $(pwd)/build/cli/brantholm-cli (brantholm-cli --help lists its commands)"
     echo "Starting brantholm; the file chooser opens in $(pwd)/lpc (demo chains)"
     exec ./build/ui/brantholm
     ;;

@@ -5,6 +5,8 @@
 
 #include "ui/main_window.h"
 
+const char* const BRANTHOLM_VERSION_TEXT = BRANTHOLM_VERSION;
+
 EditorArguments parse_editor_arguments(int argc, const char* const* argv) {
     EditorArguments args;
     bool options_done = false;

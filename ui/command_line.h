@@ -3,7 +3,8 @@
 
 #include <string>
 
-inline constexpr const char* BRANTHOLM_VERSION_TEXT = "2010.06.12";
+// brantholm's version, as the project's version in CMake sets it.
+extern const char* const BRANTHOLM_VERSION_TEXT;
 
 // What the command line asks for.
 struct EditorArguments {

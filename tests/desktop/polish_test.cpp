@@ -88,10 +88,12 @@ TEST_F(DesktopEditor, TheAboutBoxGivesTheVersionAndTheLibraries) {
     ui_wait(5);
     ASSERT_EQ(ui_boxes().size(), 1u);
     const std::string& text = ui_boxes()[0].text;
-    // Every library the program links, and none it no longer links.
-    for (const char* part : {"brantholm 2010.06.12", "TMS5220", "Qt 6 (LGPL 3)", "SDL 2 (zlib)",
-                             "libsndfile (LGPL 2.1)", "libsoxr (LGPL 2.1)", "FFTW 3 (GPL 2 or later)",
-                             "eSpeak NG (GPL 3 or later)"})
+    // The program's own licence, then every library the program links with its own licence,
+    // and none it no longer links.
+    for (const char* part : {"brantholm 0.3.0", "TMS5220", "licence GPL 3 ou ultérieure (GPL-3.0-or-later)",
+                             "Qt 6 (LGPL 3)", "SDL 2 (zlib)", "libsndfile (LGPL 2.1 ou ultérieure)",
+                             "libsoxr (LGPL 2.1 ou ultérieure)", "FFTW 3 (GPL 2 ou ultérieure)",
+                             "eSpeak NG (GPL 3 ou ultérieure)"})
         EXPECT_NE(text.find(part), std::string::npos) << part;
     for (const char* gone : {"libsamplerate", "KissFFT"}) EXPECT_EQ(text.find(gone), std::string::npos) << gone;
 }

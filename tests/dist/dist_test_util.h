@@ -56,6 +56,9 @@ inline std::set<std::string> expected_files() {
         "bin/brantholm-cli",
         "share/man/man1/brantholm-cli.1.gz",
         "share/mime/packages/brantholm.xml",
+        "share/doc/brantholm/changelog.gz",
+        "share/doc/brantholm/changelog.Debian.gz",
+        "share/doc/brantholm/copyright",
     };
     for (const auto& entry : fs::directory_iterator(fs::path(BRANTHOLM_SOURCE_DIR) / "lpc"))
         if (entry.path().extension() == ".lpc")
