@@ -15,6 +15,7 @@
 #include "ui/bh5220.h"
 #include "ui/document.h"
 #include "ui/editor_shell.h"
+#include "ui/file_commands.h"
 #include "ui/main_window.h"
 #include "ui/playback_controls.h"
 
@@ -251,6 +252,18 @@ bool document_write_any(bool chosen) {
     return written;
 }
 
+bool document_write_own() {
+    if (!chain_is_open()) return false;
+    if (document_source.path != chain_path) {
+        error_box(CP1252("Ce document n'a pas été lu dans le fichier\n") + shown(chain_path) +
+                  CP1252("\nL'enregistrer là pourrait remplacer ce fichier par un fichier d'une autre sorte. "
+                         "Choisissez Enregistrer sous") + "\x85" +
+                  CP1252(" pour l'écrire dans un fichier.\nRien n'a été enregistré."));
+        return false;
+    }
+    return document_write_any(false);
+}
+
 std::string document_text(ChainFormat format) {
     return write_chain(chain_now(), format, word_name(), document_chip());
 }
@@ -288,6 +301,9 @@ bool open_chain_text(const std::string& text) {
         return false;
     }
     tell_notes(v, "Presse-papiers");
+    // The pasted chain takes the place of the document: unsaved changes are asked about
+    // first, as on opening a file.
+    if (!confirm_discard()) return false;
     int index = pick(v);
     if (index < 0) return false;
     std::vector<uint8_t> bytes = v.chains[static_cast<size_t>(index)].bytes;
