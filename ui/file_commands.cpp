@@ -172,7 +172,7 @@ void save_command() {
     if (!document_is_open()) return;
     if (choose_chain_file(true)) folder_chosen();
     show_chain_path();
-    if (chain_save_question() && document_write_any(false)) document_mark_saved(chain_path);
+    if (save_question() && document_write_any(false)) document_mark_saved(chain_path);
 }
 
 void open_command() {
