@@ -5,11 +5,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <string>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "chain/chain_file_recovery.h"
+
+FileWriteProbe file_write_probe;
 
 namespace {
 
@@ -23,7 +28,107 @@ bool fail_text(char* reason, const char* text) {
     return false;
 }
 
+// The temporary name's mark after the target's name and the dot: ".bh" then mkstemp's six.
+constexpr char TEMP_MARK[] = ".bh";
+constexpr size_t TEMP_RANDOM = 6;
+
+bool temp_char(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+// NAME.bhXXXXXX, of any NAME.
+bool is_temp_name(const std::string& name) {
+    size_t tail = sizeof TEMP_MARK - 1 + TEMP_RANDOM;
+    if (name.size() <= tail) return false;
+    size_t at = name.size() - tail;
+    if (name.compare(at, sizeof TEMP_MARK - 1, TEMP_MARK) != 0) return false;
+    for (size_t i = name.size() - TEMP_RANDOM; i < name.size(); i++)
+        if (!temp_char(name[i])) return false;
+    return true;
+}
+
+// Removes the temporary files of writes that were killed: ours by name and owner, and
+// stale because no write holds their lock (a write in progress keeps it until the rename).
+void clean_stale_temps(const std::string& folder) {
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return;
+    while (struct dirent* e = ::readdir(dir)) {
+        std::string name = e->d_name;
+        if (!is_temp_name(name)) continue;
+        std::string path = folder + "/" + name;
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) continue;
+        int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+        if (fd < 0) continue;
+        struct stat held {};
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &held) == 0 && held.st_ino == st.st_ino &&
+            held.st_dev == st.st_dev)
+            ::unlink(path.c_str());
+        ::close(fd);
+    }
+    ::closedir(dir);
+}
+
+std::string folder_of(const std::string& path) {
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// A new temporary file beside `target`, locked, and still linked under its name once
+// locked (a cleaner may have taken it in between).
+int open_temp(const std::string& target, std::string* temp) {
+    for (int attempt = 0; attempt < 4; attempt++) {
+        *temp = target + TEMP_MARK + "XXXXXX";
+        int fd = ::mkstemp(temp->data());
+        if (fd < 0) return -1;
+        struct stat mine {}, named {};
+        if (::flock(fd, LOCK_EX) == 0 && ::fstat(fd, &mine) == 0 && ::stat(temp->c_str(), &named) == 0 &&
+            mine.st_ino == named.st_ino && mine.st_dev == named.st_dev)
+            return fd;
+        ::close(fd);
+    }
+    errno = EEXIST;
+    return -1;
+}
+
 }  // namespace
+
+namespace file_io_detail {
+
+void probe_step(int* steps) {
+    ++*steps;
+    if (file_write_probe.step) file_write_probe.step(*steps);
+}
+
+int write_all(int fd, const uint8_t* bytes, int64_t length, int64_t offset, int* steps) {
+    int64_t done = 0;
+    while (done < length) {
+        size_t want = static_cast<size_t>(length - done);
+        if (file_write_probe.chunk > 0 && want > static_cast<size_t>(file_write_probe.chunk))
+            want = static_cast<size_t>(file_write_probe.chunk);
+        ssize_t n = offset < 0 ? ::write(fd, bytes + done, want) : ::pwrite(fd, bytes + done, want, offset + done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        done += n;
+        probe_step(steps);
+    }
+    return 0;
+}
+
+void sync_folder(const std::string& folder) {
+    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+}  // namespace file_io_detail
+
+using file_io_detail::probe_step;
+using file_io_detail::sync_folder;
+using file_io_detail::write_all;
 
 bool chain_file_read(const char* path, uint8_t* dest, int capacity, int* count,
                      int64_t* file_size, char* reason) {
@@ -74,9 +179,13 @@ bool chain_file_write(const char* path, const uint8_t* bytes, int length, char* 
         return fail_text(reason, S_ISDIR(st.st_mode) ? "Is a directory" : "Not a regular file");
     if (exists && ::access(target.c_str(), W_OK) != 0) return fail(reason, errno);
 
-    std::string temp = target + ".XXXXXX";
-    int fd = ::mkstemp(temp.data());
+    std::string folder = folder_of(target);
+    clean_stale_temps(folder);
+    int steps = 0;
+    std::string temp;
+    int fd = open_temp(target, &temp);
     if (fd < 0) return fail(reason, errno);
+    probe_step(&steps);
     mode_t mode = exists ? (st.st_mode & 07777) : 0666;
     if (!exists) {
         mode_t mask = ::umask(0);
@@ -85,22 +194,14 @@ bool chain_file_write(const char* path, const uint8_t* bytes, int length, char* 
     }
     int error = 0;
     if (::fchmod(fd, mode) != 0) error = errno;
-    int64_t done = 0;
-    while (error == 0 && done < length) {
-        ssize_t n = ::write(fd, bytes + done, static_cast<size_t>(length - done));
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            error = errno;
-        } else {
-            done += n;
-        }
-    }
+    if (error == 0) error = write_all(fd, bytes, length, -1, &steps);
     if (error == 0 && ::fsync(fd) != 0) error = errno;
-    if (::close(fd) != 0 && error == 0) error = errno;
+    // The temporary file stays locked until it is renamed: no cleaner takes it meanwhile.
     if (error == 0 && ::rename(temp.c_str(), target.c_str()) != 0) error = errno;
-    if (error != 0) {
-        ::unlink(temp.c_str());
-        return fail(reason, error);
-    }
+    if (error != 0) ::unlink(temp.c_str());
+    if (::close(fd) != 0 && error == 0) error = errno;
+    if (error != 0) return fail(reason, error);
+    probe_step(&steps);
+    sync_folder(folder);
     return true;
 }

@@ -31,31 +31,6 @@ void report(const char* what, const char* reason) {
     MessageBoxA(GetActiveWindow(), text.c_str(), "Erreur", MB_OK);
 }
 
-// Rewrites the file where it stands: the room for every new byte is secured first (so a
-// full disk leaves the old content whole), then the bytes go over the old ones and the
-// rest is cut off.
-bool write_in_place(const char* path, const uint8_t* bytes, int length, char* reason) {
-    int fd = ::open(path, O_WRONLY | O_CLOEXEC);
-    int error = fd < 0 ? errno : 0;
-    struct stat st {};
-    if (error == 0 && ::fstat(fd, &st) != 0) error = errno;
-    if (error == 0 && length > st.st_size) error = ::posix_fallocate(fd, 0, length);
-    int64_t done = 0;
-    while (error == 0 && done < length) {
-        ssize_t n = ::pwrite(fd, bytes + done, static_cast<size_t>(length - done), done);
-        if (n < 0) {
-            if (errno != EINTR) error = errno;
-        } else {
-            done += n;
-        }
-    }
-    if (error == 0 && ::ftruncate(fd, length) != 0) error = errno;
-    if (error == 0 && ::fsync(fd) != 0) error = errno;
-    if (fd >= 0 && ::close(fd) != 0 && error == 0) error = errno;
-    if (error != 0) std::snprintf(reason, FILE_REASON_SIZE, "%s", std::strerror(error));
-    return error == 0;
-}
-
 // A file that exists and can be written, but whose replacement would break its hard links
 // or cannot be made in its folder.
 bool needs_in_place(const char* path) {
@@ -198,7 +173,7 @@ bool chain_write_content(const uint8_t* bytes, int64_t length) {
         return false;
     }
     int n = static_cast<int>(length);
-    bool written = needs_in_place(chain_path) ? write_in_place(chain_path, bytes, n, reason)
+    bool written = needs_in_place(chain_path) ? chain_file_write_in_place(chain_path, bytes, n, reason)
                                               : chain_file_write(chain_path, bytes, n, reason);
     if (!written) report("Impossible d'enregistrer le fichier", reason);
     return written;

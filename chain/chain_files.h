@@ -53,6 +53,6 @@ void chain_chooser_forget_filter();
 bool chain_write_content(const uint8_t* bytes, int64_t length);
 // Writes the chain's bytes to chain_path without asking. The old file stays whole until
 // every new byte is written: a new file replaces it, or, where its folder takes no new
-// file or the file has other hard links, it is rewritten in place once room for the
-// whole new content is secured. A failure is reported; true once written.
+// file or the file has other hard links, it is rewritten in place through a recovery copy
+// (chain_file_write_in_place). A failure is reported; true once written.
 bool chain_write();

@@ -1,12 +1,15 @@
 // The desktop as the editor's shell.
 #include <QApplication>
+#include <QDialog>
 #include <QFile>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QPointer>
 
 #include "desktop/desktop.h"
 #include "desktop/desktop_window.h"
 #include "desktop/menus.h"
+#include "desktop/recording_dialogs.h"
 #include "desktop/recent_files.h"
 #include "desktop/settings.h"
 #include "desktop/sound_view_editor.h"
@@ -69,6 +72,12 @@ class DesktopShell final : public EditorShell {
     }
 
     int pick_word(const Vocabulary& vocabulary) override { return pick_word_dialog(vocabulary, window); }
+
+    void import_recording(const char* path) override {
+        QDialog* dialog = open_import_dialog();
+        if (auto* field = dialog ? dialog->findChild<QLineEdit*>(QStringLiteral("path")) : nullptr)
+            field->setText(QFile::decodeName(path));
+    }
 
   private:
     bool m_active = false;

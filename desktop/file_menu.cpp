@@ -1,4 +1,4 @@
-// Fichier: Ouvrir, Ajouter à la suite, Dire un texte, Enregistrer, Enregistrer sous, the files
+// Fichier: Nouveau, Ouvrir, Ajouter à la suite, Dire un texte, Enregistrer, Enregistrer sous, the files
 // opened last, Quitter.
 #include <QFile>
 #include <QFileInfo>
@@ -39,6 +39,8 @@ void add_recent_item(QMenu* menu, int i) {
 }  // namespace
 
 void build_file_menu(QMenu* menu) {
+    add_menu_item(menu, {"file.new", QStringLiteral("&Nouveau"), {QKeySequence::New}, new_document_command, {}, {},
+                         {}, {}});
     add_command_item(menu, "file.open", QString::fromUtf8("&Ouvrir…"), {QKeySequence::Open}, ID_OPEN);
     add_command_item(menu, "file.append", QString::fromUtf8("&Ajouter à la suite…"), {}, ID_APPEND_FILE,
                      open_document);

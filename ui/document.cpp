@@ -12,6 +12,7 @@
 #include "platform/window_services.h"
 #include "ui/document_state.h"
 #include "ui/file_commands.h"
+#include "ui/format_files.h"
 #include "ui/frame_list.h"
 #include "ui/main_window.h"
 #include "ui/playback_controls.h"
@@ -33,13 +34,15 @@ ChipId chip = ChipId::tms5220;
 DocumentState capture() {
     DocumentState s = state_capture(open, file, untitled_name, chip);
     s.id = current_id;
+    s.source = document_source;
     return s;
 }
 
 void restore(const DocumentState& s) {
     playback_stop_reading();
     // A state of another document (before an untitled one was opened) is another file.
-    bool other = s.open != open || s.file != file || s.untitled_name != untitled_name;
+    bool other = s.open != open || s.file != file || s.untitled_name != untitled_name ||
+                 s.source.path != document_source.path || s.source.word != document_source.word;
     if (other) stop_playback();
     bool replay = s.chip != chip && playback_active();
     chip = s.chip;
@@ -47,6 +50,7 @@ void restore(const DocumentState& s) {
     open = s.open;
     file = s.file;
     untitled_name = s.untitled_name;
+    document_source = s.source;
     current_id = s.id;
     show_chain_path();
     if (replay) {
@@ -159,13 +163,22 @@ void document_mark_saved(const char* path) {
     editor_refresh();
 }
 
+void document_mark_unmodified() {
+    saved_id = current_id;
+    editor_refresh();
+}
+
 bool document_is_open() { return open; }
 bool document_untitled() { return open && file.empty(); }
 const char* document_path() { return file.c_str(); }
 
 std::string document_name() {
     if (!open) return {};
-    return file.empty() ? untitled_name : base_name(file);
+    if (file.empty()) return untitled_name;
+    // A word of a file of several chains is named with its file.
+    const DocumentSource& src = document_source;
+    if (src.count > 1 && !src.word.empty() && src.path == file) return src.word + " (" + base_name(file) + ")";
+    return base_name(file);
 }
 
 bool document_replace_bytes(const uint8_t* bytes, int length) {
@@ -208,6 +221,8 @@ bool document_open_untitled(const uint8_t* bytes, int length, const char* name, 
     open = true;
     file.clear();
     untitled_name = shown;
+    // A chain of no file: no source until a caller says what it was read from.
+    document_source = DocumentSource{};
     chain_parse_all(chip);
     list_refresh();
     selection_sync();

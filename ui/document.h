@@ -44,13 +44,17 @@ bool document_modified();
 // The chain as it stands was written to `path`: it becomes the document's file.
 void document_mark_saved(const char* path);
 
+// The document as it stands counts as unmodified (an empty new document holds nothing to lose).
+void document_mark_unmodified();
+
 // A document is open (loaded, or made by document_open_untitled).
 bool document_is_open();
 // Open, but without a file of its own: Save asks where.
 bool document_untitled();
 // The document's file ("" when untitled or none).
 const char* document_path();
-// The name shown in the title and in questions: the file's name, or the untitled name.
+// The name shown in the title and in questions: the file's name, or the untitled name; a
+// word of a vocabulary is "WORD (FILE)".
 std::string document_name();
 
 // Replaces the whole chain's bytes as ONE undoable step: the list is rebuilt at once and

@@ -111,7 +111,7 @@ void state_restore(const DocumentState& s, bool with_path) {
 
 size_t state_bytes(const DocumentState& s) {
     size_t n = sizeof s + s.bytes.capacity() + s.rows.capacity() * sizeof(RowRun) + s.chain_path.capacity() +
-               s.file.capacity() + s.untitled_name.capacity();
+               s.file.capacity() + s.untitled_name.capacity() + s.source.path.capacity() + s.source.word.capacity();
     for (const RowRun& run : s.rows) n += run.text.capacity();
     return n;
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "chain/chip_variant.h"
+#include "ui/format_files.h"
 
 // Rows first .. first + count - 1 hold `text`; when `numbered`, each row's number is its
 // own (index + 1) and `text` holds the row from the energy column on.
@@ -30,6 +31,9 @@ struct DocumentState {
     std::string untitled_name;  // the name of an untitled document
     uint64_t id;                // which version of the document this is
     ChipId chip;                // the chip the bytes are read as
+    // Where the chain came from and goes back to on Save: file, format, word, bit order.
+    // It travels with `file`, so that undo and redo never pair one file with another's word.
+    DocumentSource source;
 };
 
 // The editor's chain, rows, selection and scroll as they stand (and the given names), the

@@ -25,6 +25,9 @@ class EditorShell {
     // The word of a vocabulary to open: its index, or -1 when the user cancels. Without
     // a shell the first word is taken.
     virtual int pick_word(const Vocabulary& /*vocabulary*/) { return 0; }
+    // Importer un enregistrement on the sound file `path` (its dialog, the file filled in).
+    // Without a shell nothing happens.
+    virtual void import_recording(const char* /*path*/) {}
 };
 
 // Installs the shell (null: none). It must outlive the dialog.

@@ -64,12 +64,25 @@ bool save_silently() {
     if (document_untitled()) return save_as_command();
     set_chain_path(document_path());
     show_chain_path();
-    if (!document_write_any(false)) return false;
+    if (!document_write_own()) return false;
     document_mark_saved(chain_path);
     return true;
 }
 
 const char* plural(int n) { return n > 1 ? "s" : ""; }
+
+// The question before Enregistrer: a word of a source file is written back into it, the
+// rest of the file kept; any other file is replaced.
+bool save_question() {
+    const DocumentSource& src = document_source;
+    bool word = src.path == chain_path && !src.word.empty() &&
+                (src.format == ChainFormat::C || src.format == ChainFormat::Arduino || src.format == ChainFormat::Python);
+    if (!word) return chain_save_question();
+    std::string question = CP1252("Le mot ") + utf8_to_cp1252(src.word) + CP1252(" sera réécrit dans le fichier\n") +
+                           utf8_to_cp1252(chain_path) +
+                           CP1252("\nLe reste du fichier ne change pas.\nVoulez-vous enregistrer la chaîne LPC ?");
+    return MessageBoxA(main_dialog, question.c_str(), CP1252("Enregistrement chaîne LPC"), MB_YESNO) != IDNO;
+}
 
 }  // namespace
 
@@ -159,7 +172,7 @@ void save_command() {
     if (!document_is_open()) return;
     if (choose_chain_file(true)) folder_chosen();
     show_chain_path();
-    if (chain_save_question() && document_write_any(false)) document_mark_saved(chain_path);
+    if (save_question() && document_write_any(false)) document_mark_saved(chain_path);
 }
 
 void open_command() {
@@ -181,7 +194,7 @@ void save_document_command() {
     }
     set_chain_path(document_path());
     show_chain_path();
-    if (chain_save_question() && document_write_any(false)) document_mark_saved(chain_path);
+    if (save_question() && document_write_own()) document_mark_saved(chain_path);
 }
 
 bool save_as_command() {
@@ -198,6 +211,11 @@ bool save_as_command() {
     if (!document_write_any(true)) return false;
     document_mark_saved(chain_path);
     return true;
+}
+
+void new_document_command() {
+    if (!confirm_discard()) return;
+    if (document_open_untitled(nullptr, 0, nullptr)) document_mark_unmodified();
 }
 
 bool open_path(const char* path) {

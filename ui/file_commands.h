@@ -14,6 +14,8 @@ void open_command();           // choose a file and load it
 void append_file_command();    // choose a file and append it
 void save_document_command();  // to the document's own file, after the question; untitled: Save As
 bool save_as_command();        // the save chooser, then writes; true once written
+// Nouveau: an empty untitled document (after the question when there are unsaved changes).
+void new_document_command();
 // Opens the file at `path` as Load does (the command line, a drop, the recent files);
 // asks first when there are unsaved changes. Tells whether it was opened.
 bool open_path(const char* path);

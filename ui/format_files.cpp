@@ -15,7 +15,9 @@
 #include "ui/bh5220.h"
 #include "ui/document.h"
 #include "ui/editor_shell.h"
+#include "ui/file_commands.h"
 #include "ui/main_window.h"
+#include "ui/open_checks.h"
 #include "ui/playback_controls.h"
 
 DocumentSource document_source;
@@ -71,16 +73,6 @@ int pick(const Vocabulary& v) {
     if (v.chains.size() == 1) return 0;
     int index = editor_shell().pick_word(v);
     return index >= 0 && index < static_cast<int>(v.chains.size()) ? index : -1;
-}
-
-// The question for a chain that ends cleanly only with its bits reversed.
-bool ask_reversed(const std::vector<uint8_t>& bytes) {
-    if (!chain_looks_bit_reversed(bytes)) return false;
-    return MessageBoxA(main_dialog,
-                       CP1252("Lue telle quelle, cette chaîne n'atteint pas de code de fin à sa fin ; lue avec les "
-                              "bits de chaque octet dans l'ordre inverse, si (un vidage de ROM rangé à l'envers ?).\n"
-                              "Lire les octets inversés ?"),
-                       CP1252("Ordre des bits"), MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 
 // Reads `content`; false (after a box) when a forced format does not read it.
@@ -165,7 +157,7 @@ namespace {
 
 // Reads the chosen file (chain_path) in the format its content, or the chooser's filter, says.
 // False, with a box, when it cannot be read.
-bool read_chosen_file(std::string& path, Vocabulary* v) {
+bool read_chosen_file(std::string& path, Vocabulary* v, bool sound_check = false) {
     if (!chain_is_open()) return false;
     path = chain_path;
     std::string content, reason;
@@ -177,6 +169,11 @@ bool read_chosen_file(std::string& path, Vocabulary* v) {
     ChainFormat forced = ChainFormat::Raw;
     bool is_forced = format_of_filter(chain_chooser_filter(), &forced);
     chain_chooser_forget_filter();
+    // A recording is no chain, whatever its bytes would read as; a filter chosen reads it anyway.
+    if (const char* kind = sound_check && !is_forced ? sound_file_kind(content) : nullptr) {
+        offer_recording_import(path, kind);
+        return false;
+    }
     return read_content(content, size, path, path_stem(path), is_forced, forced, v);
 }
 
@@ -185,18 +182,23 @@ bool read_chosen_file(std::string& path, Vocabulary* v) {
 bool chain_load_any() {
     std::string path;
     Vocabulary v;
-    if (!read_chosen_file(path, &v)) return false;
+    if (!read_chosen_file(path, &v, true)) return false;
     tell_notes(v, path);
     int index = pick(v);
     if (index < 0) return false;
     std::vector<uint8_t> bytes = v.chains[static_cast<size_t>(index)].bytes;
-    bool reversed = ask_reversed(bytes);
+    bool asked = false;
+    bool reversed = ask_reversed(bytes, &asked);
     if (reversed) bytes = bytes_bit_reversed(bytes);
     if (!bytes.empty()) std::memcpy(chain_buffer.bytes, bytes.data(), bytes.size());
     chain_buffer.chain_length = static_cast<int32_t>(bytes.size());
     chain_cursor.chain_pos = 0;
     // Frame text that names its chip was encoded in that chip's layout: read it as that chip.
+    // Other content that reads cleanly only in the other pitch width is said so.
     if (v.names_chip && v.chip != document_chip()) document_set_chip(v.chip);
+    else if (!v.names_chip && !asked) asked = ask_chip_for(bytes);
+    // A question about the end already said the chain does not end cleanly.
+    if (v.format == ChainFormat::Raw && !asked) tell_bytes_after_stop(path);
     document_source = {path, v.format, v.chains[static_cast<size_t>(index)].name, index,
                        static_cast<int>(v.chains.size()), reversed};
     return true;
@@ -251,6 +253,18 @@ bool document_write_any(bool chosen) {
     return written;
 }
 
+bool document_write_own() {
+    if (!chain_is_open()) return false;
+    if (document_source.path != chain_path) {
+        error_box(CP1252("Ce document n'a pas été lu dans le fichier\n") + shown(chain_path) +
+                  CP1252("\nL'enregistrer là pourrait remplacer ce fichier par un fichier d'une autre sorte. "
+                         "Choisissez Enregistrer sous") + "\x85" +
+                  CP1252(" pour l'écrire dans un fichier.\nRien n'a été enregistré."));
+        return false;
+    }
+    return document_write_any(false);
+}
+
 std::string document_text(ChainFormat format) {
     return write_chain(chain_now(), format, word_name(), document_chip());
 }
@@ -288,6 +302,9 @@ bool open_chain_text(const std::string& text) {
         return false;
     }
     tell_notes(v, "Presse-papiers");
+    // The pasted chain takes the place of the document: unsaved changes are asked about
+    // first, as on opening a file.
+    if (!confirm_discard()) return false;
     int index = pick(v);
     if (index < 0) return false;
     std::vector<uint8_t> bytes = v.chains[static_cast<size_t>(index)].bytes;

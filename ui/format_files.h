@@ -44,6 +44,11 @@ bool chain_append_any(int64_t* file_size);
 // save chooser's filter when `chosen` names one, else of the name's extension, else raw.
 // True once written; document_source then names that file.
 bool document_write_any(bool chosen);
+// Enregistrer: writes the document back into the file it came from (chain_path, its own
+// file), in that file's kind: a word into its array, a text file in its format, raw bytes as
+// raw. When the document's source is not that file, a box says to use Enregistrer sous and
+// nothing is written: a save never turns a file into another kind unless the user chose it.
+bool document_write_own();
 // The chain as it stands, written in `format` under the document's word name.
 std::string document_text(ChainFormat format);
 // "Exporter…": the save chooser, then the chain in the chosen format; the document and

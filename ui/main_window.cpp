@@ -5,6 +5,7 @@
 #include <string>
 
 #include "audio/wave_ring.h"
+#include "chain/chain_file_io.h"
 #include "chain/chain_files.h"
 #include "chain/chain_format.h"
 #include "platform/cp1252.h"
@@ -28,6 +29,25 @@ namespace {
 
 std::string start_file;
 
+// An in-place save that a crash interrupted is finished from its recovery copy, and said.
+void finish_interrupted_saves() {
+    std::string restored, failed;
+    for (const RecoveredFile& f : chain_file_recover())
+        (f.restored ? restored : failed) += "\n" + utf8_to_cp1252(f.path) + (f.restored ? "" : " : " + utf8_to_cp1252(f.reason));
+    if (!restored.empty())
+        MessageBoxA(main_dialog,
+                    (CP1252("Un enregistrement a été interrompu ; il a été terminé avec la copie de récupération :") +
+                     restored).c_str(),
+                    "Attention", MB_OK | MB_ICONWARNING);
+    if (!failed.empty())
+        MessageBoxA(main_dialog,
+                    (CP1252("Un enregistrement a été interrompu et n'a pas pu être terminé ; la copie de récupération "
+                            "est gardée dans\n") +
+                     utf8_to_cp1252(chain_recovery_folder()) + failed)
+                        .c_str(),
+                    "Erreur", MB_OK | MB_ICONERROR);
+}
+
 void init_dialog(HWND dialog) {
     main_dialog = dialog;
     list_box = GetDlgItem(dialog, ID_FRAME_LIST);
@@ -43,6 +63,7 @@ void init_dialog(HWND dialog) {
     document_set_chip(ChipId::tms5220);  // a new window starts with the default; the shell may restore another
     editor_shell().window_opened(dialog);
     editor_refresh();
+    finish_interrupted_saves();
 }
 
 void tick() {

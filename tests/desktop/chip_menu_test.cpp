@@ -116,7 +116,10 @@ TEST_F(ChipMenu, SixRadioItemsTheChoiceRememberedAndShownInTheTitle) {
 
 TEST_F(ChipMenu, ChangingTheChipRereadsTheBytesAsOneUndoableStepAndPlaysThroughItsTables) {
     std::string five = encoded_as(FRAMES, ChipId::tms5100);
-    load(put("five.lpc", five));
+    browse(put("five.lpc", five));
+    ui_answer_box("Non");  // opened as the chip chosen: the offer of the 5-bit chip is declined
+    ui_click(dlg, ID_LOAD);
+    ui_wait(5);
     auto as_5220 = lines();
     ASSERT_NE(static_cast<int>(as_5220.size()), 6 * 7 + 1);  // the 6-bit layout misreads it
 
@@ -157,7 +160,10 @@ TEST_F(ChipMenu, ChangingTheChipRereadsTheBytesAsOneUndoableStepAndPlaysThroughI
 }
 
 TEST_F(ChipMenu, ThePitchFieldStopsAtTheLayoutsLargestIndex) {
-    load(put("five.lpc", encoded_as(FRAMES, ChipId::tms5100)));
+    browse(put("five.lpc", encoded_as(FRAMES, ChipId::tms5100)));
+    ui_answer_box("Non");  // opened as the chip chosen: the offer of the 5-bit chip is declined
+    ui_click(dlg, ID_LOAD);
+    ui_wait(5);
     choose(ChipId::tms5100);
     select(0);
     ASSERT_EQ(ui_text(dlg, ID_PITCH), "31");

@@ -42,6 +42,9 @@ class Editor : public ::testing::Test {
     std::vector<uint8_t> played;  // what the headless device played
 
     void SetUp() override {
+        // Recovery copies of in-place saves go to a folder of the test run's own.
+        static TempDir state_home;
+        ::setenv("XDG_STATE_HOME", state_home.path.c_str(), 1);
         played.clear();
         wave_out_headless_capture(&played);
         wave_out_select(WaveBackend::Headless, HeadlessPace::Instant);

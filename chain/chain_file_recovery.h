@@ -1,0 +1,17 @@
+// The steps the chain file writers share: chunked writes that count their system calls
+// (for fault injection), and syncing a folder after a rename or an unlink.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace file_io_detail {
+
+// Counts one system call that changed a file or a folder and calls the probe.
+void probe_step(int* steps);
+// Writes `length` bytes at `offset` (-1: at the file position); 0 or the errno.
+int write_all(int fd, const uint8_t* bytes, int64_t length, int64_t offset, int* steps);
+// Makes a rename or unlink in `folder` durable, as far as the file system allows.
+void sync_folder(const std::string& folder);
+
+}  // namespace file_io_detail

@@ -1,0 +1,96 @@
+#include "ui/open_checks.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "chain/chain_codec.h"
+#include "chain/chain_format.h"
+#include "formats/frame_stream.h"
+#include "platform/cp1252.h"
+#include "platform/window_services.h"
+#include "ui/document.h"
+#include "ui/editor_shell.h"
+#include "ui/main_window.h"
+
+namespace {
+
+bool starts(const std::string& s, size_t at, const char* magic) {
+    size_t n = std::strlen(magic);
+    return s.size() >= at + n && s.compare(at, n, magic) == 0;
+}
+
+// The chip offered for a pitch width: the default chip for 6 bits, the first 5-bit one.
+ChipId chip_of_width(int bits) {
+    if (bits == chip_layout(ChipId::tms5220).pitch_bits) return ChipId::tms5220;
+    for (ChipId c : CHIP_ORDER)
+        if (chip_layout(c).pitch_bits == bits) return c;
+    return ChipId::tms5220;
+}
+
+}  // namespace
+
+const char* sound_file_kind(const std::string& s) {
+    if (starts(s, 0, "RIFF") && starts(s, 8, "WAVE")) return "WAV";
+    if (starts(s, 0, "RIFX") && starts(s, 8, "WAVE")) return "WAV";
+    if (starts(s, 0, "RF64") && starts(s, 8, "WAVE")) return "WAV";
+    if (starts(s, 0, "riff") && s.size() >= 16 && static_cast<unsigned char>(s[4]) == 0x2e) return "Wave64";
+    if (starts(s, 0, "fLaC")) return "FLAC";
+    if (starts(s, 0, "OggS")) return "Ogg";
+    if (starts(s, 0, "FORM") && (starts(s, 8, "AIFF") || starts(s, 8, "AIFC"))) return "AIFF";
+    if (starts(s, 0, ".snd")) return "AU";
+    if (starts(s, 0, "caff")) return "CAF";
+    if (starts(s, 0, "Creative Voice File")) return "VOC";
+    if (starts(s, 0, "ID3")) return "MP3";
+    return nullptr;
+}
+
+void offer_recording_import(const std::string& path, const char* kind) {
+    std::string text = utf8_to_cp1252(path) + CP1252("\nCe fichier est un enregistrement (") + kind +
+                       CP1252("), pas une chaîne LPC.\nL'ouvrir avec Importer un enregistrement") + "\x85" + " ?";
+    if (MessageBoxA(main_dialog, text.c_str(), CP1252("Fichier sonore"), MB_YESNO | MB_ICONQUESTION) == IDYES)
+        editor_shell().import_recording(path.c_str());
+}
+
+bool ask_reversed(const std::vector<uint8_t>& bytes, bool* asked) {
+    if (asked) *asked = false;
+    if (!chain_looks_bit_reversed(bytes, document_chip())) return false;
+    if (asked) *asked = true;
+    return MessageBoxA(main_dialog,
+                       CP1252("Lue telle quelle, cette chaîne n'atteint pas de code de fin à sa fin ; lue avec les "
+                              "bits de chaque octet dans l'ordre inverse, si (un vidage de ROM rangé à l'envers ?).\n"
+                              "Lire les octets inversés ?"),
+                       CP1252("Ordre des bits"), MB_YESNO | MB_ICONQUESTION) == IDYES;
+}
+
+bool ask_chip_for(const std::vector<uint8_t>& bytes) {
+    ChipId now = document_chip();
+    if (bytes.empty() || chain_ends_cleanly(bytes, now)) return false;
+    int bits = chip_layout(now).pitch_bits == 6 ? 5 : 6;
+    ChipId other = chip_of_width(bits);
+    if (!chain_ends_cleanly(bytes, other)) return false;
+    char text[600];
+    std::snprintf(text, sizeof text,
+                  CP1252("Lue comme %s (hauteur sur %d bits), cette chaîne n'atteint pas proprement son code de fin ; "
+                         "lue comme %s (hauteur sur %d bits), si : elle a sans doute été faite pour cette puce.\n"
+                         "La lire comme %s ?"),
+                  chip_layout(now).label, chip_layout(now).pitch_bits, chip_layout(other).label, bits,
+                  chip_layout(other).label);
+    if (MessageBoxA(main_dialog, text, "Puce", MB_YESNO | MB_ICONQUESTION) == IDYES) document_set_chip(other);
+    return true;
+}
+
+void tell_bytes_after_stop(const std::string& label) {
+    ChainEnd end = chain_scan_end(document_chip());
+    int64_t length = chain_buffer.chain_length;
+    if (!end.stopped || end.clean || end.stop_end_bit > length * 8) return;
+    int64_t stop_bytes = (end.stop_end_bit + 7) / 8;
+    int64_t after = length - stop_bytes;
+    if (after <= 2) return;
+    char text[400];
+    std::snprintf(text, sizeof text,
+                  CP1252("La chaîne s'arrête à son code de fin après %d trame%s (octet %lld) : les %lld octets qui "
+                         "suivent sont ignorés. Ce fichier n'est peut-être pas une chaîne LPC."),
+                  end.frames, end.frames > 1 ? "s" : "", static_cast<long long>(stop_bytes - 1),
+                  static_cast<long long>(after));
+    MessageBoxA(main_dialog, (utf8_to_cp1252(label) + "\n" + text).c_str(), "Attention", MB_OK | MB_ICONWARNING);
+}
