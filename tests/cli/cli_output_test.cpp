@@ -9,6 +9,7 @@
 #include <fstream>
 #include <string>
 
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -134,4 +135,25 @@ TEST_F(CliOutput, ConvertAllOntoAFullDiskWritesNothing) {
     r = run("convert vocab.c '" + (disk.path / "new").string() + "' --all");
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(names_in(disk.path), (std::vector<std::string>{"w1.lpc"}));
+}
+
+TEST_F(CliOutput, ARenameThatFailsMidwayPutsTheOldFilesBack) {
+    put(dir / "vocab.c", vocabulary(3, 8));
+    fs::create_directory(dir / "out");
+    put(dir / "out" / "w1.lpc", "old w1");
+    // The third target is a mount point: it is read and written like any file, but no
+    // rename replaces it (EBUSY), after the first two are renamed into place.
+    put(dir / "out" / "w3.lpc", "old w3");
+    put(dir / "cover", "cover");
+    if (::mount((dir / "cover").c_str(), (dir / "out" / "w3.lpc").c_str(), nullptr, MS_BIND, nullptr) != 0)
+        GTEST_SKIP() << "cannot bind-mount here";
+    Result r = run("convert vocab.c out --all");
+    ::umount((dir / "out" / "w3.lpc").c_str());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "brantholm-cli: out/w3.lpc: Device or resource busy\n");
+    EXPECT_EQ(slurp(dir / "out" / "w1.lpc"), "old w1");
+    EXPECT_EQ(slurp(dir / "out" / "w3.lpc"), "old w3");
+    EXPECT_EQ(slurp(dir / "cover"), "cover");
+    // The new second file is gone again, and so are the temporary files and second names.
+    EXPECT_EQ(names_in(dir / "out"), (std::vector<std::string>{"w1.lpc", "w3.lpc"}));
 }
