@@ -2,14 +2,17 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "chain/chain_file_io.h"
 #include "cli/cli_io.h"
 
 namespace {
@@ -100,11 +103,16 @@ int keep_original(Staged* s) {
     return write_temp(s->target, bytes.data(), bytes.size(), mode, &s->backup);
 }
 
-void sync_folder(const std::string& path) {
-    int fd = ::open(folder_of(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
+// The folders' entries on disk: every folder once.
+void sync_folders(const std::vector<Staged>& staged) {
+    std::set<std::string> folders;
+    for (const Staged& s : staged) folders.insert(folder_of(s.target));
+    for (const std::string& folder : folders) {
+        int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0) continue;
+        ::fsync(fd);
+        ::close(fd);
+    }
 }
 
 std::string reason_of(int error) { return error < 0 ? std::string("Not a regular file") : std::strerror(error); }
@@ -139,7 +147,7 @@ bool write_files_atomically(const std::vector<OutputFile>& files, std::string* f
                 return false;
             }
         }
-        for (const Staged& s : staged) sync_folder(s.target);
+        sync_folders(staged);
     }
     for (size_t i = 0; i < staged.size(); i++) {
         if (::rename(staged[i].temp.c_str(), staged[i].target.c_str()) == 0) {
@@ -164,7 +172,7 @@ bool write_files_atomically(const std::vector<OutputFile>& files, std::string* f
         *reason = std::strerror(error);
         return false;
     }
-    for (const Staged& s : staged) sync_folder(s.target);
+    sync_folders(staged);
     remove_all();
     return true;
 }
@@ -178,7 +186,18 @@ bool cli_write_file(const std::string& path, const std::string& bytes) {
         }
         return true;
     }
-    return cli_write_files({{path, bytes}});
+    // One file is written as every chain file is, by the chain file writer.
+    char reason[FILE_REASON_SIZE];
+    if (bytes.size() > static_cast<size_t>(INT32_MAX)) {
+        cli_error(path + ": " + std::strerror(EFBIG));
+        return false;
+    }
+    if (!chain_file_write(path.c_str(), reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<int>(bytes.size()),
+                          reason)) {
+        cli_error(path + ": " + reason);
+        return false;
+    }
+    return true;
 }
 
 bool cli_write_files(const std::vector<OutputFile>& files) {

@@ -19,8 +19,9 @@ struct OutputFile {
 // and the system's reason in *reason.
 bool write_files_atomically(const std::vector<OutputFile>& files, std::string* failed, std::string* reason);
 
-// One file, or "-" for standard output. Prints "brantholm-cli: PATH: reason" and returns
-// false on failure.
+// One file, or "-" for standard output, written as chain_file_write writes a chain (a
+// synced temporary file renamed over the target). Prints "brantholm-cli: PATH: reason"
+// and returns false on failure.
 bool cli_write_file(const std::string& path, const std::string& bytes);
 // Every file or none, with the same message.
 bool cli_write_files(const std::vector<OutputFile>& files);

@@ -85,7 +85,8 @@ bool read_open(SNDFILE* file, const SF_INFO& info, std::vector<float>& samples, 
     // What the header announces is refused before any of it is read when it cannot fit.
     const double rate = info.samplerate;
     const sf_count_t input_max = static_cast<sf_count_t>(std::ceil(SPEECH_SAMPLES_MAX * rate / SPEECH_RATE));
-    if (info.frames > input_max) {
+    // A stream's header may not know its length (SF_COUNT_MAX): then only the blocks tell.
+    if (info.frames != SF_COUNT_MAX && info.frames > input_max) {
         error = too_long(static_cast<double>(info.frames) / rate);
         return false;
     }
@@ -98,7 +99,7 @@ bool read_open(SNDFILE* file, const SF_INFO& info, std::vector<float>& samples, 
     std::vector<float> mono(static_cast<size_t>(BLOCK));
     std::vector<float> out;
     // The header's length, when it holds one, sizes the output once.
-    if (info.frames > 0) out.reserve(static_cast<size_t>(static_cast<double>(info.frames) * SPEECH_RATE / rate) + 64);
+    if (info.frames > 0 && info.frames <= input_max) out.reserve(static_cast<size_t>(static_cast<double>(info.frames) * SPEECH_RATE / rate) + 64);
     sf_count_t read = 0;
     for (;;) {
         sf_count_t got = sf_readf_float(file, interleaved.data(), BLOCK);
@@ -193,10 +194,10 @@ bool open_regular_file(const std::string& path, int* fd, std::string& reason) {
 }
 
 bool read_speech(const std::string& path, std::vector<float>& samples, std::string& error) {
-    int fd = -1;
-    if (!open_regular_file(path, &fd, error)) return false;
+    int fd = STDIN_FILENO;
+    if (path != "-" && !open_regular_file(path, &fd, error)) return false;
     SF_INFO info{};
-    SNDFILE* file = sf_open_fd(fd, SFM_READ, &info, SF_TRUE);
+    SNDFILE* file = sf_open_fd(fd, SFM_READ, &info, path == "-" ? SF_FALSE : SF_TRUE);
     if (file == nullptr) {
         error = sf_strerror(nullptr);
         return false;

@@ -15,7 +15,8 @@ inline constexpr int SPEECH_FRAMES_MAX = 65536;
 inline constexpr size_t SPEECH_SAMPLES_MAX = size_t{SPEECH_FRAMES_MAX} * 200;
 
 // Samples in -1..1 at 8000 samples/s. On failure returns false with a one-line reason.
-// Only a regular file is read (a FIFO or a device is refused, never waited on).
+// Only a regular file is read (a FIFO or a device is refused, never waited on); "-" is
+// standard input, read no further than the limit.
 bool read_speech(const std::string& path, std::vector<float>& samples, std::string& error);
 
 // The same from a file's bytes in memory.

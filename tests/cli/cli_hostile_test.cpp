@@ -154,6 +154,7 @@ TEST_F(CliHostile, InputsThatNeverEndOrNeverComeAreNotWaitedOn) {
         {"say --from-file pipe --all out", 1, "brantholm-cli: pipe: Not a regular file\n"},
         {"info pipe", 1, "brantholm-cli: pipe: Not a regular file\n"},
         // An endless standard input is read as far as a text can be long, no further.
+        {"encode - out.lpc </dev/zero", 1, "brantholm-cli: -: "},
         {"list - </dev/zero", 0, "standard input holds more than 67108864 bytes; only the first 65536 are read"},
     };
     for (const Case& c : cases) {
