@@ -54,23 +54,10 @@ int cli_normalize(const ChainInput& input, const std::string& out, ChipId chip) 
 
 int cli_info(const ChainInput& input, ChipId chip) {
     if (!cli_load_chain(input)) return 1;
-    chain_parse_all(chip);
-    int count = frame_table.frame_count;
+    ChainCounts counts = cli_chain_counts(chip);
+    int count = counts.frames;
     // Where the reader stands once the energy field that ended the parse was read.
     int64_t stop_end_bit = chain_bits_read();
-    int silence = 0, voiced = 0, unvoiced = 0, repeated = 0;
-    for (int i = 0; i < count; i++) {
-        const char* row = frame_table.rows[i].text;
-        int energy = row_read_field(row, COL_ENERGY);
-        if (energy == 0)
-            silence++;
-        else if (row_read_field(row, COL_REPEAT) != 0)
-            repeated++;
-        else if (row_read_field(row, COL_PITCH) == 0)
-            unvoiced++;
-        else
-            voiced++;
-    }
     int length = chain_buffer.chain_length;
     bool stopped = count < CHAIN_CAPACITY;
     bool stop_inside = stopped && stop_end_bit <= int64_t{length} * 8;
@@ -78,10 +65,10 @@ int cli_info(const ChainInput& input, ChipId chip) {
     double samples = (count + 1) * 200.0;
     std::printf("bytes: %d\n", length);
     std::printf("frames: %d\n", count);
-    std::printf("silence: %d\n", silence);
-    std::printf("voiced: %d\n", voiced);
-    std::printf("unvoiced: %d\n", unvoiced);
-    std::printf("repeated: %d\n", repeated);
+    std::printf("silence: %d\n", counts.silence);
+    std::printf("voiced: %d\n", counts.voiced);
+    std::printf("unvoiced: %d\n", counts.unvoiced);
+    std::printf("repeated: %d\n", counts.repeated);
     std::printf("duration at 8000 Hz: %.3f s\n", samples / 8000.0);
     std::printf("duration at 10000 Hz: %.3f s\n", samples / 10000.0);
     if (stop_inside) {

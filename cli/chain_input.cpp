@@ -1,13 +1,17 @@
 #include "cli/chain_input.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <set>
 
+#include <unistd.h>
+
 #include "chain/chain_file_io.h"
 #include "chain/chain_format.h"
+#include "cli/atomic_output.h"
 #include "cli/cli_io.h"
 #include "formats/format_file.h"
 #include "formats/frame_stream.h"
@@ -45,6 +49,29 @@ bool write_bytes(const std::string& out, const std::string& bytes) {
     return true;
 }
 
+// Standard input as format_file_read reads a file, but no further than one byte past
+// FORMAT_FILE_MAX: a stream without end (/dev/zero) is not waited on. Beyond that limit
+// only its first 65,536 bytes are kept, and *size is FORMAT_FILE_MAX + 1.
+bool read_standard_input(std::string* content, int64_t* size, std::string* reason) {
+    std::string data;
+    std::vector<char> block(65536);
+    const size_t limit = static_cast<size_t>(FORMAT_FILE_MAX) + 1;
+    while (data.size() < limit) {
+        ssize_t n = ::read(STDIN_FILENO, block.data(), std::min(block.size(), limit - data.size()));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            *reason = std::strerror(errno);
+            return false;
+        }
+        if (n == 0) break;
+        data.append(block.data(), static_cast<size_t>(n));
+    }
+    *size = static_cast<int64_t>(data.size());
+    if (data.size() > static_cast<size_t>(FORMAT_FILE_MAX)) data.resize(65536);
+    *content = std::move(data);
+    return true;
+}
+
 // A chain's name as a file name: no "/", not hidden, not empty.
 std::string file_name_of(const std::string& name) {
     std::string n = name;
@@ -68,7 +95,9 @@ bool cli_read_vocabulary(const ChainInput& input, Vocabulary* vocabulary) {
     std::string content, reason;
     int64_t size = 0;
     std::string label = label_of(input.file);
-    if (!format_file_read(input.file, &content, &size, &reason)) {
+    const bool piped = input.file == "-";
+    if (!(piped ? read_standard_input(&content, &size, &reason)
+                : format_file_read(input.file, &content, &size, &reason))) {
         cli_error(label + ": " + reason);
         return false;
     }
@@ -91,7 +120,13 @@ bool cli_read_vocabulary(const ChainInput& input, Vocabulary* vocabulary) {
                   chip_name(vocabulary->chip));
         return false;
     }
-    for (const std::string& w : vocabulary->warnings) cli_error("warning: " + w);
+    for (std::string& w : vocabulary->warnings) {
+        // Standard input is read no further than the longest text, so its length past that is unknown.
+        if (piped && size > FORMAT_FILE_MAX && w.rfind(label + " holds ", 0) == 0)
+            w = label + " holds more than " + std::to_string(FORMAT_FILE_MAX) +
+                " bytes; only the first 65536 are read, the rest is not read";
+        cli_error("warning: " + w);
+    }
     if (input.reverse_bits)
         for (NamedChain& c : vocabulary->chains) c.bytes = bytes_bit_reversed(c.bytes);
     return true;
@@ -177,18 +212,22 @@ bool cli_write_outputs(const ChainOutput& output, const std::vector<NamedChain>&
         }
         return write_bytes(output.out, write_vocabulary(chains, format, chip));
     }
-    fs::create_directories(output.out, ec);
+    const bool made = !fs::exists(output.out, ec) && fs::create_directories(output.out, ec);
     if (!fs::is_directory(output.out, ec)) {
         cli_error(output.out + ": " + (ec ? ec.message() : std::string("Not a directory")));
         return false;
     }
+    // Every file, or none when one of them cannot be written.
+    std::vector<OutputFile> files;
     std::set<std::string> used;
     for (const NamedChain& c : chains) {
         std::string base = file_name_of(c.name), file = base;
         for (int n = 2; used.count(file); n++) file = base + "_" + std::to_string(n);
         used.insert(file);
         std::string path = (fs::path(output.out) / (file + format_extension(format))).string();
-        if (!write_bytes(path, write_chain(c.bytes, format, c.name, chip))) return false;
+        files.push_back({path, write_chain(c.bytes, format, c.name, chip)});
     }
-    return true;
+    if (cli_write_files(files)) return true;
+    if (made) fs::remove(output.out, ec);  // only when still empty
+    return false;
 }

@@ -5,8 +5,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "chain/chain_codec.h"
 #include "chain/chain_file_io.h"
 #include "chain/chain_format.h"
+#include "chain/frame_table.h"
 #include "cli/chain_input.h"
 
 void cli_error(const std::string& text) { std::fprintf(stderr, "brantholm-cli: %s\n", text.c_str()); }
@@ -33,4 +35,30 @@ bool cli_write_chain(const std::string& out) {
         return false;
     }
     return true;
+}
+
+ChainCounts cli_chain_counts(ChipId chip) {
+    chain_parse_all(chip);
+    ChainCounts n;
+    n.frames = frame_table.frame_count;
+    for (int i = 0; i < n.frames; i++) {
+        const char* row = frame_table.rows[i].text;
+        if (row_read_field(row, COL_ENERGY) == 0)
+            n.silence++;
+        else if (row_read_field(row, COL_REPEAT) != 0)
+            n.repeated++;
+        else if (row_read_field(row, COL_PITCH) == 0)
+            n.unvoiced++;
+        else
+            n.voiced++;
+    }
+    return n;
+}
+
+std::string cli_chain_summary(ChipId chip) {
+    ChainCounts n = cli_chain_counts(chip);
+    char text[160];
+    std::snprintf(text, sizeof text, "%d frames (%d voiced, %d unvoiced, %d repeated, %d silence), %d bytes", n.frames,
+                  n.voiced, n.unvoiced, n.repeated, n.silence, chain_buffer.chain_length);
+    return text;
 }

@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "chain/chip_variant.h"
+
 // Reads FILE, in any format, into the ChainBuffer and opens it as the current chain (the
 // ChainInput form in cli/chain_input.h also takes --word, --format and --reverse-bits).
 // Prints a one-line message and returns false when the file cannot be read or holds
@@ -15,3 +17,13 @@ bool cli_write_chain(const std::string& out);
 
 // "brantholm-cli: <text>" on stderr.
 void cli_error(const std::string& text);
+
+// The frames of the open chain as it is written, by kind: energy 0 is silence, a set
+// repeat bit a repeated frame, pitch 0 unvoiced, the rest voiced.
+struct ChainCounts {
+    int frames = 0, voiced = 0, unvoiced = 0, repeated = 0, silence = 0;
+};
+// Parses the ChainBuffer's bytes in `chip`'s layout and counts its frames.
+ChainCounts cli_chain_counts(ChipId chip);
+// "N frames (V voiced, U unvoiced, R repeated, S silence), B bytes" of the open chain.
+std::string cli_chain_summary(ChipId chip);

@@ -16,8 +16,7 @@ int cli_encode(const std::string& in, const std::string& out, const EncoderOptio
         return 1;
     }
     const bool terminal = ::isatty(STDERR_FILENO);
-    EncodeStats stats;
-    std::vector<LpcFrame> frames = encode_speech(samples, options, &stats, [&](double done) {
+    std::vector<LpcFrame> frames = encode_speech(samples, options, nullptr, [&](double done) {
         if (terminal) std::fprintf(stderr, "\rencoding %3d%%", static_cast<int>(done * 100));
     });
     if (terminal) std::fprintf(stderr, "\r");
@@ -26,7 +25,7 @@ int cli_encode(const std::string& in, const std::string& out, const EncoderOptio
         return 1;
     }
     if (!cli_write_chain(out)) return 1;
-    std::fprintf(stderr, "%zu frames (%d voiced, %d unvoiced, %d repeated, %d silence), %d bytes\n", frames.size(),
-                 stats.voiced, stats.unvoiced, stats.repeated, stats.silence, chain_buffer.chain_length);
+    // The counts of the chain as written, parsed back.
+    std::fprintf(stderr, "%s\n", cli_chain_summary(options.chip).c_str());
     return 0;
 }

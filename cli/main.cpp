@@ -1,9 +1,14 @@
 // brantholm-cli: the chain core without a window.
 #include <CLI/CLI.hpp>
 
+#include <exception>
+#include <new>
+
 #include "cli/chain_commands.h"
 #include "cli/chain_input.h"
 #include "cli/chip_option.h"
+#include "cli/cli_io.h"
+#include "cli/number_check.h"
 #include "cli/encode_command.h"
 #include "cli/format_commands.h"
 #include "cli/play_command.h"
@@ -12,7 +17,9 @@
 #include "cli/transform_command.h"
 #include "cli/say_command.h"
 
-int main(int argc, char** argv) {
+namespace {
+
+int run(int argc, char** argv) {
     CLI::App app{"brantholm-cli: inspect, normalize and audition TMS5220 LPC chains", "brantholm-cli"};
     app.set_version_flag("--version", "brantholm-cli " BRANTHOLM_VERSION);
     app.require_subcommand(1);
@@ -62,7 +69,7 @@ int main(int argc, char** argv) {
         ->check(CLI::Range(-14, 14));
     encode->add_option("--unvoiced-threshold", encoding.unvoiced_threshold,
                        "Periodicity below which a frame is unvoiced (default 0.4)")
-        ->check(CLI::Range(0.0, 1.0));
+        ->check(finite_range(0.0, 1.0));
     encode->add_flag("--no-repeat", no_repeat, "Never use repeated frames");
     encode->add_flag("--trim", encoding.trim, "Drop leading and trailing silence");
     add_chip_option(encode, &encoding.chip, "--chip", "Chip whose tables and frame layout the chain is made for");
@@ -107,6 +114,20 @@ int main(int argc, char** argv) {
     if (encode->parsed()) {
         encoding.repeat = !no_repeat;
         return cli_encode(file, out, encoding);
+    }
+    return 1;
+}
+
+}  // namespace
+
+// Whatever a command runs out of, it ends with one line and status 1.
+int main(int argc, char** argv) {
+    try {
+        return run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        cli_error("not enough memory");
+    } catch (const std::exception& e) {
+        cli_error(e.what());
     }
     return 1;
 }

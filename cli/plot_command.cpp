@@ -5,19 +5,24 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <QtGlobal>
 
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
 
+#include <unistd.h>
+
 #include "analysis/chain_analysis.h"
 #include "analysis/recording.h"
 #include "chain/chain_format.h"
+#include "cli/atomic_output.h"
 #include "cli/chain_input.h"
 #include "cli/chip_option.h"
 #include "cli/cli_io.h"
 #include "desktop/sound_view_paint.h"
+#include "encoder/speech_input.h"
 
 namespace {
 
@@ -26,17 +31,16 @@ struct PlotOptions {
     int width = 1200, height = 500, rate = 8000;
 };
 
+// The PNG is made in memory and written whole, or not at all.
 bool write_png(const QImage& image, const std::string& out) {
-    if (out == "-") {
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        if (!image.save(&buffer, "PNG")) return false;
-        return std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout) ==
-                   static_cast<size_t>(bytes.size()) &&
-               std::fflush(stdout) == 0;
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, "PNG")) {
+        cli_error(out + ": the image could not be made");
+        return false;
     }
-    return image.save(QString::fromLocal8Bit(out.c_str()), "PNG");
+    return cli_write_file(out, std::string(bytes.constData(), static_cast<size_t>(bytes.size())));
 }
 
 int run_plot(const PlotOptions& o, const ChainInput& input, ChipId chip) {
@@ -44,6 +48,13 @@ int run_plot(const PlotOptions& o, const ChainInput& input, ChipId chip) {
     CompareAnalysis compare;
     if (!o.compare.empty()) {
         std::string reason;
+        // Only a regular file: a FIFO without a writer is not waited on.
+        int fd = -1;
+        if (!open_regular_file(o.compare, &fd, reason)) {
+            cli_error(o.compare + ": " + reason);
+            return 1;
+        }
+        ::close(fd);
         if (!read_recording(o.compare, compare.recording, reason)) {
             cli_error(o.compare + ": " + reason);
             return 1;
@@ -55,8 +66,12 @@ int run_plot(const PlotOptions& o, const ChainInput& input, ChipId chip) {
     analyse_chain(chain_buffer.bytes, chain_buffer.chain_length, o.rate, ANALYSIS_VOLUME, a.sound, chip);
     analyse_derived(a);
 
-    // Drawing needs the application object, with no window system behind it.
+    // Drawing needs the application object, with no window system behind it. Qt's own
+    // notes on its set-up (no runtime folder, ...) are no part of the command's messages.
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+        if (type == QtCriticalMsg || type == QtFatalMsg) cli_error(text.toLocal8Bit().toStdString());
+    });
     static int argc = 1;
     static char name[] = "brantholm-cli";
     static char* argv[] = {name, nullptr};
@@ -70,11 +85,7 @@ int run_plot(const PlotOptions& o, const ChainInput& input, ChipId chip) {
         QPainter painter(&image);
         paint_sound_view(painter, area, a, o.compare.empty() ? nullptr : &compare, view);
     }
-    if (!write_png(image, o.out)) {
-        cli_error(o.out + ": the image could not be written");
-        return 1;
-    }
-    return 0;
+    return write_png(image, o.out) ? 0 : 1;
 }
 
 }  // namespace

@@ -6,10 +6,14 @@
 #include <filesystem>
 #include <memory>
 
+#include <unistd.h>
+
 #include "chain/chain_format.h"
 #include "cli/chain_input.h"
 #include "cli/chip_option.h"
+#include "cli/number_check.h"
 #include "cli/cli_io.h"
+#include "encoder/speech_input.h"
 #include "formats/chain_formats.h"
 #include "formats/vocabulary.h"
 #include "tts/speech_voices.h"
@@ -32,10 +36,21 @@ struct SayArguments {
 constexpr size_t WORD_LIST_MAX = 1 << 20;
 
 bool read_list(const std::string& path, std::string& contents) {
-    std::FILE* file = path == "-" ? stdin : std::fopen(path.c_str(), "rb");
-    if (file == nullptr) {
-        cli_error(path + ": " + std::strerror(errno));
-        return false;
+    // A file is read only when it is a regular one: a FIFO without a writer is not waited on.
+    std::FILE* file = stdin;
+    if (path != "-") {
+        int fd = -1;
+        std::string reason;
+        if (!open_regular_file(path, &fd, reason)) {
+            cli_error(path + ": " + reason);
+            return false;
+        }
+        file = ::fdopen(fd, "rb");
+        if (file == nullptr) {
+            cli_error(path + ": " + std::strerror(errno));
+            ::close(fd);
+            return false;
+        }
     }
     char piece[4096];
     size_t n;
@@ -54,14 +69,13 @@ bool read_list(const std::string& path, std::string& contents) {
 bool say_chain(const std::string& text, const SayArguments& a, const std::string& what) {
     std::vector<LpcFrame> frames;
     std::string error;
-    EncodeStats stats;
-    if (!text_to_frames(text, a.voice, a.encoding, frames, error, &stats) ||
+    if (!text_to_frames(text, a.voice, a.encoding, frames, error) ||
         !frames_to_chain(frames, error, a.chip)) {
         cli_error(what + error);
         return false;
     }
-    std::fprintf(stderr, "%s%zu frames (%d voiced, %d unvoiced, %d repeated, %d silence), %d bytes\n", what.c_str(),
-                 frames.size(), stats.voiced, stats.unvoiced, stats.repeated, stats.silence, chain_buffer.chain_length);
+    // The counts of the chain as written, parsed back.
+    std::fprintf(stderr, "%s%s\n", what.c_str(), cli_chain_summary(a.chip).c_str());
     return true;
 }
 
@@ -96,11 +110,14 @@ int say_all(const SayArguments& a) {
         // --all: always a folder, whatever its name looks like.
         output.out = a.all;
         std::error_code ec;
-        fs::create_directories(a.all, ec);
+        const bool made = !fs::exists(a.all, ec) && fs::create_directories(a.all, ec);
         if (!fs::is_directory(a.all)) {
             cli_error(a.all + ": " + (ec ? ec.message() : std::string("not a folder")));
             return 1;
         }
+        if (cli_write_outputs(output, chains, a.chip)) return 0;
+        if (made) fs::remove(a.all, ec);  // only when still empty
+        return 1;
     }
     return cli_write_outputs(output, chains, a.chip) ? 0 : 1;
 }
@@ -193,7 +210,7 @@ void add_say_command(CLI::App& app) {
         ->check(CLI::Range(-14, 14));
     say_app->add_option("--unvoiced-threshold", a->encoding.unvoiced_threshold,
                         "Periodicity below which a frame is unvoiced (default 0.4)")
-        ->check(CLI::Range(0.0, 1.0));
+        ->check(finite_range(0.0, 1.0));
     say_app->add_flag("--no-repeat", a->no_repeat, "Never use repeated frames");
     say_app->add_flag("--trim", a->encoding.trim, "Drop leading and trailing silence");
     add_chip_option(say_app, &a->chip, "--chip", "Chip the chain is made for");

@@ -1,8 +1,10 @@
 #include "cli/transform_command.h"
 
+#include <charconv>
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "chain/chain_codec.h"
 #include "chain/chain_format.h"
@@ -10,6 +12,7 @@
 #include "chain/frame_table.h"
 #include "cli/chain_input.h"
 #include "cli/chip_option.h"
+#include "cli/number_check.h"
 #include "cli/cli_io.h"
 #include "formats/chain_formats.h"
 #include "transform/chain_transforms.h"
@@ -29,15 +32,21 @@ struct TransformRequest {
     ChipId chip = ChipId::tms5220;
 };
 
+// A frame number: decimal digits only, within int.
+bool parse_number(std::string_view text, int* value) {
+    if (text.empty()) return false;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), *value);
+    return error == std::errc() && end == text.data() + text.size();
+}
+
 // "A-B" (frame numbers as the list shows them, 1-based) or "A" into a range.
 bool parse_frames(const std::string& text, int frame_count, FrameRange& range, std::string& error) {
-    int a = 0, b = 0, used = 0;
-    bool ok = std::sscanf(text.c_str(), "%d-%d%n", &a, &b, &used) == 2 && used == static_cast<int>(text.size());
-    if (!ok) {
-        used = 0;
-        ok = std::sscanf(text.c_str(), "%d%n", &a, &used) == 1 && used == static_cast<int>(text.size());
-        b = a;
-    }
+    int a = 0, b = 0;
+    size_t dash = text.find('-', 1);
+    bool ok = dash == std::string::npos
+                  ? parse_number(text, &a) && (b = a, true)
+                  : parse_number(std::string_view(text).substr(0, dash), &a) &&
+                        parse_number(std::string_view(text).substr(dash + 1), &b);
     if (!ok) {
         error = "--frames " + text + ": expected A-B, frame numbers as the list shows them";
         return false;
@@ -109,9 +118,9 @@ void add_transform_command(CLI::App& app) {
     add_chain_input(cmd, request->input, "Chain in any format, or - for standard input");
     add_chain_output(cmd, request->output);
     cmd->add_option("--speed", request->speed, "Speed factor 0.5..2, the pitch unchanged")
-        ->check(CLI::Range(SPEED_MIN, SPEED_MAX));
+        ->check(finite_range(SPEED_MIN, SPEED_MAX));
     CLI::Option* pitch = cmd->add_option("--pitch", request->semitones, "Pitch shift of voiced frames, in semitones")
-                             ->check(CLI::Range(-36.0, 36.0));
+                             ->check(finite_range(-36.0, 36.0));
     cmd->add_option("--monotone", request->monotone, "Every voiced frame takes this pitch index")
         ->check(CLI::Range(1, 63))
         ->excludes(pitch);

@@ -32,8 +32,9 @@ class CliHostile : public ::testing::Test {
         ::chmod((dir / name).c_str(), 0644);
         return dir / name;
     }
-    Result run(const std::string& args, bool unprivileged = false) {
-        std::string cmd = "'" BRANTHOLM_CLI "' " + args;
+    // `before` goes in front of the program: a time limit, a memory limit.
+    Result run(const std::string& args, bool unprivileged = false, const std::string& before = "") {
+        std::string cmd = before + "'" BRANTHOLM_CLI "' " + args;
         if (unprivileged) cmd = as_unprivileged(cmd);
         cmd = "cd '" + dir.string() + "' && " + cmd + " >'" + (dir / "o.txt").string() + "' 2>'" +
               (dir / "e.txt").string() + "'";
@@ -138,4 +139,50 @@ TEST_F(CliHostile, ASaveOverAFileHeldOpenReplacesItWhole) {
     // The reader keeps the old contents it opened.
     std::string seen{std::istreambuf_iterator<char>(holder), {}};
     EXPECT_EQ(seen, "old bytes");
+}
+
+TEST_F(CliHostile, InputsThatNeverEndOrNeverComeAreNotWaitedOn) {
+    ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0666), 0);  // no writer ever opens it
+    put("words.txt", "hello\n");
+    put("v.lpc", "\xa9\x30\xd3\x23\xab\x9d\xfe");
+    struct Case {
+        std::string args;
+        int status;
+        std::string err;  // found in the messages
+    } cases[] = {
+        {"encode pipe out.lpc", 1, "brantholm-cli: pipe: Not a regular file\n"},
+        {"say --from-file pipe --all out", 1, "brantholm-cli: pipe: Not a regular file\n"},
+        {"info pipe", 1, "brantholm-cli: pipe: Not a regular file\n"},
+        // An endless standard input is read as far as a text can be long, no further.
+        {"encode - out.lpc </dev/zero", 1, "brantholm-cli: -: "},
+        {"list - </dev/zero", 0, "standard input holds more than 67108864 bytes; only the first 65536 are read"},
+    };
+    for (const Case& c : cases) {
+        // The shell's `timeout` ends a command that waits: status 124.
+        Result r = run(c.args, false, "timeout 30 ");
+        EXPECT_EQ(r.status, c.status) << c.args << ": " << r.err;
+        EXPECT_NE(r.err.find(c.err), std::string::npos) << c.args << ": " << r.err;
+    }
+    EXPECT_FALSE(fs::exists(dir / "out.lpc"));
+    EXPECT_FALSE(fs::exists(dir / "out"));
+}
+
+TEST_F(CliHostile, RunningOutOfMemoryEndsWithOneLine) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer reserves more address space than the limit";
+#endif
+    // 60 MB of C text: more than the 150 MB of address space leave room to read.
+    std::string text = "const unsigned char w[] = {";
+    text.reserve(60'000'100);
+    while (text.size() < 60'000'000) text += "0x00,";
+    text += "0x00};\n";
+    put("vocab.cpp", text);
+    text.clear();
+    text.shrink_to_fit();
+    for (std::string cmd : {"words vocab.cpp", "info vocab.cpp", "convert vocab.cpp out.lpc"}) {
+        Result r = run(cmd, false, "ulimit -v 150000; ");
+        EXPECT_EQ(r.status, 1) << cmd;
+        EXPECT_EQ(r.err, "brantholm-cli: not enough memory\n") << cmd;
+    }
+    EXPECT_FALSE(fs::exists(dir / "out.lpc"));
 }

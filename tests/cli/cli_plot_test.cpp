@@ -11,12 +11,14 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include "chain/chain_codec.h"
 #include "desktop/sound_view_paint.h"
 #include "synth/frame_synth.h"
 #include "tests/support/lpc_frames.h"
+#include "tests/support/small_disk.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -166,3 +168,37 @@ TEST_F(Plot, CompareRowUsesTheRecordingsOwnTimeAxis) {
 }
 
 }  // namespace
+
+TEST_F(Plot, AFailedWriteLeavesTheOldPictureAndSaysSoOnce) {
+    SmallDisk disk(64);
+    if (!disk.ready) GTEST_SKIP() << "cannot mount a small file system here";
+    std::vector<LpcFrame> frames(40, voiced());
+    write_chain("c.lpc", frames);
+    const std::string old = (disk.path / "out.png").string();
+    std::ofstream(old) << "old";
+    {
+        std::ofstream filler(disk.path / "filler", std::ios::binary);
+        std::string block(4096, 'x');
+        while (filler.write(block.data(), static_cast<std::streamsize>(block.size())) &&
+               std::filesystem::space(disk.path).available > 0) {
+        }
+    }
+    EXPECT_EQ(run("plot c.lpc '" + old + "' --width 1200 --height 500"), 1);
+    EXPECT_EQ(slurp(temp.path / "stderr.txt"), "brantholm-cli: " + old + ": No space left on device\n");
+    EXPECT_EQ(slurp(old), "old");
+    int files = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(disk.path)) files++;
+    EXPECT_EQ(files, 2);  // the filler and the old picture
+}
+
+TEST_F(Plot, ARecordingThatIsAFifoIsRefusedNotWaitedOn) {
+    write_chain("c.lpc", std::vector<LpcFrame>(10, voiced()));
+    ASSERT_EQ(::mkfifo(at("rec.wav").c_str(), 0666), 0);  // no writer ever opens it
+    // `timeout` ends a command that waits, with status 124.
+    std::string cmd = "cd '" + temp.path.string() + "' && timeout 30 '" BRANTHOLM_CLI
+                      "' plot c.lpc out.png --compare rec.wav 2>stderr.txt";
+    int status = std::system(cmd.c_str());
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 1);
+    EXPECT_EQ(slurp(temp.path / "stderr.txt"), "brantholm-cli: rec.wav: Not a regular file\n");
+    EXPECT_FALSE(std::filesystem::exists(at("out.png")));
+}

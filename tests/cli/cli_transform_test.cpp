@@ -98,6 +98,18 @@ TEST_F(CliTransform, BadRequestsChangeNothing) {
         {"hello.lpc out.lpc --gain 1 --loudest", "excludes"},
         {"hello.lpc out.lpc --pitch 3 --monotone 9", "excludes"},
         {"hello.lpc out.lpc --speed 3", "--speed"},
+        // What is not a finite number in range is refused, never taken as "no change".
+        {"hello.lpc out.lpc --speed nan", "--speed: Value nan is not a finite number"},
+        {"hello.lpc out.lpc --speed inf", "--speed: Value inf is not a finite number"},
+        {"hello.lpc out.lpc --speed -inf", "--speed: Value -inf is not a finite number"},
+        {"hello.lpc out.lpc --speed 1e999", "--speed"},
+        {"hello.lpc out.lpc --pitch nan", "--pitch: Value nan is not a finite number"},
+        {"hello.lpc out.lpc --pitch -nan", "--pitch: Value -nan is not a finite number"},
+        {"hello.lpc out.lpc --pitch inf", "--pitch: Value inf is not a finite number"},
+        {"hello.lpc out.lpc --gain nan", "--gain"},
+        {"hello.lpc out.lpc --monotone inf", "--monotone"},
+        {"hello.lpc out.lpc --gain 1 --frames 1-4294967297", "--frames 1-4294967297: expected A-B"},
+        {"hello.lpc out.lpc --gain 1 --frames 4294967297", "--frames 4294967297: expected A-B"},
         {"missing.lpc out.lpc --gain 1", "missing.lpc: No such file or directory"},
     };
     for (const Case& c : cases) {

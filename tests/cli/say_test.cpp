@@ -199,3 +199,45 @@ TEST_F(Say, VoicesListsLanguagesAndVariants) {
     EXPECT_NE(r.out.find("fr-fr fr "), std::string::npos);
     EXPECT_NE(r.out.find(" f3 "), std::string::npos);
 }
+
+// The counts `info` gives for a chain file, as the summary line prints them.
+std::string counts_of(const std::string& info) {
+    auto field = [&](const std::string& name) {
+        size_t at = info.find("\n" + name + ": ");
+        if (name == "frames") at = info.find("frames: ") - 1;
+        return std::stoi(info.substr(at + name.size() + 3));
+    };
+    return std::to_string(field("frames")) + " frames (" + std::to_string(field("voiced")) + " voiced, " +
+           std::to_string(field("unvoiced")) + " unvoiced, " + std::to_string(field("repeated")) + " repeated, " +
+           std::to_string(field("silence")) + " silence), " + std::to_string(field("bytes")) + " bytes\n";
+}
+
+TEST_F(Say, TheSummaryCountsTheFramesWritten) {
+    for (std::string args : {"'hello there, how are you' a.lpc", "'bonjour tout le monde' a.lpc --voice fr --trim",
+                             "'seven hundred' a.lpc --chip tms5100"}) {
+        Result r = run("say " + args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        Result info = run("info a.lpc" + std::string(args.find("tms5100") != std::string::npos ? " --chip tms5100" : ""));
+        EXPECT_EQ(r.err, counts_of(info.out)) << args;
+    }
+    // Recorded speech: the chain's own sound, encoded again.
+    ASSERT_EQ(run("render a.lpc a.wav --chip tms5100").status, 0);
+    Result r = run("encode a.wav b.lpc");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, counts_of(run("info b.lpc").out));
+}
+
+TEST_F(Say, AListIntoAFolderWritesEveryFileOrNone) {
+    put("words.txt", "one: one\ntwo: two\nthree: three\n");
+    fs::create_directories(dir / "out" / "two.lpc");  // in the way of the second file
+    put("out/one.lpc", "old one");
+    Result r = run("say --from-file words.txt --all out");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("brantholm-cli: out/two.lpc: Is a directory\n"), std::string::npos) << r.err;
+    EXPECT_EQ(slurp(dir / "out" / "one.lpc"), "old one");
+    EXPECT_EQ(files_in(dir / "out"), (std::vector<std::string>{"one.lpc", "two.lpc"}));
+    fs::remove(dir / "out" / "two.lpc");
+    ASSERT_EQ(run("say --from-file words.txt --all out").status, 0);
+    EXPECT_EQ(files_in(dir / "out"), (std::vector<std::string>{"one.lpc", "three.lpc", "two.lpc"}));
+    EXPECT_NE(slurp(dir / "out" / "one.lpc"), "old one");
+}
