@@ -8,10 +8,10 @@
 #include "chain/frame_table.h"
 #include "platform/wave_out.h"
 #include "platform/window_services.h"
-#include "ui/bh5220.h"
-#include "ui/document.h"
-#include "ui/frame_list.h"
-#include "ui/main_window.h"
+#include "editor/bh5220.h"
+#include "editor/document.h"
+#include "editor/frame_list.h"
+#include "editor/main_window.h"
 
 namespace {
 

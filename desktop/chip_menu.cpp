@@ -10,7 +10,7 @@
 #include "desktop/desktop_window.h"
 #include "desktop/menus.h"
 #include "desktop/settings.h"
-#include "ui/document.h"
+#include "editor/document.h"
 
 namespace {
 

@@ -2,5 +2,5 @@
 // runs, names for screen readers. Installed before the dialog opens.
 #pragma once
 
-// Installs the desktop as the editor's shell (ui/editor_shell.h).
+// Installs the desktop as the editor's shell (editor/editor_shell.h).
 void desktop_install();

@@ -17,10 +17,10 @@
 #include "desktop/word_picker.h"
 #include "platform/qt/dialog_window.h"
 #include "platform/qt/list_box.h"
-#include "ui/editor_shell.h"
-#include "ui/frame_list.h"
-#include "ui/main_window.h"
-#include "ui/playback_controls.h"
+#include "editor/editor_shell.h"
+#include "editor/frame_list.h"
+#include "editor/main_window.h"
+#include "editor/playback_controls.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 
 #include "chain/frame_table.h"
 #include "desktop/menus.h"
-#include "ui/bh5220.h"
-#include "ui/document.h"
-#include "ui/format_files.h"
-#include "ui/frame_list.h"
+#include "editor/bh5220.h"
+#include "editor/document.h"
+#include "editor/format_files.h"
+#include "editor/frame_list.h"
 
 namespace {
 

@@ -8,11 +8,11 @@
 #include "desktop/recording_dialogs.h"
 #include "desktop/recent_files.h"
 #include "desktop/say_text_command.h"
-#include "ui/bh5220.h"
-#include "ui/document.h"
-#include "ui/file_commands.h"
-#include "ui/format_files.h"
-#include "ui/main_window.h"
+#include "editor/bh5220.h"
+#include "editor/document.h"
+#include "editor/file_commands.h"
+#include "editor/format_files.h"
+#include "editor/main_window.h"
 
 namespace {
 

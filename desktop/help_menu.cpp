@@ -5,7 +5,7 @@
 
 #include "desktop/desktop_window.h"
 #include "desktop/menus.h"
-#include "ui/command_line.h"
+#include "editor/command_line.h"
 
 namespace {
 

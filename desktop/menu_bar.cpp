@@ -7,7 +7,7 @@
 #include "desktop/desktop_window.h"
 #include "desktop/menus.h"
 #include "platform/qt/dialog_window.h"
-#include "ui/main_window.h"
+#include "editor/main_window.h"
 
 namespace {
 

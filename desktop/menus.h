@@ -39,7 +39,7 @@ struct MenuItem {
 
 // Adds the item to the menu; after `run` the editor refreshes its title and controls.
 QAction* add_menu_item(QMenu* menu, MenuItem item);
-// An item that runs editor command `command` (ui/bh5220.h), as its button does.
+// An item that runs editor command `command` (editor/bh5220.h), as its button does.
 QAction* add_command_item(QMenu* menu, const char* name, const QString& text, QList<QKeySequence> keys, int command,
                           std::function<bool()> enabled = {});
 

@@ -4,11 +4,11 @@
 #include "desktop/menus.h"
 #include "synth/frame_synth.h"
 #include "chain/frame_table.h"
-#include "ui/bh5220.h"
-#include "ui/document.h"
-#include "ui/frame_list.h"
-#include "ui/main_window.h"
-#include "ui/playback_controls.h"
+#include "editor/bh5220.h"
+#include "editor/document.h"
+#include "editor/frame_list.h"
+#include "editor/main_window.h"
+#include "editor/playback_controls.h"
 
 namespace {
 

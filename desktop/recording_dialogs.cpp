@@ -31,8 +31,8 @@
 #include "encoder/speech_input.h"
 #include "desktop/warning_box.h"
 #include "transform/frame_bytes.h"
-#include "ui/document.h"
-#include "ui/playback_controls.h"
+#include "editor/document.h"
+#include "editor/playback_controls.h"
 
 namespace {
 

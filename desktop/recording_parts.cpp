@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "ui/document.h"
+#include "editor/document.h"
 
 OptionFields add_option_fields(QWidget* parent, QFormLayout* form) {
     OptionFields f{};

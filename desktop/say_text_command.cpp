@@ -7,9 +7,9 @@
 #include "formats/frame_stream.h"
 #include "platform/cp1252.h"
 #include "tts/word_list.h"
-#include "ui/document.h"
-#include "ui/frame_list.h"
-#include "ui/main_window.h"
+#include "editor/document.h"
+#include "editor/frame_list.h"
+#include "editor/main_window.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include "tts/speech_preview.h"
 #include "tts/speech_voices.h"
 #include "tts/text_to_chain.h"
-#include "ui/playback_controls.h"
+#include "editor/playback_controls.h"
 
 namespace {
 

@@ -25,12 +25,12 @@
 #include "desktop/sound_view_widget.h"
 #include "platform/qt/dialog_window.h"
 #include "platform/window_services.h"
-#include "ui/bh5220.h"
-#include "ui/document.h"
-#include "ui/frame_list.h"
-#include "ui/main_window.h"
-#include "ui/playback_controls.h"
-#include "ui/selection_play.h"
+#include "editor/bh5220.h"
+#include "editor/document.h"
+#include "editor/frame_list.h"
+#include "editor/main_window.h"
+#include "editor/playback_controls.h"
+#include "editor/selection_play.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 
 #include "desktop/sound_view_widget.h"
 #include "platform/qt/dialog_window.h"
-#include "ui/selection_play.h"
+#include "editor/selection_play.h"
 
 namespace {
 

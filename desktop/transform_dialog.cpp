@@ -16,9 +16,9 @@
 #include "synth/chain_render.h"
 #include "synth/frame_synth.h"
 #include "transform/frame_bytes.h"
-#include "ui/document.h"
-#include "ui/frame_list.h"
-#include "ui/playback_controls.h"
+#include "editor/document.h"
+#include "editor/frame_list.h"
+#include "editor/playback_controls.h"
 
 namespace {
 

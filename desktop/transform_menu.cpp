@@ -12,7 +12,7 @@
 #include "desktop/transform_dialog.h"
 #include "transform/chain_transforms.h"
 #include "transform/clip_check.h"
-#include "ui/document.h"
+#include "editor/document.h"
 
 namespace {
 

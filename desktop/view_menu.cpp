@@ -4,7 +4,7 @@
 #include "desktop/menus.h"
 #include "desktop/sound_view_editor.h"
 #include "desktop/sound_view_widget.h"
-#include "ui/document.h"
+#include "editor/document.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "platform/cp1252.h"
 #include "platform/window_services.h"
-#include "ui/main_window.h"
+#include "editor/main_window.h"
 
 inline void warning_box(const QString& title, const QString& text) {
     MessageBoxA(main_dialog, utf8_to_cp1252(text.toStdString()).c_str(), utf8_to_cp1252(title.toStdString()).c_str(),

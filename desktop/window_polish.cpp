@@ -18,9 +18,9 @@
 
 #include "platform/qt/dialog_window.h"
 #include "synth/frame_synth.h"
-#include "ui/bh5220.h"
-#include "ui/file_commands.h"
-#include "ui/main_window.h"
+#include "editor/bh5220.h"
+#include "editor/file_commands.h"
+#include "editor/main_window.h"
 
 namespace {
 

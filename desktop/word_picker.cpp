@@ -9,7 +9,7 @@
 #include <QVBoxLayout>
 
 #include "formats/frame_stream.h"
-#include "ui/format_files.h"
+#include "editor/format_files.h"
 
 namespace {
 

@@ -48,7 +48,7 @@ case "$mode" in
     build build
     echo "brantholm-cli is $(pwd)/build/cli/brantholm-cli (brantholm-cli --help lists its commands)"
     echo "Starting brantholm; the file chooser opens in $(pwd)/lpc (demo chains)"
-    exec ./build/ui/brantholm
+    exec ./build/desktop/brantholm
     ;;
   test)
     build build/ci -DBRANTHOLM_WERROR=ON

@@ -6,7 +6,7 @@
 set -eu
 cd "$(dirname "$0")/.."
 cli=./build/cli/brantholm-cli
-editor=./build/ui/brantholm
+editor=./build/desktop/brantholm
 display=${PICTURE_DISPLAY:-:94}
 for tool in Xvfb xdotool import convert; do
   command -v "$tool" >/dev/null || { echo "$tool is needed: apt-get install xvfb xdotool imagemagick" >&2; exit 1; }

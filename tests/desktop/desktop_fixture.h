@@ -17,9 +17,9 @@
 #include "desktop/desktop_window.h"
 #include "desktop/menus.h"
 #include "desktop/settings.h"
-#include "tests/ui/editor_fixture.h"
-#include "ui/document.h"
-#include "ui/editor_shell.h"
+#include "tests/editor/editor_fixture.h"
+#include "editor/document.h"
+#include "editor/editor_shell.h"
 
 // An item's text without its access-key marks.
 inline std::string plain_text(const QAction* action) {

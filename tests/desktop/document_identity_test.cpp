@@ -12,8 +12,8 @@
 
 #include "formats/vocabulary.h"
 #include "tests/desktop/desktop_fixture.h"
-#include "ui/bh5220.h"
-#include "ui/format_files.h"
+#include "editor/bh5220.h"
+#include "editor/format_files.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "formats/frame_stream.h"
 #include "tests/desktop/desktop_fixture.h"
-#include "ui/bh5220.h"
+#include "editor/bh5220.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <QUrl>
 
 #include "tests/desktop/desktop_fixture.h"
-#include "ui/command_line.h"
-#include "ui/file_commands.h"
+#include "editor/command_line.h"
+#include "editor/file_commands.h"
 
 namespace {
 

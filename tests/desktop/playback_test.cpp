@@ -6,7 +6,7 @@
 
 #include "platform/qt/list_box.h"
 #include "tests/desktop/desktop_fixture.h"
-#include "ui/playback_controls.h"
+#include "editor/playback_controls.h"
 
 namespace {
 

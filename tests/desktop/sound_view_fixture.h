@@ -9,7 +9,7 @@
 #include "desktop/sound_view_widget.h"
 #include "platform/qt/dialog_window.h"
 #include "tests/desktop/desktop_fixture.h"
-#include "ui/selection_play.h"
+#include "editor/selection_play.h"
 
 class ViewEditor : public DesktopEditor {
   protected:

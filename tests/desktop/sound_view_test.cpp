@@ -7,7 +7,7 @@
 #include "audio/sample_player.h"
 #include "platform/wave_out.h"
 #include "synth/chain_render.h"
-#include "ui/playback_controls.h"
+#include "editor/playback_controls.h"
 
 #include "tests/desktop/sound_view_fixture.h"
 

@@ -31,7 +31,7 @@ class Bootstrap : public ::testing::Test {
         write_program(bin / "cmake", "echo \"cmake $*\" >> " + l + "\n");
         write_program(bin / "nproc", "echo 2\n");
         // The built editor, which run starts.
-        write_program(tree / "build/ui/brantholm", "echo 'editor started'\n");
+        write_program(tree / "build/desktop/brantholm", "echo 'editor started'\n");
     }
 
     // apt-get that fails its first `failures` updates with `message`.

@@ -1,4 +1,4 @@
-#include "ui/main_window.h"
+#include "editor/main_window.h"
 
 #include <cstdio>
 #include <cstring>
@@ -12,15 +12,15 @@
 #include "synth/frame_synth.h"
 #include "synth/playback_driver.h"
 #include "synth/selection_playback.h"
-#include "ui/bh5220.h"
-#include "ui/document.h"
-#include "ui/edit_commands.h"
-#include "ui/editor_shell.h"
-#include "ui/file_commands.h"
-#include "ui/format_files.h"
-#include "ui/frame_list.h"
-#include "ui/playback_controls.h"
-#include "ui/selection_play.h"
+#include "editor/bh5220.h"
+#include "editor/document.h"
+#include "editor/edit_commands.h"
+#include "editor/editor_shell.h"
+#include "editor/file_commands.h"
+#include "editor/format_files.h"
+#include "editor/frame_list.h"
+#include "editor/playback_controls.h"
+#include "editor/selection_play.h"
 
 HWND main_dialog = nullptr;
 HWND list_box = nullptr;

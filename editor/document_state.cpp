@@ -1,4 +1,4 @@
-#include "ui/document_state.h"
+#include "editor/document_state.h"
 
 #include <cstring>
 
@@ -6,8 +6,8 @@
 #include "chain/chain_format.h"
 #include "chain/frame_table.h"
 #include "platform/window_services.h"
-#include "ui/frame_list.h"
-#include "ui/main_window.h"
+#include "editor/frame_list.h"
+#include "editor/main_window.h"
 
 namespace {
 

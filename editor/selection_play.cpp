@@ -1,15 +1,15 @@
-#include "ui/selection_play.h"
+#include "editor/selection_play.h"
 
 #include "audio/wave_ring.h"
 #include "chain/chain_format.h"
 #include "chain/frame_table.h"
 #include "platform/window_services.h"
 #include "synth/selection_playback.h"
-#include "ui/bh5220.h"
-#include "ui/document.h"
-#include "ui/frame_list.h"
-#include "ui/main_window.h"
-#include "ui/playback_controls.h"
+#include "editor/bh5220.h"
+#include "editor/document.h"
+#include "editor/frame_list.h"
+#include "editor/main_window.h"
+#include "editor/playback_controls.h"
 
 FrameRange frame_range = {-1, -1};
 int32_t sounding_first_frame = 0;

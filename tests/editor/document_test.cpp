@@ -1,6 +1,6 @@
 // The document's operations for features that change the whole chain or open a new one.
-#include "tests/ui/editor_fixture.h"
-#include "ui/document.h"
+#include "tests/editor/editor_fixture.h"
+#include "editor/document.h"
 
 namespace {
 

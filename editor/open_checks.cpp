@@ -1,4 +1,4 @@
-#include "ui/open_checks.h"
+#include "editor/open_checks.h"
 
 #include <cstdio>
 #include <cstring>
@@ -8,9 +8,9 @@
 #include "formats/frame_stream.h"
 #include "platform/cp1252.h"
 #include "platform/window_services.h"
-#include "ui/document.h"
-#include "ui/editor_shell.h"
-#include "ui/main_window.h"
+#include "editor/document.h"
+#include "editor/editor_shell.h"
+#include "editor/main_window.h"
 
 namespace {
 

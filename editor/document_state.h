@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "chain/chip_variant.h"
-#include "ui/format_files.h"
+#include "editor/format_files.h"
 
 // Rows first .. first + count - 1 hold `text`; when `numbered`, each row's number is its
 // own (index + 1) and `text` holds the row from the energy column on.

@@ -1,4 +1,4 @@
-#include "ui/document.h"
+#include "editor/document.h"
 
 #include <cstdio>
 #include <cstring>
@@ -10,12 +10,12 @@
 #include "chain/frame_table.h"
 #include "platform/cp1252.h"
 #include "platform/window_services.h"
-#include "ui/document_state.h"
-#include "ui/file_commands.h"
-#include "ui/format_files.h"
-#include "ui/frame_list.h"
-#include "ui/main_window.h"
-#include "ui/playback_controls.h"
+#include "editor/document_state.h"
+#include "editor/file_commands.h"
+#include "editor/format_files.h"
+#include "editor/frame_list.h"
+#include "editor/main_window.h"
+#include "editor/playback_controls.h"
 #include "synth/chip_convert.h"
 
 namespace {

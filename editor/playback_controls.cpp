@@ -1,4 +1,4 @@
-#include "ui/playback_controls.h"
+#include "editor/playback_controls.h"
 
 #include "audio/sample_player.h"
 #include "audio/wave_ring.h"
@@ -8,10 +8,10 @@
 #include "synth/frame_synth.h"
 #include "synth/playback_driver.h"
 #include "synth/selection_playback.h"
-#include "ui/bh5220.h"
-#include "ui/document.h"
-#include "ui/main_window.h"
-#include "ui/selection_play.h"
+#include "editor/bh5220.h"
+#include "editor/document.h"
+#include "editor/main_window.h"
+#include "editor/selection_play.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "ui/command_line.h"
+#include "editor/command_line.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "ui/main_window.h"
+#include "editor/main_window.h"
 
 const char* const BRANTHOLM_VERSION_TEXT = BRANTHOLM_VERSION;
 

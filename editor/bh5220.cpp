@@ -1,4 +1,4 @@
-#include "ui/bh5220.h"
+#include "editor/bh5220.h"
 
 #include "platform/cp1252.h"
 

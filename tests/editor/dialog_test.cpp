@@ -1,6 +1,6 @@
 #include <cmath>
 
-#include "tests/ui/editor_fixture.h"
+#include "tests/editor/editor_fixture.h"
 
 namespace {
 

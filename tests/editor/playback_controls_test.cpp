@@ -2,7 +2,7 @@
 #include <thread>
 
 #include "synth/chain_render.h"
-#include "tests/ui/editor_fixture.h"
+#include "tests/editor/editor_fixture.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <sys/wait.h>
 
-#include "tests/ui/editor_fixture.h"
+#include "tests/editor/editor_fixture.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "ui/file_commands.h"
+#include "editor/file_commands.h"
 
 #include <cstdio>
 #include <cstring>
@@ -11,13 +11,13 @@
 #include "chain/frame_table.h"
 #include "platform/cp1252.h"
 #include "platform/window_services.h"
-#include "ui/bh5220.h"
-#include "ui/document.h"
-#include "ui/editor_shell.h"
-#include "ui/format_files.h"
-#include "ui/frame_list.h"
-#include "ui/main_window.h"
-#include "ui/playback_controls.h"
+#include "editor/bh5220.h"
+#include "editor/document.h"
+#include "editor/editor_shell.h"
+#include "editor/format_files.h"
+#include "editor/frame_list.h"
+#include "editor/main_window.h"
+#include "editor/playback_controls.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include "synth/chain_render.h"
 #include "tests/support/small_disk.h"
-#include "tests/ui/editor_fixture.h"
-#include "ui/document.h"
+#include "tests/editor/editor_fixture.h"
+#include "editor/document.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include <cstdlib>
 
 #include "chain/chain_file_io.h"
-#include "tests/ui/editor_fixture.h"
+#include "tests/editor/editor_fixture.h"
 
 namespace {
 

@@ -23,9 +23,9 @@
 #include "tests/platform/qt_driver.h"
 #include "tests/support/lpc_frames.h"
 #include "tests/support/temp_dir.h"
-#include "ui/bh5220.h"
-#include "ui/frame_list.h"
-#include "ui/main_window.h"
+#include "editor/bh5220.h"
+#include "editor/frame_list.h"
+#include "editor/main_window.h"
 
 namespace fs = std::filesystem;
 

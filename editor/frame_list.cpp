@@ -1,10 +1,10 @@
-#include "ui/frame_list.h"
+#include "editor/frame_list.h"
 
 #include <cstring>
 
 #include "chain/chain_format.h"
-#include "ui/bh5220.h"
-#include "ui/main_window.h"
+#include "editor/bh5220.h"
+#include "editor/main_window.h"
 
 int32_t list_selection = 0;
 int32_t shown_selection = 0;

@@ -5,7 +5,7 @@
 #include <sys/wait.h>
 
 #include "chain/chain_file_io.h"
-#include "tests/ui/editor_fixture.h"
+#include "tests/editor/editor_fixture.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "ui/editor_shell.h"
+#include "editor/editor_shell.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The editor's Load, Append and Save against files that are not what they should be.
 #include "tests/support/small_disk.h"
-#include "tests/ui/editor_fixture.h"
+#include "tests/editor/editor_fixture.h"
 
 #include <sys/stat.h>
 #include <sys/wait.h>

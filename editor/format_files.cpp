@@ -1,4 +1,4 @@
-#include "ui/format_files.h"
+#include "editor/format_files.h"
 
 #include <cstdio>
 #include <cstring>
@@ -12,13 +12,13 @@
 #include "platform/cp1252.h"
 #include "platform/window_services.h"
 #include "synth/playback_driver.h"
-#include "ui/bh5220.h"
-#include "ui/document.h"
-#include "ui/editor_shell.h"
-#include "ui/file_commands.h"
-#include "ui/main_window.h"
-#include "ui/open_checks.h"
-#include "ui/playback_controls.h"
+#include "editor/bh5220.h"
+#include "editor/document.h"
+#include "editor/editor_shell.h"
+#include "editor/file_commands.h"
+#include "editor/main_window.h"
+#include "editor/open_checks.h"
+#include "editor/playback_controls.h"
 
 DocumentSource document_source;
 

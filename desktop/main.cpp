@@ -1,6 +1,6 @@
 // brantholm: the chain editor.
 #include "desktop/desktop.h"
-#include "ui/command_line.h"
+#include "editor/command_line.h"
 
 int main(int argc, char** argv) {
     desktop_install();

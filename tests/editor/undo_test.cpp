@@ -1,6 +1,6 @@
 // Undo and redo of every change to the chain, driven through the dialog's commands.
-#include "tests/ui/editor_fixture.h"
-#include "ui/document.h"
+#include "tests/editor/editor_fixture.h"
+#include "editor/document.h"
 
 namespace {
 
