@@ -79,6 +79,19 @@ void take_text(TextRead&& read, ChainFormat format, size_t shift, const Vocabula
 
 bool contains(std::string_view s, char c) { return s.find(c) != std::string_view::npos; }
 
+// A sketch puts its arrays in PROGMEM, which Arduino.h defines; a C file that defines
+// PROGMEM itself (empty where the target has no such section) is C for any compiler.
+bool arduino_source(std::string_view text) {
+    if (text.find("PROGMEM") == std::string_view::npos) return false;
+    for (size_t at = text.find("define"); at != std::string_view::npos; at = text.find("define", at + 6)) {
+        size_t p = at + 6;
+        while (p < text.size() && (text[p] == ' ' || text[p] == '\t')) p++;
+        if (text.substr(p, 7) == "PROGMEM" && (p + 7 == text.size() || !(std::isalnum(static_cast<unsigned char>(text[p + 7])) || text[p + 7] == '_')))
+            return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 bool is_plain_text(std::string_view s) {
@@ -138,7 +151,7 @@ bool read_vocabulary(std::string_view content, const VocabularyRequest& request,
     for (ChainFormat f : tries) {
         TextRead read = run_reader(f, text, request.chip);
         if (read.ok) {
-            if (f == ChainFormat::C && text.find("PROGMEM") != std::string_view::npos) f = ChainFormat::Arduino;
+            if (f == ChainFormat::C && arduino_source(text)) f = ChainFormat::Arduino;
             take_text(std::move(read), f, shift, request, out);
             return true;
         }

@@ -56,6 +56,8 @@ int vocabulary_find(const Vocabulary& vocabulary, std::string_view name);
 // The bytes of one chain written in `format`, named `name` in the formats that name
 // arrays (made a valid identifier). Raw is the bytes exactly.
 // Frame text and the comments of the arrays read the frames in `chip`'s layout and name it.
+// C and Arduino arrays are in PROGMEM; a C file defines PROGMEM empty where the target
+// has no avr/pgmspace.h, and carries an include guard.
 std::string write_chain(const std::vector<uint8_t>& bytes, ChainFormat format, std::string_view name,
                         ChipId chip = ChipId::tms5220);
 // Several chains in one file of a format that holds several (C, Arduino, Python); every

@@ -124,7 +124,7 @@ TEST_F(CliFormats, ConvertTakesTheFormatFromTheExtensionOrTo) {
     }
     EXPECT_NE(get("w.ino").find("const uint8_t spHELLO[] PROGMEM = {"), std::string::npos);
     ASSERT_EQ(run("convert vocab.h w.c --word spHELLO --name 'my word'").status, 0);
-    EXPECT_NE(get("w.c").find("const uint8_t my_word[] = {\n    0xA9, 0x30, 0xD3, 0x23, 0xAB, 0x9D, 0xFE\n};\n"),
+    EXPECT_NE(get("w.c").find("const uint8_t my_word[] PROGMEM = {\n    0xA9, 0x30, 0xD3, 0x23, 0xAB, 0x9D, 0xFE\n};\n"),
               std::string::npos)
         << get("w.c");
     // To raw, the bytes exactly as they stand, the two after the stop code too.
