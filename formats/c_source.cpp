@@ -115,6 +115,20 @@ ArrayValues read_values(const Tokens& t, size_t open) {
     return out;
 }
 
+// Whether the declaration of the array named at `name` gives a signed byte type: the words
+// before the name, back to the end of the statement before.
+bool signed_type(const Tokens& t, size_t name) {
+    for (size_t k = name; k > 0 && name - k < 12; k--) {
+        const SourceToken& w = t[k - 1];
+        if (w.kind == TokenKind::Punct && (w.text[0] == ';' || w.text[0] == '}' || w.text[0] == '{')) break;
+        if (w.kind != TokenKind::Identifier) continue;
+        if (w.text == "int8_t" || w.text == "signed" || w.text == "int_least8_t" || w.text == "int_fast8_t" ||
+            w.text == "s8" || w.text == "sint8_t" || w.text == "Sint8")
+            return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 TextRead read_c_source(std::string_view content) {
@@ -137,6 +151,10 @@ TextRead read_c_source(std::string_view content) {
             if (first && end == j + 3 && t[j + 1].kind == TokenKind::Number) {
                 chain.size_begin = t[j + 1].offset;
                 chain.size_end = t[j + 1].offset + t[j + 1].text.size();
+            } else if (first && end > j + 2 && end <= t.size() && punct(t, end - 1, ']')) {
+                chain.size_begin = t[j + 1].offset;
+                chain.size_end = t[end - 1].offset;
+                chain.size_named = true;
             }
             first = false;
             j = end;
@@ -165,12 +183,14 @@ TextRead read_c_source(std::string_view content) {
                                     " is over 255, so the array is not bytes; left out");
                 if (!first_bad) first_bad = name.line;
             } else if (v.values.size() <= 1 && (v.values.empty() || v.values[0] == 0) &&
-                       chain.size_begin != chain.size_end) {
+                       chain.size_begin != chain.size_end && !chain.size_named) {
                 // "buf[64] = {0}": a buffer cleared, not data.
             } else {
                 chain.name = std::string(name.text);
                 chain.line = name.line;
                 chain.source_length = static_cast<int64_t>(v.values.size());
+                chain.values_signed = signed_type(t, i);
+                for (long long x : v.values) chain.values_signed = chain.values_signed || x < 0;
                 for (long long x : v.values) {
                     if (static_cast<int64_t>(chain.bytes.size()) >= TEXT_CHAIN_MAX) break;
                     chain.bytes.push_back(static_cast<uint8_t>(x & 0xFF));

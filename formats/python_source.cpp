@@ -96,7 +96,12 @@ TextRead read_python_source(std::string_view content) {
             if (!first_bad) first_bad = broken_line;
             continue;
         }
-        if (!numbers || j >= t.size() || values.empty()) continue;
+        if (!numbers || j >= t.size()) continue;
+        // "NAME = []" at the start of a line is an empty chain (as written for one); an
+        // empty list elsewhere is code.
+        if (values.empty() && !(list && i >= 2 && punct(t, i - 1, '=') && t[i - 2].kind == TokenKind::Identifier &&
+                                (t[i - 2].offset == 0 || content[t[i - 2].offset - 1] == '\n')))
+            continue;
         // "(5)" is a number in parentheses, not a tuple.
         if (!list && !commas && !(i > 0 && is_wrapper(t[i - 1]))) continue;
         std::string name = assigned_name(t, i);

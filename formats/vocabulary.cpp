@@ -58,7 +58,11 @@ void take_text(TextRead&& read, ChainFormat format, size_t shift, const Vocabula
     int unnamed = 0;
     for (const NamedChain& c : read.chains) unnamed += c.name.empty();
     int seen = 0;
-    std::string base = request.name.empty() ? "chain" : request.name;
+    // Unnamed lists are named after the file, so that reading the file again finds them
+    // under the same names.
+    std::string base = !request.name.empty()  ? request.name
+                       : !request.label.empty() ? path_stem(request.label)
+                                                : std::string("chain");
     for (NamedChain& c : read.chains) {
         if (c.name.empty()) c.name = unnamed == 1 ? base : base + "_" + std::to_string(++seen);
         if (c.source_length > TEXT_CHAIN_MAX) {

@@ -30,7 +30,7 @@ struct Vocabulary {
 
 struct VocabularyRequest {
     std::string label;           // the file as messages name it
-    std::string name;            // name for a chain the content does not name (the file's stem)
+    std::string name;            // name for a chain the content does not name; empty: the stem of `label`
     bool forced = false;         // read as `format` only, never guess
     ChainFormat format = ChainFormat::Raw;
     int64_t content_size = -1;   // size of the whole file when `content` is only its start
