@@ -38,11 +38,15 @@ struct VocabularyRequest {
 };
 
 // Reads `content`. Unless forced, the format comes from the content: C arrays, Python
-// lists, frame text and hex text are tried as their marks suggest; content that none of
-// them reads is raw bytes (the first 65,536), with a warning naming the line where text
-// reading failed when the content is plainly text. A forced format that does not read
-// gives false and `error` (naming the line). Chains longer than 65,536 bytes are cut,
-// with a warning.
+// lists, frame text and hex text are tried as their marks suggest; binary content is raw
+// bytes (the first 65,536). Plain text of several lines that none of them reads is
+// refused: false, and `error` names the closest format (frame text when the text has its
+// marks, else the reader that failed furthest) and its failing line; so is such a text too
+// large to be read whole (content_size over FORMAT_FILE_MAX). One line of printable bytes
+// may be a chain: it is read as raw bytes, with a warning naming the closest format and
+// its failing line. A forced format that does not read gives
+// false and `error` (naming the line). Chains longer than 65,536 bytes are cut, with a
+// warning.
 bool read_vocabulary(std::string_view content, const VocabularyRequest& request, Vocabulary* out,
                      std::string* error);
 

@@ -27,6 +27,15 @@ inline Vocabulary read_text(const std::string& content) {
     return v;
 }
 
+// Why `content` is refused, as the file "test.txt" ("" when it reads).
+inline std::string read_error(const std::string& content) {
+    Vocabulary v;
+    std::string error;
+    VocabularyRequest request;
+    request.label = "test.txt";
+    return read_vocabulary(content, request, &v, &error) ? std::string() : error;
+}
+
 inline std::string joined(const std::vector<std::string>& lines) {
     std::string out;
     for (const std::string& l : lines) out += l + "\n";
