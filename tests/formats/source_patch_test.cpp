@@ -188,7 +188,14 @@ TEST(SourcePatch, SizesSignednessUnnamedAndEmptyListsSaveBack) {
         {"[0x01, 0x02]\n", {0xa9}, "[0xa9]\n"},
         {"w = [\n]\n", {0xa9, 0x30}, "w = [\n    0xa9, 0x30\n]\n"},
     };
-    for (const auto& c : cases) EXPECT_EQ(saved(c.source, c.bytes, "/some/vocab.py"), c.expected) << c.source;
+    for (const auto& c : cases) {
+        std::string after = saved(c.source, c.bytes, "/some/vocab.py");
+        EXPECT_EQ(after, c.expected) << c.source;
+        std::string log;
+        if (c.source.find(';') != std::string::npos) {
+            EXPECT_TRUE(cxx_accepts("#include <stdint.h>\n" + after, &log)) << after << log;
+        }
+    }
 
     // Read again as a save reads it (the label only), unnamed lists have the names they were opened with.
     const std::string unnamed = "# two lists\n[0x01, 0x02]\n(0x03, 0x04)\n";
