@@ -84,10 +84,11 @@ ArrayValues read_values(Tokens& t, size_t open) {
         size_t start = i;
         bool negative = false;
         if (punct(t, i, '(')) {
-            size_t end = skip_group(t, i, '(', ')');
-            for (size_t k = i + 1; k + 1 < end; k++)
-                if (t[k].kind != TokenKind::Identifier && !punct(t, k, '*')) out.kind = Values::NotBytes;
-            i = end;
+            // A cast holds names and "*" only.
+            size_t k = i + 1;
+            while (t.has(k) && (t[k].kind == TokenKind::Identifier || punct(t, k, '*'))) k++;
+            if (!punct(t, k, ')')) out.kind = Values::NotBytes;
+            i = skip_group(t, i, '(', ')');
         }
         while (punct(t, i, '-') || punct(t, i, '+')) {
             negative ^= t[i].text[0] == '-';
@@ -162,6 +163,8 @@ TextRead read_c_source(std::string_view content) {
     size_t i = 0;
     while (t.has(i + 1)) {
         // The declaration words before a name are looked at: a few tokens stay in reach.
+        // (The middle of a long group skipped is out of reach: the search goes on after it.)
+        if (i < t.first()) i = t.first();
         if (i > 16) t.release(i - 16);
         if (t[i].kind != TokenKind::Identifier || !punct(t, i + 1, '[')) {
             i++;

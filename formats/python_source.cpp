@@ -45,6 +45,7 @@ TextRead read_python_source(std::string_view content) {
     int first_bad = 0;
     for (size_t i = 0; t.has(i); i++) {
         // The assignment and wrappers before a list are looked at: a few tokens stay in reach.
+        if (i < t.first()) i = t.first();
         if (i > 64) t.release(i - 64);
         bool list = punct(t, i, '[');
         if (!list && !punct(t, i, '(')) continue;

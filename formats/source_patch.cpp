@@ -183,7 +183,12 @@ std::string replace_chain_values(std::string_view source, ChainFormat format, co
             }
         }
         rest.append(region.substr(p, to - p));
-        out_region += drop_blank_lines(rest);
+        std::string kept_text = drop_blank_lines(rest);
+        out_region += kept_text;
+        // A comment or a directive kept there ends its line before what follows.
+        std::string_view after = region.substr(to);
+        if (!kept_text.empty() && after.substr(0, 1) != "\n" && after.substr(0, 2) != "\r\n")
+            out_region += newline_of(region);
         at = to;
     } else if (bytes.size() > values.size()) {
         size_t on_line = 0;

@@ -164,6 +164,8 @@ TEST(SourcePatch, AnEditKeepsCommentsPreprocessorLinesHexCaseAndLineWidth) {
         {commented, {1, 2, 3, 4, 5, 6, 7, 8},
          "const uint8_t w[] = {\n    0x01, 0x02, // two\n#if 0\n    0x09,\n#endif\n    0x03, 0x04,\n    0x05, 0x06,\n"
          "    0x07, 0x08\n};\n"},
+        // The comment kept at the end still ends its line before the closing brace.
+        {"const uint8_t w[] = {0x01, // one\n 0x02};\n", {1}, "const uint8_t w[] = {0x01 // one\n};\n"},
         // Lower-case hex, one line of four and a shorter one.
         {"w = [0xa1, 0xb2, 0x03, 0x04,\n     0x05]\n", {0xa1, 0xb2, 0x03, 0x04, 0x05, 0xfe, 0xed, 0x10, 0x11},
          "w = [0xa1, 0xb2, 0x03, 0x04,\n     0x05, 0xfe, 0xed, 0x10,\n     0x11]\n"},

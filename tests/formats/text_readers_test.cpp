@@ -197,3 +197,35 @@ TEST(TextReaders, AForcedFormatReadsOnlyAsThatFormatAndNamesTheLine) {
     EXPECT_EQ(hex(v.chains[0].bytes), "12 34");
     EXPECT_FALSE(read_vocabulary(std::string("\x12\x00", 2), request, &v, &error));
 }
+
+// The readers keep only the tokens in reach: groups longer than that, closed or not, are
+// read past without looking back into them.
+TEST(TextReaders, LongGroupsAreReadPast) {
+    std::string names, sum = " 0";
+    for (int i = 0; i < 300; i++) {
+        names += " a" + std::to_string(i);
+        sum += " + a" + std::to_string(i);
+    }
+    const struct {
+        std::string content;
+        bool ok;
+    } cases[] = {
+        {"const uint8_t w[" + names + "\nconst uint8_t v[] = {1, 2};\n", true},  // never closed
+        {"int f(" + names + ");\nconst uint8_t w[] = {1, 2};\n", true},
+        {"const uint8_t w[] = {(" + names + ") 1, 2};\n", true},           // a long cast
+        {"const uint8_t w[] = {(" + sum + ") 1, 2};\nconst uint8_t v[] = {3};\n", true},  // no cast: w is no chain
+        {"const uint8_t w[N" + sum + "] = {1, 2};\n", true},
+        {"const uint8_t w[] = {{" + sum + "\n", false},
+    };
+    for (const auto& c : cases) {
+        TextRead r = read_c_source(c.content);
+        EXPECT_EQ(r.ok, c.ok) << c.content.substr(0, 40);
+        if (c.ok) {
+            ASSERT_EQ(r.chains.size(), 1u);
+            EXPECT_FALSE(r.chains[0].bytes.empty());
+        }
+    }
+    TextRead p = read_python_source("w = [" + names + "]\nv = [1, 2]\n");
+    ASSERT_TRUE(p.ok);
+    EXPECT_EQ(p.chains.at(0).name, "v");
+}
