@@ -1,7 +1,7 @@
 #include "formats/source_tokens.h"
 
+#include <algorithm>
 #include <cctype>
-#include <deque>
 #include <string>
 
 namespace {
@@ -13,11 +13,11 @@ bool ident_char(char c) { return std::isalnum(static_cast<unsigned char>(c)) || 
 
 class SourceScanner {
   public:
-    explicit SourceScanner(std::string_view s) : s(s) {}
+    SourceScanner(std::string_view s, std::vector<SourceToken>& tokens) : s(s), tokens(tokens) {}
     std::string_view s;
     size_t i = 0;
     int line = 1;
-    std::deque<SourceToken> tokens;
+    std::vector<SourceToken>& tokens;
     bool line_start = true;  // C: nothing but blanks since the line began
     int skipping = 0;        // C: depth of conditionals inside an "#if 0" block
     void c_step();
@@ -183,28 +183,26 @@ void SourceScanner::python_step() {
 }
 
 TokenStream::TokenStream(std::string_view content, bool python)
-    : scanner_(std::make_unique<SourceScanner>(content)), python_(python) {}
+    : scanner_(std::make_unique<SourceScanner>(content, tokens_)), python_(python) {}
 
 TokenStream::~TokenStream() = default;
 
-bool TokenStream::has(size_t i) {
+bool TokenStream::read_to(size_t i) {
     SourceScanner& sc = *scanner_;
     if (i >= sc.s.size()) return false;  // never more tokens than characters
-    while (i >= base_ + sc.tokens.size() && sc.more()) {
+    while (i >= base_ + tokens_.size() && sc.more()) {
         if (python_) sc.python_step();
         else sc.c_step();
     }
-    return i < base_ + sc.tokens.size();
+    return i < base_ + tokens_.size();
 }
 
-const SourceToken& TokenStream::operator[](size_t i) const { return scanner_->tokens[i - base_]; }
-
 void TokenStream::release(size_t before) {
-    std::deque<SourceToken>& t = scanner_->tokens;
-    while (base_ < before && !t.empty()) {
-        t.pop_front();
-        base_++;
-    }
+    // Let go in blocks: tokens held a little longer cost nothing.
+    if (before < base_ + 4096) return;
+    size_t n = std::min(before - base_, tokens_.size());
+    tokens_.erase(tokens_.begin(), tokens_.begin() + static_cast<std::ptrdiff_t>(n));
+    base_ += n;
 }
 
 namespace {

@@ -26,14 +26,17 @@ class TokenStream {
     TokenStream(const TokenStream&) = delete;
     TokenStream& operator=(const TokenStream&) = delete;
     // Whether token `i` exists (it is read if need be).
-    bool has(size_t i);
+    bool has(size_t i) { return i < base_ + tokens_.size() || read_to(i); }
     // Token `i`, after has(i) said it exists and while it is not released.
-    const SourceToken& operator[](size_t i) const;
-    // The tokens before `before` are asked for no more; the first token still held.
+    const SourceToken& operator[](size_t i) const { return tokens_[i - base_]; }
+    // The tokens before `before` are asked for no more (they go a few thousand at a time);
+    // first(): the first token still held.
     void release(size_t before);
     size_t first() const { return base_; }
 
   private:
+    bool read_to(size_t i);
+    std::vector<SourceToken> tokens_;  // from index base_ on
     std::unique_ptr<SourceScanner> scanner_;
     bool python_;
     size_t base_ = 0;
