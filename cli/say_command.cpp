@@ -140,6 +140,11 @@ int say(SayArguments& a) {
                                   : "--all writes into OUTDIR; \"" + out + "\" is one too many");
             return 1;
         }
+        // Every line of the list names its own chain.
+        if (!a.output.name.empty()) {
+            cli_error("--name names one chain; with --from-file each line names its own (NAME: text)");
+            return 1;
+        }
         // Before anything is said: a list into one file needs a format that holds several.
         if (!out.empty() && !format_holds_several(format)) {
             cli_error(out + ": a " + std::string(format_name(format)) +

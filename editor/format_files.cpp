@@ -295,8 +295,12 @@ void export_command() {
 
 bool open_chain_text(const std::string& text) {
     Vocabulary v;
-    read_content(text, -1, "Presse-papiers", "collage", false, ChainFormat::Raw, &v);
-    if (v.format == ChainFormat::Raw) {
+    VocabularyRequest request;
+    request.label = "Presse-papiers";
+    request.name = "collage";
+    request.chip = document_chip();
+    std::string error;
+    if (!read_vocabulary(text, request, &v, &error) || v.format == ChainFormat::Raw) {
         MessageBoxA(main_dialog, CP1252("Le presse-papiers ne contient pas de chaîne LPC sous forme de texte."),
                     "Attention", MB_OK | MB_ICONWARNING);
         return false;

@@ -11,27 +11,49 @@
 
 namespace {
 
-using Tokens = std::vector<SourceToken>;
+using Tokens = TokenStream;
 
-bool punct(const Tokens& t, size_t i, char c) {
-    return i < t.size() && t[i].kind == TokenKind::Punct && t[i].text[0] == c;
-}
+// An index past every token.
+constexpr size_t END = static_cast<size_t>(-1) / 2;
 
-// Index after the group that opens at `i` with `open` and closes with `close`.
-size_t skip_group(const Tokens& t, size_t i, char open, char close) {
+bool punct(Tokens& t, size_t i, char c) { return t.has(i) && t[i].kind == TokenKind::Punct && t[i].text[0] == c; }
+
+// Index after the group that opens at `i` with `open` and closes with `close` (END when it
+// does not close). Of a long group only its last tokens stay in reach.
+size_t skip_group(Tokens& t, size_t i, char open, char close) {
     int depth = 0;
-    for (; i < t.size(); i++) {
+    for (size_t start = i; t.has(i); i++) {
         if (punct(t, i, open)) depth++;
         else if (punct(t, i, close) && --depth == 0) return i + 1;
+        if (i > start + 64) t.release(i - 32);
     }
-    return t.size();
+    return END;
 }
+
+// The values of an array as far as a chain needs them: how many, the first 65,536 as
+// bytes, and the first one outside -128..255.
+struct Collected {
+    int64_t count = 0;
+    std::vector<uint8_t> bytes;
+    bool over = false, negative = false;
+    long long bad = 0, first = 0;
+    void add(long long x) {
+        if (count == 0) first = x;
+        count++;
+        if ((x > 255 || x < -128) && !over) {
+            over = true;
+            bad = x;
+        }
+        negative = negative || x < 0;
+        if (static_cast<int64_t>(bytes.size()) < TEXT_CHAIN_MAX) bytes.push_back(static_cast<uint8_t>(x & 0xFF));
+    }
+};
 
 enum class Values { Bytes, NotBytes, Broken };
 
 struct ArrayValues {
     Values kind = Values::Bytes;
-    std::vector<long long> values;
+    Collected values;
     int bad_line = 0;
     std::string why;
     size_t close = 0;  // index of the closing "}"
@@ -45,8 +67,9 @@ bool looks_float(std::string_view text) {
 }
 
 // The initialiser list whose "{" is at `open`.
-ArrayValues read_values(const Tokens& t, size_t open) {
+ArrayValues read_values(Tokens& t, size_t open) {
     ArrayValues out;
+    const int open_line = t[open].line;
     size_t i = open + 1;
     auto broken = [&](size_t at, std::string why) {
         if (out.kind == Values::Bytes) {
@@ -55,22 +78,24 @@ ArrayValues read_values(const Tokens& t, size_t open) {
             out.why = std::move(why);
         }
     };
-    while (i < t.size() && !punct(t, i, '}')) {
+    while (t.has(i) && !punct(t, i, '}')) {
+        t.release(i);  // what went before is read
         // One element: [cast] [sign] number.
         size_t start = i;
         bool negative = false;
         if (punct(t, i, '(')) {
-            size_t end = skip_group(t, i, '(', ')');
-            for (size_t k = i + 1; k + 1 < end; k++)
-                if (t[k].kind != TokenKind::Identifier && !punct(t, k, '*')) out.kind = Values::NotBytes;
-            i = end;
+            // A cast holds names and "*" only.
+            size_t k = i + 1;
+            while (t.has(k) && (t[k].kind == TokenKind::Identifier || punct(t, k, '*'))) k++;
+            if (!punct(t, k, ')')) out.kind = Values::NotBytes;
+            i = skip_group(t, i, '(', ')');
         }
         while (punct(t, i, '-') || punct(t, i, '+')) {
             negative ^= t[i].text[0] == '-';
             i++;
         }
-        if (i >= t.size()) break;
-        const SourceToken& v = t[i];
+        if (!t.has(i)) break;
+        const SourceToken v = t[i];
         if (v.kind == TokenKind::Number) {
             long long value = 0;
             if (looks_float(v.text)) {
@@ -78,7 +103,7 @@ ArrayValues read_values(const Tokens& t, size_t open) {
             } else if (!c_integer(v.text, &value)) {
                 broken(i, "\"" + std::string(v.text.substr(0, 24)) + "\" is not a number");
             } else {
-                out.values.push_back(negative ? -value : value);
+                out.values.add(negative ? -value : value);
             }
             i++;
         } else if (punct(t, i, '{')) {
@@ -91,7 +116,7 @@ ArrayValues read_values(const Tokens& t, size_t open) {
             i++;
         }
         // What may follow an element: "," or the closing "}".
-        while (i < t.size() && !punct(t, i, ',') && !punct(t, i, '}')) {
+        while (t.has(i) && !punct(t, i, ',') && !punct(t, i, '}')) {
             if (t[i].kind == TokenKind::Number && out.kind == Values::Bytes)
                 broken(i, "a comma is missing before \"" + std::string(t[i].text.substr(0, 24)) + "\"");
             else if (out.kind == Values::Bytes && !(punct(t, i, ';')))
@@ -106,77 +131,93 @@ ArrayValues read_values(const Tokens& t, size_t open) {
         }
         if (punct(t, i, ',')) i++;
     }
-    if (i >= t.size()) {
+    if (!t.has(i)) {
         out.kind = Values::Broken;
-        out.bad_line = t[open].line;
+        out.bad_line = open_line;
         out.why = "the array is not closed with \"}\"";
     }
     out.close = i;
     return out;
 }
 
+// Whether the declaration of the array named at `name` gives a signed byte type: the words
+// before the name, back to the end of the statement before.
+bool signed_type(const Tokens& t, size_t name) {
+    for (size_t k = name; k > t.first() && name - k < 12; k--) {
+        const SourceToken& w = t[k - 1];
+        if (w.kind == TokenKind::Punct && (w.text[0] == ';' || w.text[0] == '}' || w.text[0] == '{')) break;
+        if (w.kind != TokenKind::Identifier) continue;
+        if (w.text == "int8_t" || w.text == "signed" || w.text == "int_least8_t" || w.text == "int_fast8_t" ||
+            w.text == "s8" || w.text == "sint8_t" || w.text == "Sint8")
+            return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 TextRead read_c_source(std::string_view content) {
     TextRead out;
-    Tokens t = c_tokens(content);
+    Tokens t(content, false);
     int first_bad = 0;
     size_t i = 0;
-    while (i + 1 < t.size()) {
+    while (t.has(i + 1)) {
+        // The declaration words before a name are looked at: a few tokens stay in reach.
+        // (The middle of a long group skipped is out of reach: the search goes on after it.)
+        if (i < t.first()) i = t.first();
+        if (i > 16) t.release(i - 16);
         if (t[i].kind != TokenKind::Identifier || !punct(t, i + 1, '[')) {
             i++;
             continue;
         }
-        const SourceToken& name = t[i];
+        const SourceToken name = t[i];
         NamedChain chain;
+        const bool is_signed = signed_type(t, i);
         size_t j = i + 1;
         // "[size]" groups; the first size, when it is one number, is remembered.
         bool first = true;
         while (punct(t, j, '[')) {
+            size_t size_begin = t.has(j + 1) ? t[j + 1].offset : 0;
             size_t end = skip_group(t, j, '[', ']');
             if (first && end == j + 3 && t[j + 1].kind == TokenKind::Number) {
                 chain.size_begin = t[j + 1].offset;
                 chain.size_end = t[j + 1].offset + t[j + 1].text.size();
+            } else if (first && end != END && end > j + 2) {
+                chain.size_begin = size_begin;
+                chain.size_end = t[end - 1].offset;
+                chain.size_named = true;
             }
             first = false;
             j = end;
         }
-        while (j < t.size() && (t[j].kind == TokenKind::Identifier || punct(t, j, '(')))
+        while (t.has(j) && (t[j].kind == TokenKind::Identifier || punct(t, j, '(')))
             j = punct(t, j, '(') ? skip_group(t, j, '(', ')') : j + 1;
         if (!punct(t, j, '=') || !punct(t, j + 1, '{')) {
             i++;
             continue;
         }
         size_t open = j + 1;
+        const size_t values_begin = t[open].offset + 1;
         ArrayValues v = read_values(t, open);
         std::string label = std::string(name.text) + " (line " + std::to_string(name.line) + ")";
         if (v.kind == Values::Bytes) {
-            long long bad = 0;
-            bool over = false;
-            for (long long x : v.values)
-                if (x > 255 || x < -128) {
-                    over = true;
-                    bad = x;
-                    break;
-                }
-            if (over) {
+            long long bad = v.values.bad;
+            if (v.values.over) {
                 out.left_out.push_back({std::string(name.text), name.line, true});
                 out.notes.push_back(label + ": the value " + std::to_string(bad) +
                                     " is over 255, so the array is not bytes; left out");
                 if (!first_bad) first_bad = name.line;
-            } else if (v.values.size() <= 1 && (v.values.empty() || v.values[0] == 0) &&
-                       chain.size_begin != chain.size_end) {
+            } else if (v.values.count <= 1 && (v.values.count == 0 || v.values.first == 0) &&
+                       chain.size_begin != chain.size_end && !chain.size_named) {
                 // "buf[64] = {0}": a buffer cleared, not data.
             } else {
                 chain.name = std::string(name.text);
                 chain.line = name.line;
-                chain.source_length = static_cast<int64_t>(v.values.size());
-                for (long long x : v.values) {
-                    if (static_cast<int64_t>(chain.bytes.size()) >= TEXT_CHAIN_MAX) break;
-                    chain.bytes.push_back(static_cast<uint8_t>(x & 0xFF));
-                }
-                chain.values_begin = t[open].offset + 1;
-                chain.values_end = v.close < t.size() ? t[v.close].offset : content.size();
+                chain.source_length = v.values.count;
+                chain.values_signed = is_signed || v.values.negative;
+                chain.bytes = std::move(v.values.bytes);
+                chain.values_begin = values_begin;
+                chain.values_end = t.has(v.close) ? t[v.close].offset : content.size();
                 out.chains.push_back(std::move(chain));
             }
         } else if (v.kind == Values::Broken) {
@@ -184,7 +225,8 @@ TextRead read_c_source(std::string_view content) {
             out.notes.push_back(label + ": line " + std::to_string(v.bad_line) + ": " + v.why + "; left out");
             if (!first_bad) first_bad = v.bad_line;
         }
-        i = v.close < t.size() ? v.close + 1 : t.size();
+        if (!t.has(v.close)) break;
+        i = v.close + 1;
     }
     if (out.chains.empty()) {
         if (first_bad)

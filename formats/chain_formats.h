@@ -34,7 +34,9 @@ const char* format_title(ChainFormat format);
 bool format_holds_several(ChainFormat format);
 
 // `name` made a valid C and Python identifier: characters other than letters, digits and
-// "_" become "_", a leading digit gets a "_" before it, an empty name becomes "chain".
+// "_" become "_", a leading digit gets a "_" before it, an empty name becomes "chain"; a
+// keyword of C, C++ or Python, a name the C, AVR or Arduino headers define ("HIGH",
+// "PROGMEM", "uint8_t"), and names beginning "__" or "_" and a capital get a "_" after them.
 std::string chain_identifier(std::string_view name);
 // The last component of a path without its extension: "/a/spHELLO.lpc" -> "spHELLO".
 std::string path_stem(std::string_view path);

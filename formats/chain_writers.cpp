@@ -40,11 +40,29 @@ std::string header(ChainFormat format, ChipId chip) {
     return "// " + text + "\n";
 }
 
+// A C file is compiled for a host or for an AVR, as a .c, a .cpp or a header included from
+// several places: on an AVR the arrays go to flash (PROGMEM, which the players read with
+// pgm_read_byte), elsewhere PROGMEM stands for nothing; the guard, named after the arrays'
+// text, lets the file be included twice.
+std::string c_file(const std::string& head, const std::string& arrays) {
+    uint64_t hash = 14695981039346656037ull;  // FNV-1a
+    for (char c : arrays) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    char guard[40];
+    std::snprintf(guard, sizeof guard, "BRANTHOLM_LPC_%016llX", static_cast<unsigned long long>(hash));
+    return head + "#ifndef " + guard + "\n#define " + guard +
+           "\n#if defined(__AVR__)\n#include <avr/pgmspace.h>\n#elif !defined(PROGMEM)\n#define PROGMEM\n#endif\n" +
+           arrays + "\n#endif\n";
+}
+
+std::string file_text(ChainFormat format, ChipId chip, const std::string& arrays) {
+    if (format == ChainFormat::C) return c_file(header(format, chip), arrays);
+    return header(format, chip) + arrays;
+}
+
 std::string array_text(const std::string& id, const std::vector<uint8_t>& bytes, ChainFormat format, ChipId chip) {
     if (format == ChainFormat::Python)
         return "# " + describe(id, bytes, chip) + "\n" + id + " = [\n" + value_lines(bytes, "0x%02x", 12) + "]\n";
-    std::string progmem = format == ChainFormat::Arduino ? " PROGMEM" : "";
-    return "// " + describe(id, bytes, chip) + "\nconst uint8_t " + id + "[]" + progmem + " = {\n" +
+    return "// " + describe(id, bytes, chip) + "\nconst uint8_t " + id + "[] PROGMEM = {\n" +
            value_lines(bytes, "0x%02X", 12) + "};\n";
 }
 
@@ -82,7 +100,8 @@ std::string write_chain(const std::vector<uint8_t>& bytes, ChainFormat format, s
     case ChainFormat::Frames: return frame_text(bytes, name, chip);
     case ChainFormat::C:
     case ChainFormat::Arduino:
-    case ChainFormat::Python: return header(format, chip) + "\n" + array_text(chain_identifier(name), bytes, format, chip);
+    case ChainFormat::Python:
+        return file_text(format, chip, "\n" + array_text(chain_identifier(name), bytes, format, chip));
     }
     return {};
 }
@@ -90,7 +109,7 @@ std::string write_chain(const std::vector<uint8_t>& bytes, ChainFormat format, s
 std::string write_vocabulary(const std::vector<NamedChain>& chains, ChainFormat format, ChipId chip) {
     if (!format_holds_several(format))
         return chains.empty() ? std::string() : write_chain(chains[0].bytes, format, chains[0].name, chip);
-    std::string out = header(format, chip);
+    std::string out;
     std::set<std::string> used;
     for (const NamedChain& c : chains) {
         std::string id = chain_identifier(c.name);
@@ -99,5 +118,5 @@ std::string write_vocabulary(const std::vector<NamedChain>& chains, ChainFormat 
         used.insert(unique);
         out += "\n" + array_text(unique, c.bytes, format, chip);
     }
-    return out;
+    return file_text(format, chip, out);
 }

@@ -6,7 +6,8 @@
 //    002    15                          the stop line; nothing may follow it
 // Fields, separated by blanks: frame number (not read back: frames follow in line order),
 // energy, repeat ("_" or 0 for 0, 1), pitch, k1..k10. "<>" marks a field the frame does
-// not carry; it reads as 0, as do fields left off at the end of a line.
+// not carry; it reads as 0, as do fields left off at the end of a line. A text of more than
+// 65,536 frames is refused.
 #include <cctype>
 #include <string>
 
@@ -37,6 +38,9 @@ bool number(std::string_view w, int* value) {
     *value = v;
     return true;
 }
+
+// A chain's parse stops after this many frames: the ones after it could never play.
+constexpr size_t FRAMES_MAX = 65536;
 
 constexpr const char* FIELD_NAMES[14] = {"frame", "energy", "repeat", "pitch", "k1", "k2", "k3",
                                          "k4",    "k5",     "k6",     "k7",    "k8", "k9", "k10"};
@@ -142,6 +146,9 @@ TextRead read_frame_text(std::string_view content, ChipId chip) {
         if (f.pitch == 0)
             for (int k = 5; k <= 10; k++) f.k[k] = 0;
         if (frames.empty()) chain.line = line;
+        if (frames.size() >= FRAMES_MAX)
+            return ok = out.fail(line, "frame " + std::to_string(frames.size() + 1) +
+                                           ": a chain holds at most 65536 frames");
         frames.push_back(f);
         return true;
     });

@@ -1,5 +1,6 @@
 #include "formats/source_tokens.h"
 
+#include <algorithm>
 #include <cctype>
 #include <string>
 
@@ -8,13 +9,19 @@ namespace {
 bool ident_start(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_'; }
 bool ident_char(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
 
-class Scanner {
+}  // namespace
+
+class SourceScanner {
   public:
-    explicit Scanner(std::string_view s) : s(s) { tokens.reserve(s.size() / 4); }
+    SourceScanner(std::string_view s, std::vector<SourceToken>& tokens) : s(s), tokens(tokens) {}
     std::string_view s;
     size_t i = 0;
     int line = 1;
-    std::vector<SourceToken> tokens;
+    std::vector<SourceToken>& tokens;
+    bool line_start = true;  // C: nothing but blanks since the line began
+    int skipping = 0;        // C: depth of conditionals inside an "#if 0" block
+    void c_step();
+    void python_step();
 
     bool more() const { return i < s.size(); }
     char at(size_t k) const { return i + k < s.size() ? s[i + k] : '\0'; }
@@ -65,6 +72,8 @@ class Scanner {
     }
 };
 
+namespace {
+
 // The directive word of a preprocessor line starting at `p` ("#  if 0" -> "if").
 std::string_view directive(std::string_view s, size_t p, std::string_view* rest) {
     p++;
@@ -88,99 +97,128 @@ bool is_false_condition(std::string_view rest) {
 
 }  // namespace
 
-std::vector<SourceToken> c_tokens(std::string_view content) {
-    Scanner sc(content);
-    bool line_start = true;
-    int skipping = 0;  // depth of conditionals inside an "#if 0" block
-    while (sc.more()) {
-        char c = sc.s[sc.i];
-        if (c == '\n') {
-            sc.step();
-            line_start = true;
-            continue;
-        }
-        if (c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v') {
-            sc.i++;
-            continue;
-        }
-        if (c == '/' && sc.at(1) == '/') {
-            sc.to_line_end();
-            continue;
-        }
-        if (c == '/' && sc.at(1) == '*') {
-            sc.i += 2;
-            while (sc.more() && !(sc.s[sc.i] == '*' && sc.at(1) == '/')) sc.step();
-            if (sc.more()) sc.i += 2;
-            continue;
-        }
-        if (c == '#' && line_start) {
-            std::string_view rest;
-            std::string_view word = directive(sc.s, sc.i, &rest);
-            if (skipping > 0) {
-                if (word == "if" || word == "ifdef" || word == "ifndef") skipping++;
-                else if (word == "endif") skipping--;
-                else if ((word == "else" || word == "elif") && skipping == 1) skipping = 0;
-            } else if (word == "if" && is_false_condition(rest)) {
-                skipping = 1;
-            }
-            // The directive runs on over lines ending in a backslash.
-            while (sc.more()) {
-                size_t end = sc.s.find('\n', sc.i);
-                if (end == std::string_view::npos) {
-                    sc.i = sc.s.size();
-                    break;
-                }
-                size_t last = end;
-                while (last > sc.i && (sc.s[last - 1] == '\r')) last--;
-                bool continued = last > sc.i && sc.s[last - 1] == '\\';
-                sc.i = end;
-                if (!continued) break;
-                sc.step();
-            }
-            continue;
-        }
-        line_start = false;
-        if (skipping > 0) {
-            sc.to_line_end();
-            continue;
-        }
-        if (c == '"' || c == '\'') {
-            sc.quoted(c, false);
-            continue;
-        }
-        sc.plain();
+// One step of C: a blank, a comment, a directive or one token.
+void SourceScanner::c_step() {
+    char c = s[i];
+    if (c == '\n') {
+        step();
+        line_start = true;
+        return;
     }
-    return std::move(sc.tokens);
+    if (c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v') {
+        i++;
+        return;
+    }
+    if (c == '/' && at(1) == '/') {
+        to_line_end();
+        return;
+    }
+    if (c == '/' && at(1) == '*') {
+        i += 2;
+        while (more() && !(s[i] == '*' && at(1) == '/')) step();
+        if (more()) i += 2;
+        return;
+    }
+    if (c == '#' && line_start) {
+        std::string_view rest;
+        std::string_view word = directive(s, i, &rest);
+        if (skipping > 0) {
+            if (word == "if" || word == "ifdef" || word == "ifndef") skipping++;
+            else if (word == "endif") skipping--;
+            else if ((word == "else" || word == "elif") && skipping == 1) skipping = 0;
+        } else if (word == "if" && is_false_condition(rest)) {
+            skipping = 1;
+        }
+        // The directive runs on over lines ending in a backslash.
+        while (more()) {
+            size_t end = s.find('\n', i);
+            if (end == std::string_view::npos) {
+                i = s.size();
+                break;
+            }
+            size_t last = end;
+            while (last > i && (s[last - 1] == '\r')) last--;
+            bool continued = last > i && s[last - 1] == '\\';
+            i = end;
+            if (!continued) break;
+            step();
+        }
+        return;
+    }
+    line_start = false;
+    if (skipping > 0) {
+        to_line_end();
+        return;
+    }
+    if (c == '"' || c == '\'') {
+        quoted(c, false);
+        return;
+    }
+    plain();
 }
 
-std::vector<SourceToken> python_tokens(std::string_view content) {
-    Scanner sc(content);
-    while (sc.more()) {
-        char c = sc.s[sc.i];
-        if (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\\') {
-            sc.step();
-            continue;
-        }
-        if (c == '#') {
-            sc.to_line_end();
-            continue;
-        }
-        if (c == '"' || c == '\'') {
-            sc.quoted(c, sc.at(1) == c && sc.at(2) == c);
-            continue;
-        }
-        sc.plain();
-        // A string prefix (b"...", r'...') joins its literal.
-        SourceToken& t = sc.tokens.back();
-        if (t.kind == TokenKind::Identifier && t.text.size() <= 2 && sc.more() &&
-            (sc.s[sc.i] == '"' || sc.s[sc.i] == '\'')) {
-            sc.tokens.pop_back();
-            char q = sc.s[sc.i];
-            sc.quoted(q, sc.at(1) == q && sc.at(2) == q);
-        }
+// One step of Python: a blank, a comment or one token.
+void SourceScanner::python_step() {
+    char c = s[i];
+    if (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\\') {
+        step();
+        return;
     }
-    return std::move(sc.tokens);
+    if (c == '#') {
+        to_line_end();
+        return;
+    }
+    if (c == '"' || c == '\'') {
+        quoted(c, at(1) == c && at(2) == c);
+        return;
+    }
+    plain();
+    // A string prefix (b"...", r'...') joins its literal.
+    SourceToken& t = tokens.back();
+    if (t.kind == TokenKind::Identifier && t.text.size() <= 2 && more() && (s[i] == '"' || s[i] == '\'')) {
+        tokens.pop_back();
+        char q = s[i];
+        quoted(q, at(1) == q && at(2) == q);
+    }
 }
+
+TokenStream::TokenStream(std::string_view content, bool python)
+    : scanner_(std::make_unique<SourceScanner>(content, tokens_)), python_(python) {}
+
+TokenStream::~TokenStream() = default;
+
+bool TokenStream::read_to(size_t i) {
+    SourceScanner& sc = *scanner_;
+    if (i >= sc.s.size()) return false;  // never more tokens than characters
+    while (i >= base_ + tokens_.size() && sc.more()) {
+        if (python_) sc.python_step();
+        else sc.c_step();
+    }
+    return i < base_ + tokens_.size();
+}
+
+void TokenStream::release(size_t before) {
+    // Let go in blocks: tokens held a little longer cost nothing.
+    if (before < base_ + 4096) return;
+    size_t n = std::min(before - base_, tokens_.size());
+    tokens_.erase(tokens_.begin(), tokens_.begin() + static_cast<std::ptrdiff_t>(n));
+    base_ += n;
+}
+
+namespace {
+
+std::vector<SourceToken> all_tokens(std::string_view content, bool python) {
+    TokenStream stream(content, python);
+    std::vector<SourceToken> out;
+    for (size_t i = 0; stream.has(i); i++) out.push_back(stream[i]);
+    return out;
+}
+
+}  // namespace
+
+std::vector<SourceToken> c_tokens(std::string_view content) { return all_tokens(content, false); }
+
+std::vector<SourceToken> python_tokens(std::string_view content) { return all_tokens(content, true); }
 
 namespace {
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -12,6 +13,33 @@ struct SourceToken {
     std::string_view text;
     size_t offset;  // where it begins in the content
     int line;       // from 1
+};
+
+class SourceScanner;
+
+// The tokens of a source read as they are asked for: reading a large source holds the
+// tokens still in reach, not all of them.
+class TokenStream {
+  public:
+    TokenStream(std::string_view content, bool python);
+    ~TokenStream();
+    TokenStream(const TokenStream&) = delete;
+    TokenStream& operator=(const TokenStream&) = delete;
+    // Whether token `i` exists (it is read if need be).
+    bool has(size_t i) { return i < base_ + tokens_.size() || read_to(i); }
+    // Token `i`, after has(i) said it exists and while it is not released.
+    const SourceToken& operator[](size_t i) const { return tokens_[i - base_]; }
+    // The tokens before `before` are asked for no more (they go a few thousand at a time);
+    // first(): the first token still held.
+    void release(size_t before);
+    size_t first() const { return base_; }
+
+  private:
+    bool read_to(size_t i);
+    std::vector<SourceToken> tokens_;  // from index base_ on
+    std::unique_ptr<SourceScanner> scanner_;
+    bool python_;
+    size_t base_ = 0;
 };
 
 // C and C++: "//" and "/* */" comments, string and character literals, preprocessor

@@ -20,6 +20,8 @@ struct NamedChain {
     size_t values_begin = 0, values_end = 0;
     // The array size written between "[" and "]", when there is one: [size_begin, size_end).
     size_t size_begin = 0, size_end = 0;
+    bool size_named = false;     // that size is a macro or an expression rather than a number
+    bool values_signed = false;  // the array holds signed bytes (int8_t, signed char, or a value below 0)
 };
 
 // An array left out of the chains, for a message in any language.

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstdio>
 
+#include "formats/format_file.h"
 #include "formats/frame_stream.h"
 
 namespace {
@@ -58,7 +59,11 @@ void take_text(TextRead&& read, ChainFormat format, size_t shift, const Vocabula
     int unnamed = 0;
     for (const NamedChain& c : read.chains) unnamed += c.name.empty();
     int seen = 0;
-    std::string base = request.name.empty() ? "chain" : request.name;
+    // Unnamed lists are named after the file, so that reading the file again finds them
+    // under the same names.
+    std::string base = !request.name.empty()  ? request.name
+                       : !request.label.empty() ? path_stem(request.label)
+                                                : std::string("chain");
     for (NamedChain& c : read.chains) {
         if (c.name.empty()) c.name = unnamed == 1 ? base : base + "_" + std::to_string(++seen);
         if (c.source_length > TEXT_CHAIN_MAX) {
@@ -78,6 +83,34 @@ void take_text(TextRead&& read, ChainFormat format, size_t shift, const Vocabula
 }
 
 bool contains(std::string_view s, char c) { return s.find(c) != std::string_view::npos; }
+
+// The start of a file cut anywhere: without a UTF-8 character cut at its end.
+std::string_view text_start(std::string_view s) {
+    size_t end = s.size();
+    for (size_t k = 0; k < 3 && end > 0 && (static_cast<unsigned char>(s[end - 1]) & 0x80); k++) end--;
+    return s.substr(0, end);
+}
+
+// The format a text's marks point to, when it cannot be read whole.
+ChainFormat closest_by_marks(std::string_view text) {
+    if (looks_like_frame_text(text)) return ChainFormat::Frames;
+    if (contains(text, '{')) return ChainFormat::C;
+    if (contains(text, '[')) return ChainFormat::Python;
+    return ChainFormat::Hex;
+}
+
+// A sketch puts its arrays in PROGMEM, which Arduino.h defines; a C file that defines
+// PROGMEM itself (empty where the target has no such section) is C for any compiler.
+bool arduino_source(std::string_view text) {
+    if (text.find("PROGMEM") == std::string_view::npos) return false;
+    for (size_t at = text.find("define"); at != std::string_view::npos; at = text.find("define", at + 6)) {
+        size_t p = at + 6;
+        while (p < text.size() && (text[p] == ' ' || text[p] == '\t')) p++;
+        if (text.substr(p, 7) == "PROGMEM" && (p + 7 == text.size() || !(std::isalnum(static_cast<unsigned char>(text[p + 7])) || text[p + 7] == '_')))
+            return false;
+    }
+    return true;
+}
 
 }  // namespace
 
@@ -124,35 +157,59 @@ bool read_vocabulary(std::string_view content, const VocabularyRequest& request,
         take_text(std::move(read), request.format, shift, request, out);
         return true;
     }
-    if (!whole || !is_plain_text(text)) {
+    if (!whole) {
+        if (!is_plain_text(text_start(text)) || !contains(text, '\n')) {
+            read_raw(content, request, out);
+            return true;
+        }
+        *error = request.label + ": a text of " + std::to_string(request.content_size) + " bytes (it looks like " +
+                 reader_name(closest_by_marks(text)) + "); text formats read at most " +
+                 std::to_string(FORMAT_FILE_MAX) + " bytes";
+        return false;
+    }
+    if (!is_plain_text(text)) {
         read_raw(content, request, out);
         return true;
     }
     std::vector<ChainFormat> tries;
     if (contains(text, '{')) tries.push_back(ChainFormat::C);
     if (contains(text, '[') || contains(text, '(')) tries.push_back(ChainFormat::Python);
-    if (looks_like_frame_text(text)) tries.push_back(ChainFormat::Frames);
+    bool frame_marks = looks_like_frame_text(text);
+    if (frame_marks) tries.push_back(ChainFormat::Frames);
     tries.push_back(ChainFormat::Hex);
-    TextRead first_failure;
+    TextRead closest;
     ChainFormat failed = ChainFormat::Hex;
+    bool any = false;
     for (ChainFormat f : tries) {
         TextRead read = run_reader(f, text, request.chip);
         if (read.ok) {
-            if (f == ChainFormat::C && text.find("PROGMEM") != std::string_view::npos) f = ChainFormat::Arduino;
+            if (f == ChainFormat::C && arduino_source(text)) f = ChainFormat::Arduino;
             take_text(std::move(read), f, shift, request, out);
             return true;
         }
-        if (first_failure.fail_line == 0) {
-            first_failure = std::move(read);
+        // The closest format: frame text when the text has its marks, else the reader
+        // that went furthest before failing.
+        bool better = !any || (f == ChainFormat::Frames && frame_marks) ||
+                      (!(failed == ChainFormat::Frames && frame_marks) && read.fail_line > closest.fail_line);
+        if (better) {
+            closest = std::move(read);
             failed = f;
+            any = true;
         }
     }
+    if (contains(text, '\n')) {
+        *error = request.label + ": line " + std::to_string(closest.fail_line) + ": " + closest.fail_reason +
+                 " (read as " + reader_name(failed) +
+                 ", the closest format); text that no format reads is read as raw bytes only when asked";
+        return false;
+    }
+    // One line of printable bytes may be a chain as well as a text.
     read_raw(content, request, out);
     out->warnings.insert(out->warnings.begin(),
                          request.label + " is plain text that no text format reads (" + reader_name(failed) +
-                             ", line " + std::to_string(first_failure.fail_line) + ": " +
-                             first_failure.fail_reason + "); it is read as raw bytes");
-    out->notes.insert(out->notes.begin(), {VocabularyNote::PlainText, reader_name(failed), first_failure.fail_line});
+                             ", line " + std::to_string(closest.fail_line) + ": " + closest.fail_reason +
+                             "); it is read as raw bytes");
+    out->notes.insert(out->notes.begin(), {VocabularyNote::PlainText, reader_name(failed), closest.fail_line});
     return true;
 }
 

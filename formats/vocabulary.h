@@ -30,7 +30,7 @@ struct Vocabulary {
 
 struct VocabularyRequest {
     std::string label;           // the file as messages name it
-    std::string name;            // name for a chain the content does not name (the file's stem)
+    std::string name;            // name for a chain the content does not name; empty: the stem of `label`
     bool forced = false;         // read as `format` only, never guess
     ChainFormat format = ChainFormat::Raw;
     int64_t content_size = -1;   // size of the whole file when `content` is only its start
@@ -38,11 +38,15 @@ struct VocabularyRequest {
 };
 
 // Reads `content`. Unless forced, the format comes from the content: C arrays, Python
-// lists, frame text and hex text are tried as their marks suggest; content that none of
-// them reads is raw bytes (the first 65,536), with a warning naming the line where text
-// reading failed when the content is plainly text. A forced format that does not read
-// gives false and `error` (naming the line). Chains longer than 65,536 bytes are cut,
-// with a warning.
+// lists, frame text and hex text are tried as their marks suggest; binary content is raw
+// bytes (the first 65,536). Plain text of several lines that none of them reads is
+// refused: false, and `error` names the closest format (frame text when the text has its
+// marks, else the reader that failed furthest) and its failing line; so is such a text too
+// large to be read whole (content_size over FORMAT_FILE_MAX). One line of printable bytes
+// may be a chain: it is read as raw bytes, with a warning naming the closest format and
+// its failing line. A forced format that does not read gives
+// false and `error` (naming the line). Chains longer than 65,536 bytes are cut, with a
+// warning.
 bool read_vocabulary(std::string_view content, const VocabularyRequest& request, Vocabulary* out,
                      std::string* error);
 
@@ -56,6 +60,8 @@ int vocabulary_find(const Vocabulary& vocabulary, std::string_view name);
 // The bytes of one chain written in `format`, named `name` in the formats that name
 // arrays (made a valid identifier). Raw is the bytes exactly.
 // Frame text and the comments of the arrays read the frames in `chip`'s layout and name it.
+// C and Arduino arrays are in PROGMEM; a C file defines PROGMEM empty where the target
+// has no avr/pgmspace.h, and carries an include guard.
 std::string write_chain(const std::vector<uint8_t>& bytes, ChainFormat format, std::string_view name,
                         ChipId chip = ChipId::tms5220);
 // Several chains in one file of a format that holds several (C, Arduino, Python); every

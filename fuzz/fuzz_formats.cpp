@@ -37,8 +37,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     request.name = "fuzz";
     Vocabulary v;
     std::string error;
-    FUZZ_CHECK(read_vocabulary(content, request, &v, &error));
-    FUZZ_CHECK(!v.chains.empty());
+    // Only plain text that no format reads is refused, with a reason.
+    bool read = read_vocabulary(content, request, &v, &error);
+    FUZZ_CHECK(read || (!error.empty() && is_plain_text(content.substr(content.rfind("\xEF\xBB\xBF", 0) == 0 ? 3 : 0))));
+    FUZZ_CHECK(!read || !v.chains.empty());
     for (const NamedChain& c : v.chains) check_written_chain(c);
     // Every format forced: a clear no or chains within the limit.
     for (ChainFormat f : ALL_CHAIN_FORMATS) {

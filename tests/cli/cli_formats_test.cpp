@@ -124,7 +124,7 @@ TEST_F(CliFormats, ConvertTakesTheFormatFromTheExtensionOrTo) {
     }
     EXPECT_NE(get("w.ino").find("const uint8_t spHELLO[] PROGMEM = {"), std::string::npos);
     ASSERT_EQ(run("convert vocab.h w.c --word spHELLO --name 'my word'").status, 0);
-    EXPECT_NE(get("w.c").find("const uint8_t my_word[] = {\n    0xA9, 0x30, 0xD3, 0x23, 0xAB, 0x9D, 0xFE\n};\n"),
+    EXPECT_NE(get("w.c").find("const uint8_t my_word[] PROGMEM = {\n    0xA9, 0x30, 0xD3, 0x23, 0xAB, 0x9D, 0xFE\n};\n"),
               std::string::npos)
         << get("w.c");
     // To raw, the bytes exactly as they stand, the two after the stop code too.
@@ -171,12 +171,14 @@ TEST_F(CliFormats, FormatForcesTheReading) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "brantholm-cli: h.lpc: line 1: no list of numbers (read as Python source)\n");
     EXPECT_NE(run("info h.lpc --format nonsense").status, 0);
-    // Plain text that reads as nothing is raw, with a warning naming the line.
+    // Plain text that reads as nothing is refused, naming the closest format and the line;
+    // --format bin reads its bytes.
     put("broken.c", "const uint8_t w[] = {\n  0x01,\n  0x0G,\n};\n");
     r = run("info broken.c");
-    EXPECT_EQ(r.status, 0);
-    EXPECT_NE(r.err.find("broken.c is plain text that no text format reads (C source, line 3"), std::string::npos)
-        << r.err;
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("broken.c: line 3: "), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("(read as C source, the closest format)"), std::string::npos) << r.err;
+    EXPECT_EQ(run("info broken.c --format bin").status, 0);
 }
 
 TEST_F(CliFormats, ABitReversedChainIsPointedOutAndReadWhenAsked) {
@@ -205,7 +207,7 @@ TEST_F(CliFormats, StandardInputAndOutput) {
     put("v.hex", "a9 30 d3 23 ab 9d fe\n");
     std::string cmd = "cd '" + dir.string() + "' && '" BRANTHOLM_CLI "' convert - - --to c <v.hex >o.txt";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
-    EXPECT_NE(get("o.txt").find("const uint8_t chain[] = {"), std::string::npos);
+    EXPECT_NE(get("o.txt").find("const uint8_t chain[] PROGMEM = {"), std::string::npos);
 }
 
 TEST_F(CliFormats, FrameTextOfAnotherChipWantsThatChip) {

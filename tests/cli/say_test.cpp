@@ -179,6 +179,8 @@ TEST_F(Say, ArgumentsThatDoNotGoTogetherAreRefused) {
         {"say hello out.lpc --all dir", "--all needs --from-file WORDS"},
         {"say --from-file words.txt --all dir extra", "\"extra\" is one too many"},
         {"say --from-file words.txt words.lpc", "words.lpc: a bin file holds one chain"},
+        {"say --from-file words.txt words.c --name foo", "--name names one chain"},
+        {"say --from-file words.txt --all dir --name foo", "--name names one chain"},
         {"say hello out.lpc --to wav", "unknown format \"wav\""},
         {"say --from-file missing.txt --all dir", "missing.txt: No such file or directory"},
         {"say hello out.lpc --speed 20", "--speed"},

@@ -167,7 +167,7 @@ TEST_F(FormatsEditor, CopyAsTextAndPasteAChain) {
     open(put("hello.lpc", demo("hello")));
     std::vector<std::string> hello = lines();
     action("edit.copy_c")->trigger();
-    EXPECT_NE(QGuiApplication::clipboard()->text().toStdString().find("const uint8_t hello[] = {"), std::string::npos);
+    EXPECT_NE(QGuiApplication::clipboard()->text().toStdString().find("const uint8_t hello[] PROGMEM = {"), std::string::npos);
     action("edit.copy_hex")->trigger();
     std::string hex = QGuiApplication::clipboard()->text().toStdString();
     EXPECT_EQ(hex.substr(0, 12), "08 a8 26 d2 ");

@@ -125,12 +125,9 @@ TEST(ChainWriters, FrameTextCarriesItsChip) {
     EXPECT_EQ(v.chip, ChipId::tms5100);
     EXPECT_EQ(v.chains.at(0).bytes, bytes);
     // The pitch field's range follows the chip.
-    Vocabulary wide = read_text("# brantholm frame text\n# chip: tms5110a\n 1 9 _ 40 12 25 7 8 9 10 11 3 4 5\n");
-    EXPECT_EQ(wide.format, ChainFormat::Raw);
-    EXPECT_NE(joined(wide.warnings).find("line 3: pitch is 40; it runs from 0 to 31"), std::string::npos)
-        << joined(wide.warnings);
-    EXPECT_NE(joined(read_text("# brantholm frame text\n# chip: tms9999\n").warnings).find("unknown chip"),
-              std::string::npos);
+    std::string wide = read_error("# brantholm frame text\n# chip: tms5110a\n 1 9 _ 40 12 25 7 8 9 10 11 3 4 5\n");
+    EXPECT_NE(wide.find("line 3: pitch is 40; it runs from 0 to 31"), std::string::npos) << wide;
+    EXPECT_NE(read_error("# brantholm frame text\n# chip: tms9999\n").find("unknown chip"), std::string::npos);
     // C arrays say which chip their frame counts are for.
     EXPECT_NE(write_chain(bytes, ChainFormat::C, "w", ChipId::tms5100).find("for the TMS5100"), std::string::npos);
 }

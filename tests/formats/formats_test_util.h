@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
+#include <fstream>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -25,6 +27,27 @@ inline Vocabulary read_text(const std::string& content) {
     request.name = "test";
     read_vocabulary(content, request, &v, &error);
     return v;
+}
+
+// Why `content` is refused, as the file "test.txt" ("" when it reads).
+inline std::string read_error(const std::string& content) {
+    Vocabulary v;
+    std::string error;
+    VocabularyRequest request;
+    request.label = "test.txt";
+    return read_vocabulary(content, request, &v, &error) ? std::string() : error;
+}
+
+// Whether g++ takes `code` as C++17 without a warning; true (and nothing checked) when there
+// is no g++. `log` gets what it said.
+inline bool cxx_accepts(const std::string& code, std::string* log) {
+    if (std::system("command -v g++ >/dev/null 2>&1") != 0) return true;
+    TempDir dir;
+    std::ofstream(dir.path / "code.cpp", std::ios::binary) << code;
+    std::string command = "cd '" + dir.path.string() + "' && g++ -std=c++17 -Wall -Werror -fsyntax-only code.cpp >log 2>&1";
+    bool ok = std::system(command.c_str()) == 0;
+    *log = slurp(dir.path / "log");
+    return ok;
 }
 
 inline std::string joined(const std::vector<std::string>& lines) {

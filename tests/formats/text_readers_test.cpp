@@ -1,6 +1,8 @@
 // Every syntax the readers take, and what they leave out, as a table of golden inputs.
 #include <gtest/gtest.h>
 
+#include "formats/frame_stream.h"
+
 #include "tests/chain/chain_test_util.h"
 #include "tests/formats/formats_test_util.h"
 
@@ -78,27 +80,60 @@ TEST(TextReaders, GoldenInputsOfEverySyntax) {
     }
 }
 
-TEST(TextReaders, PlainTextThatNoFormatReadsIsRawWithTheFailingLine) {
+TEST(TextReaders, PlainTextThatNoFormatReadsIsRefusedNamingTheClosestFormatAndLine) {
     const struct {
         std::string content, line;
     } cases[] = {
-        {"a1 08\n8e zz\n", "hex text, line 2: \"zz\" is not a byte"},
-        {"161, 8, 142\n", "hex text, line 1: \"161\""},  // decimal outside brackets is still hex
-        {"const uint8_t w[] = {\n 0x01,\n 0x1G,\n};\n", "C source, line 3"},
+        {"a1 08\n8e zz\n", "line 2: \"zz\" is not a byte"},
+        {"161, 8, 142\n", "line 1: \"161\""},  // decimal outside brackets is still hex
+        {"const uint8_t w[] = {\n 0x01,\n 0x1G,\n};\n", "line 3: \"0x1G\" is not a number; left out (read as C source"},
         {"const uint8_t w[] = {0x01, 0x02\n", "the array is not closed"},
-        {"# brantholm frame text\n 001    16\n", "frame text, line 2: energy is 16"},
-        {"Hello, world\n", "hex text, line 1"},
+        {"# brantholm frame text\n 001    16\n", "line 2: energy is 16; it runs from 0 to 15 (read as frame text"},
+        // Frame text whose header names its fields in parentheses, broken on its fourth row.
+        {"# brantholm frame text\n# fields: frame energy repeat pitch k1 (\"_\" is repeat 0)\n"
+         " 001    09     _    40    12  25  07  08  09  10  11  03  04  05\n 002    09     _    4O    12\n 003    15\n",
+         "line 4: pitch: \"4O\" is not a number (read as frame text"},
+        {"Hello, world\n", "line 1"},
+        {"Hello,\nworld", "line 1"},
     };
     for (const auto& c : cases) {
-        Vocabulary v = read_text(c.content);
-        EXPECT_EQ(v.format, ChainFormat::Raw) << c.content;
-        ASSERT_EQ(v.chains.size(), 1u);
-        EXPECT_EQ(v.chains[0].bytes, bytes_of(c.content));
-        EXPECT_EQ(v.chains[0].name, "test");
-        ASSERT_EQ(v.warnings.size(), 1u) << c.content;
-        EXPECT_NE(v.warnings[0].find("plain text"), std::string::npos) << v.warnings[0];
-        EXPECT_NE(v.warnings[0].find(c.line), std::string::npos) << v.warnings[0];
+        Vocabulary v;
+        std::string error;
+        VocabularyRequest request;
+        request.label = "test.txt";
+        EXPECT_FALSE(read_vocabulary(c.content, request, &v, &error)) << c.content;
+        EXPECT_TRUE(v.chains.empty());
+        EXPECT_EQ(error.rfind("test.txt: ", 0), 0u) << error;
+        EXPECT_NE(error.find(c.line), std::string::npos) << error;
+        EXPECT_NE(error.find("closest format"), std::string::npos) << error;
     }
+    // One line of printable bytes may be a chain: it is read as raw, with the warning.
+    Vocabulary line = read_text("Hello, world");
+    EXPECT_EQ(line.format, ChainFormat::Raw);
+    EXPECT_EQ(line.chains.at(0).bytes, bytes_of("Hello, world"));
+    ASSERT_EQ(line.warnings.size(), 1u);
+    EXPECT_NE(line.warnings[0].find("plain text that no text format reads (hex text, line 1"), std::string::npos)
+        << line.warnings[0];
+    // Forced raw, the same text is its bytes.
+    Vocabulary raw;
+    std::string error;
+    VocabularyRequest request;
+    request.forced = true;
+    ASSERT_TRUE(read_vocabulary("Hello, world\n", request, &raw, &error));
+    EXPECT_EQ(raw.chains.at(0).bytes, bytes_of("Hello, world\n"));
+    // A text too large to be read whole (only its start given) is refused, not read as its
+    // characters; a large binary file is its first bytes.
+    std::string start = "# brantholm frame text\n";
+    while (start.size() < 65536) start += " 001    09     _    40    12  25  07  08  09  10  11  03  04  05\n";
+    start.resize(65536);
+    request = VocabularyRequest{};
+    request.label = "big.frames";
+    request.content_size = int64_t{70} << 20;
+    EXPECT_FALSE(read_vocabulary(start, request, &raw, &error));
+    EXPECT_NE(error.find("big.frames: a text of 73400320 bytes (it looks like frame text)"), std::string::npos) << error;
+    std::string binary(65536, '\xa5');
+    ASSERT_TRUE(read_vocabulary(binary, request, &raw, &error));
+    EXPECT_EQ(raw.chains.at(0).bytes.size(), 65536u);
     // Binary content is raw without a word said.
     Vocabulary v = read_text(std::string("\xa9\x30\xd3\x23\xab\x9d\xfe\x00", 8));
     EXPECT_EQ(v.format, ChainFormat::Raw);
@@ -125,6 +160,25 @@ TEST(TextReaders, ChainsFromTextObeyTheChainLimit) {
     EXPECT_EQ(joined(raw.warnings), "test.txt holds 70000 bytes; only the first 65536 are read\n");
 }
 
+// Frames past the 65,536th could never be played: frame text that holds them is refused at
+// the first of them, as an encoding that long is; 65,536 silent frames are a chain.
+TEST(TextReaders, FrameTextPastTheFrameLimitIsRefused) {
+    for (int frames : {65536, 65537}) {
+        std::string text = "# brantholm frame text\n";
+        for (int i = 0; i < frames; i++) text += " 1 0\n";
+        text += " 1 15\n";
+        TextRead r = read_frame_text(text);
+        if (frames == 65536) {
+            ASSERT_TRUE(r.ok) << r.fail_reason;
+            EXPECT_EQ(chain_frames_read(r.chains.at(0).bytes).frames.size(), 65536u);
+        } else {
+            EXPECT_FALSE(r.ok);
+            EXPECT_EQ(r.fail_line, 65538);
+            EXPECT_EQ(r.fail_reason, "frame 65537: a chain holds at most 65536 frames");
+        }
+    }
+}
+
 TEST(TextReaders, AForcedFormatReadsOnlyAsThatFormatAndNamesTheLine) {
     VocabularyRequest request;
     request.label = "w.lpc";
@@ -142,4 +196,36 @@ TEST(TextReaders, AForcedFormatReadsOnlyAsThatFormatAndNamesTheLine) {
     ASSERT_TRUE(read_vocabulary("12 34", request, &v, &error));
     EXPECT_EQ(hex(v.chains[0].bytes), "12 34");
     EXPECT_FALSE(read_vocabulary(std::string("\x12\x00", 2), request, &v, &error));
+}
+
+// The readers keep only the tokens in reach: groups longer than that, closed or not, are
+// read past without looking back into them.
+TEST(TextReaders, LongGroupsAreReadPast) {
+    std::string names, sum = " 0";
+    for (int i = 0; i < 300; i++) {
+        names += " a" + std::to_string(i);
+        sum += " + a" + std::to_string(i);
+    }
+    const struct {
+        std::string content;
+        bool ok;
+    } cases[] = {
+        {"const uint8_t w[" + names + "\nconst uint8_t v[] = {1, 2};\n", true},  // never closed
+        {"int f(" + names + ");\nconst uint8_t w[] = {1, 2};\n", true},
+        {"const uint8_t w[] = {(" + names + ") 1, 2};\n", true},           // a long cast
+        {"const uint8_t w[] = {(" + sum + ") 1, 2};\nconst uint8_t v[] = {3};\n", true},  // no cast: w is no chain
+        {"const uint8_t w[N" + sum + "] = {1, 2};\n", true},
+        {"const uint8_t w[] = {{" + sum + "\n", false},
+    };
+    for (const auto& c : cases) {
+        TextRead r = read_c_source(c.content);
+        EXPECT_EQ(r.ok, c.ok) << c.content.substr(0, 40);
+        if (c.ok) {
+            ASSERT_EQ(r.chains.size(), 1u);
+            EXPECT_FALSE(r.chains[0].bytes.empty());
+        }
+    }
+    TextRead p = read_python_source("w = [" + names + "]\nv = [1, 2]\n");
+    ASSERT_TRUE(p.ok);
+    EXPECT_EQ(p.chains.at(0).name, "v");
 }

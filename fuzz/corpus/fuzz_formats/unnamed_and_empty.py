@@ -1,0 +1,5 @@
+# two unnamed lists and an empty one
+[0x01, 0x02]
+(0x03, 0x04,)
+empty = [
+]
