@@ -1,7 +1,14 @@
 #include "hardware/playback_model.h"
 
+#include <algorithm>
+#include <cstdlib>
+
 #include "hardware/chip_voice.h"
 #include "hardware/talkie_voice.h"
+#include "synth/chain_frames.h"
+#include "synth/frame_synth.h"
+#include "synth/speech_fifo.h"
+#include "synth/synth_snapshot.h"
 
 namespace {
 
@@ -47,6 +54,42 @@ ModelRender model_render(PlaybackModel model, ChipId chip, const uint8_t* bytes,
 
 namespace {
 
-ModelRender brantholm_render(ChipId, const uint8_t*, int64_t, int) { return {}; }
+// Playback's own path (synth/chain_render.h): the frames as the chip's FIFO hands them
+// over (0xFF past the end), the synthesizer from a reset, the noise from std::rand as it
+// stands. The clip report is read back from the samples: at volume v = 1..4 a sample is
+// 128 +- 30 v exactly when the lattice output was held at CLIP_LEVEL (= 30 x 2048), and
+// short of that otherwise. Volume 0 is rendered at 4 for the marks, then written silent.
+// peak comes from the samples too, so it never passes full_scale.
+ModelRender brantholm_render(ChipId chip, const uint8_t* bytes, int64_t length, int volume) {
+    ModelRender render;
+    render.full_scale = CLIP_LEVEL;
+    SynthSnapshot keep;
+    const bool silent = volume <= 0;
+    const int heard = silent ? 4 : std::min(volume, 4);
+    volume_level = heard;
+    synth_reset();
+    const int high = CLIP_LEVEL * heard / 2048 + 128, low = 256 - high;
+    ChainFrameReader reader(bytes, length, chip);
+    int energy;
+    do {
+        int repeat, pitch, k[11];
+        energy = reader.next_frame(repeat, pitch, k);
+        set_frame_targets(energy, repeat, pitch, k, chip);
+        const size_t start = render.samples.size();
+        render.frame_start.push_back(static_cast<int32_t>(start));
+        render.samples.resize(start + FRAME_SAMPLES);
+        uint8_t* s = render.samples.data() + start;
+        synth_frame(s);
+        FrameMarks marks;
+        for (int i = 0; i < FRAME_SAMPLES; i++) {
+            marks.clipped += s[i] >= high || s[i] <= low;
+            marks.peak = std::max(marks.peak, std::abs(s[i] - 128) * 2048 / heard);
+        }
+        if (marks.clipped > 0) marks.peak = CLIP_LEVEL;
+        render.frames.push_back(marks);
+    } while (energy != STOP_ENERGY);
+    if (silent) std::fill(render.samples.begin(), render.samples.end(), uint8_t{128});
+    return render;
+}
 
 }  // namespace
