@@ -4,15 +4,20 @@
 
 #include <sndfile.h>
 
+#include "chain/chain_format.h"
 #include "cli/cli_io.h"
 #include "synth/chain_render.h"
 #include "synth/frame_synth.h"
 
-int cli_render(const ChainInput& input, const std::string& out, int rate, int volume, ChipId chip) {
+int cli_render(const ChainInput& input, const std::string& out, int rate, int volume, ChipId chip,
+               PlaybackModel model) {
     if (!cli_load_chain(input)) return 1;
     volume_level = volume;
     std::vector<uint8_t> samples;
-    render_chain(samples, chip);
+    if (model == PlaybackModel::brantholm)
+        render_chain(samples, chip);
+    else
+        samples = model_render(model, chip, chain_buffer.bytes, chain_buffer.chain_length, volume).samples;
 
     SF_INFO info{};
     info.samplerate = rate;

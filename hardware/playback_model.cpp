@@ -93,3 +93,23 @@ ModelRender brantholm_render(ChipId chip, const uint8_t* bytes, int64_t length, 
 }
 
 }  // namespace
+
+std::vector<LpcFrame> model_frames(PlaybackModel model, ChipId chip, const uint8_t* bytes, int64_t length) {
+    std::vector<LpcFrame> frames;
+    LpcFrame frame;
+    if (model == PlaybackModel::chip) return chip_frames(chip, bytes, length);
+    if (model == PlaybackModel::talkie || model == PlaybackModel::talkie32) {
+        int64_t bit = 0;
+        do {
+            bit = talkie_read_frame(bytes, length, bit, frame);
+            frames.push_back(frame);
+        } while (frame.energy != STOP_ENERGY);
+        return frames;
+    }
+    ChainFrameReader reader(bytes, length, chip);
+    do {
+        frame.energy = reader.next_frame(frame.repeat, frame.pitch, frame.k);
+        frames.push_back(frame);
+    } while (frame.energy != STOP_ENERGY);
+    return frames;
+}
