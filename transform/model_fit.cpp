@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "hardware/chip_voice.h"
+#include "hardware/talkie_voice.h"
 #include "transform/chain_transforms.h"
 #include "transform/frame_bytes.h"
 
@@ -16,12 +18,92 @@ bool clean(const FrameMarks& m) { return m.clipped == 0 && m.wrapped == 0; }
 
 bool speaking(const LpcFrame& f) { return f.energy > SILENCE_ENERGY && f.energy < STOP_ENERGY; }
 
-// The first frame at or after `from` that clips or wraps; frames.size() when none does
+// The first frame at or after `from` that clips or wraps; marks.size() when none does
 // (the stop frame, frames.size(), counts too: its samples ring out the last frame).
 size_t first_dirty(const std::vector<FrameMarks>& marks, size_t from) {
     for (size_t j = from; j < marks.size(); j++)
         if (!clean(marks[j])) return j;
     return marks.size();
+}
+
+// The chip and talkie models frame by frame: the voice as it stands before a frame, so that
+// a candidate for that frame is tried on a copy. A frame's marks depend only on it and the
+// frames before it.
+struct FrameStepper {
+    PlaybackModel model;
+    ChipVoice chip_voice;
+    TalkieVoice talkie_voice;
+
+    FrameStepper(PlaybackModel m, ChipId chip) : model(m) {
+        if (model == PlaybackModel::chip) {
+            chip_voice_start(chip_voice, chip);
+            chip_voice_lead_in(chip_voice, ChipOutput{});
+        } else {
+            talkie_voice_start(talkie_voice, model == PlaybackModel::talkie);
+        }
+    }
+    // Plays `frame` on from the current state; keeps the new state when `keep`.
+    FrameMarks play(const LpcFrame& frame, bool keep) {
+        FrameMarks marks;
+        if (model == PlaybackModel::chip) {
+            ChipVoice v = chip_voice;
+            chip_voice_frame(v, frame, ChipOutput{nullptr, nullptr, &marks});
+            if (keep) chip_voice = v;
+        } else {
+            TalkieVoice v = talkie_voice;
+            talkie_voice_frame(v, frame, nullptr, nullptr, &marks);
+            if (keep) talkie_voice = v;
+        }
+        return marks;
+    }
+};
+
+// The energy index, from energy - 1 down to 1, that first plays clean; `energy` itself
+// when none does (lowering the frame then would cost loudness and not remove the damage).
+template <typename Try>
+int fitted_energy(int energy, Try try_energy) {
+    for (int e = energy - 1; e >= 1; e--)
+        if (clean(try_energy(e))) return e;
+    return energy;
+}
+
+int fit_stepped(std::vector<LpcFrame>& frames, PlaybackModel model, ChipId chip) {
+    FrameStepper stepper(model, chip);
+    int changed = 0;
+    for (LpcFrame& frame : frames) {
+        if (frame.energy == STOP_ENERGY) break;
+        if (speaking(frame) && frame.energy > 1 && !clean(stepper.play(frame, false))) {
+            const int energy = fitted_energy(frame.energy, [&](int e) {
+                LpcFrame candidate = frame;
+                candidate.energy = e;
+                return stepper.play(candidate, false);
+            });
+            changed += energy != frame.energy;
+            frame.energy = energy;
+        }
+        stepper.play(frame, true);
+    }
+    return changed;
+}
+
+// The synthesizer's voice is the shared playback state: each try renders the whole chain.
+int fit_rendered(std::vector<LpcFrame>& frames, PlaybackModel model, ChipId chip) {
+    std::vector<FrameMarks> marks = frames_model_marks(frames, model, chip);
+    int changed = 0;
+    for (size_t j = first_dirty(marks, 0); j < frames.size() && j < marks.size(); j = first_dirty(marks, j + 1)) {
+        LpcFrame& frame = frames[j];
+        if (!speaking(frame) || frame.energy == 1) continue;
+        const int original = frame.energy;
+        const int energy = fitted_energy(original, [&](int e) {
+            frame.energy = e;
+            std::vector<FrameMarks> tried = frames_model_marks(frames, model, chip);
+            return j < tried.size() ? tried[j] : FrameMarks{};
+        });
+        frame.energy = energy;
+        changed += energy != original;
+        marks = frames_model_marks(frames, model, chip);
+    }
+    return changed;
 }
 
 }  // namespace
@@ -40,20 +122,8 @@ std::vector<FrameMarks> frames_model_marks(const std::vector<LpcFrame>& frames, 
 }
 
 int frames_fit_model(std::vector<LpcFrame>& frames, PlaybackModel model, ChipId chip) {
-    std::vector<FrameMarks> marks = frames_model_marks(frames, model, chip);
-    std::vector<bool> changed(frames.size(), false);
-    size_t j = first_dirty(marks, 0);
-    while (j < frames.size() && j < marks.size()) {
-        // Only a speaking frame above the lowest energy can be lowered; the others stay dirty.
-        if (speaking(frames[j]) && frames[j].energy > 1) {
-            frames[j].energy--;
-            changed[j] = true;
-            marks = frames_model_marks(frames, model, chip);
-            if (j < marks.size() && !clean(marks[j])) continue;
-        }
-        j = first_dirty(marks, j + 1);
-    }
-    return static_cast<int>(std::count(changed.begin(), changed.end(), true));
+    if (model == PlaybackModel::brantholm) return fit_rendered(frames, model, chip);
+    return fit_stepped(frames, model, chip);
 }
 
 int frames_loudest_gain(const std::vector<LpcFrame>& frames, PlaybackModel model, ChipId chip) {

@@ -16,6 +16,8 @@
 // frames_loudest_gain's answer when even the lowest energies clip or wrap on the model.
 inline constexpr int NO_CLEAN_GAIN = -15;
 
+// A frame that no lower energy makes clean (its damage comes from the frames before it,
+// or it already stands at energy 1) is left as it is.
 // Lowers, frame by frame in order, the energy of each frame that clips or wraps on `model`
 // by the fewest steps that make it clean there; other frames untouched. Returns the frames changed.
 int frames_fit_model(std::vector<LpcFrame>& frames, PlaybackModel model, ChipId chip);
