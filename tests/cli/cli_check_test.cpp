@@ -81,8 +81,10 @@ TEST_F(CliCheck, PrintsTheFramesThatClipOrWrapThenTheSummary) {
     // The synthesizer: clips, never wraps; its peak is known up to its clip level.
     r = run("check loud.lpc --model brantholm");
     EXPECT_EQ(r.status, 2);
-    EXPECT_NE(r.out.find("frame 3: repeated, energy 13, clipped "), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find(" wrap, 0 samples wrapped, largest overshoot 1.0\u00d7\n"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out,
+              "frame 3: repeated, energy 13, clipped 151, wrapped 0\n"
+              "frame 4: voiced, energy 1, clipped 90, wrapped 0\n"
+              "summary: 6 frames, 2 clip, 0 wrap, 241 samples clipped, 0 samples wrapped, largest overshoot 1.0\u00d7\n");
 
     r = run("check quiet.lpc --model talkie");
     EXPECT_EQ(r.status, 0);
