@@ -194,3 +194,17 @@ TEST_F(CliCheck, InfoAndTransformMeasureOnTheModel) {
     EXPECT_EQ(run("transform loud.lpc x.lpc --fit --frames 1-2").status, 1);
     EXPECT_FALSE(fs::exists(dir / "x.lpc"));
 }
+
+TEST_F(CliCheck, PlayQueuesTheModelsSamplesOnTheDevice) {
+    ASSERT_EQ(run("render loud.lpc talkie.wav --model talkie --volume 3").status, 0);
+    const std::string samples = wav_data("talkie.wav");
+    std::string cmd = "cd '" + dir.string() +
+                      "' && SDL_AUDIODRIVER=disk SDL_DISKAUDIODELAY=0 SDL_DISKAUDIOFILE=out.raw '" BRANTHOLM_CLI
+                      "' play loud.lpc --model talkie --volume 3 >/dev/null 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    const std::string raw = slurp(dir / "out.raw");
+    // The device gets the player's samples from the start, then silence.
+    ASSERT_GE(raw.size(), samples.size());
+    EXPECT_EQ(raw.substr(0, samples.size()), samples);
+    EXPECT_EQ(raw.find_first_not_of('\x80', samples.size()), std::string::npos);
+}
