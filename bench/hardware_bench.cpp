@@ -9,6 +9,8 @@
 #include "cli/check_command.h"
 #include "hardware/chip_voice.h"
 #include "hardware/playback_model.h"
+#include "transform/chain_transforms.h"
+#include "transform/model_fit.h"
 
 namespace {
 
@@ -64,8 +66,27 @@ void BM_CheckVocabulary611(benchmark::State& state) {
     state.counters["samples_clipped"] = static_cast<double>(clipped);
 }
 
+// frames_fit_model over a chain of `frames` voiced frames (energies 1..14 in turn, so that
+// many clip or wrap on the chip); the arguments are the PlaybackModel and the frame count.
+void BM_FitModel(benchmark::State& state) {
+    const auto model = static_cast<PlaybackModel>(state.range(0));
+    make_voiced_chain(static_cast<int>(state.range(1)));
+    chain_parse_all();
+    const std::vector<LpcFrame> frames = chain_frames();
+    int changed = 0;
+    for (auto _ : state) {
+        std::vector<LpcFrame> fitted = frames;
+        changed = frames_fit_model(fitted, model, ChipId::tms5220);
+        benchmark::DoNotOptimize(fitted.data());
+    }
+    state.SetLabel(model_name(model));
+    state.counters["frames_changed"] = changed;
+}
+
 }  // namespace
 
+BENCHMARK(BM_FitModel)->Args({0, 400})->Args({1, 400})->Args({2, 400})->Args({1, FULL_CHAIN_VOICED_FRAMES})
+    ->Args({2, FULL_CHAIN_VOICED_FRAMES})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ModelRender64K)->DenseRange(0, MODEL_COUNT - 1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CheckVocabulary611)->DenseRange(0, MODEL_COUNT - 1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ChipRender64K)->DenseRange(0, CHIP_COUNT - 1)->Unit(benchmark::kMillisecond);

@@ -86,7 +86,8 @@ int fit_stepped(std::vector<LpcFrame>& frames, PlaybackModel model, ChipId chip)
     return changed;
 }
 
-// The synthesizer's voice is the shared playback state: each try renders the whole chain.
+// The synthesizer's voice is the shared playback state: each try renders the chain from its
+// start up to the frame tried.
 int fit_rendered(std::vector<LpcFrame>& frames, PlaybackModel model, ChipId chip) {
     std::vector<FrameMarks> marks = frames_model_marks(frames, model, chip);
     int changed = 0;
@@ -94,13 +95,16 @@ int fit_rendered(std::vector<LpcFrame>& frames, PlaybackModel model, ChipId chip
         LpcFrame& frame = frames[j];
         if (!speaking(frame) || frame.energy == 1) continue;
         const int original = frame.energy;
+        // Frame j's sound depends on it and the frames before it: the rest is not played.
+        std::vector<LpcFrame> head(frames.begin(), frames.begin() + static_cast<std::ptrdiff_t>(j) + 1);
         const int energy = fitted_energy(original, [&](int e) {
-            frame.energy = e;
-            std::vector<FrameMarks> tried = frames_model_marks(frames, model, chip);
+            head[j].energy = e;
+            std::vector<FrameMarks> tried = frames_model_marks(head, model, chip);
             return j < tried.size() ? tried[j] : FrameMarks{};
         });
         frame.energy = energy;
-        changed += energy != original;
+        if (energy == original) continue;
+        changed++;
         marks = frames_model_marks(frames, model, chip);
     }
     return changed;
