@@ -1,5 +1,6 @@
 #include "audio/wave_ring.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "platform/window_services.h"
@@ -105,7 +106,11 @@ void audio_reset() {
     synth_reset();
 }
 
-bool submit_frame() {
+namespace {
+
+// Queues the next slot once `fill` has written its 200 samples.
+template <typename Fill>
+bool submit_slot(Fill fill) {
     WaveRing& r = wave_ring;
     WAVEHDR* header = &r.headers[r.next_slot];
     if (header->dwFlags & WHDR_PREPARED) {
@@ -115,7 +120,7 @@ bool submit_frame() {
             return false;
         }
     }
-    synth_frame(r.pool[r.next_slot]);
+    fill(r.pool[r.next_slot]);
     MMRESULT result = waveOutPrepareHeader(r.device, header, sizeof(WAVEHDR));
     if (result != MMSYSERR_NOERROR) {
         report("waveOutPrepareHeader", result);
@@ -132,6 +137,16 @@ bool submit_frame() {
     }
     r.next_slot = (r.next_slot + 1) % WAVE_SLOTS;
     return true;
+}
+
+}  // namespace
+
+bool submit_frame() {
+    return submit_slot([](uint8_t* slot) { synth_frame(slot); });
+}
+
+bool submit_samples(const uint8_t* samples) {
+    return submit_slot([samples](uint8_t* slot) { std::copy(samples, samples + FRAME_SAMPLES, slot); });
 }
 
 void wave_done_callback(HWAVEOUT, UINT message, DWORD_PTR instance, DWORD_PTR, DWORD_PTR) {

@@ -46,6 +46,8 @@ void audio_reset();
 // Synthesizes the decoded frame into the next slot and queues it; false on a device error
 // (shown once per Play in a message box captioned with the failing call).
 bool submit_frame();
+// Queues 200 samples made elsewhere (another playback model's) the same way.
+bool submit_samples(const uint8_t* samples);
 // The device's completion callback (MM_WOM_DONE: one more free slot).
 void wave_done_callback(HWAVEOUT device, UINT message, DWORD_PTR instance, DWORD_PTR param1, DWORD_PTR param2);
 // Under the lock.

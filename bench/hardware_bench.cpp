@@ -1,9 +1,16 @@
-// Rendering a full 64 KB chain of voiced frames through the chip model, per chip.
+// Rendering a full 64 KB chain of voiced frames through the chip model, per chip, and
+// through every playback model; checking a 611-word vocabulary as `check --all` does.
 #include <benchmark/benchmark.h>
+
+#include <vector>
 
 #include "bench/bench_chains.h"
 #include "chain/chain_format.h"
+#include "cli/check_command.h"
 #include "hardware/chip_voice.h"
+#include "hardware/playback_model.h"
+#include "transform/chain_transforms.h"
+#include "transform/model_fit.h"
 
 namespace {
 
@@ -25,6 +32,61 @@ void BM_ChipRender64K(benchmark::State& state) {
         benchmark::Counter(seconds_of_sound * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
+// The argument is the PlaybackModel; the chain is the tms5220's.
+void BM_ModelRender64K(benchmark::State& state) {
+    const auto model = static_cast<PlaybackModel>(state.range(0));
+    make_voiced_chain(FULL_CHAIN_VOICED_FRAMES);
+    size_t samples = 0;
+    for (auto _ : state) {
+        ModelRender r = model_render(model, ChipId::tms5220, chain_buffer.bytes, chain_buffer.chain_length, 4);
+        samples = r.samples.size();
+        benchmark::DoNotOptimize(r.samples.data());
+    }
+    state.SetLabel(model_name(model));
+    state.counters["sound_s"] = static_cast<double>(samples) / 8000.0;
+}
+
+// 611 words of 20 to 60 voiced frames (about 0.5 to 1.5 s each, 40 on average), checked
+// one after the other on a model as `check --all` does.
+void BM_CheckVocabulary611(benchmark::State& state) {
+    const auto model = static_cast<PlaybackModel>(state.range(0));
+    std::vector<std::vector<uint8_t>> words;
+    for (int w = 0; w < 611; w++) {
+        make_voiced_chain(20 + w % 41);
+        words.emplace_back(chain_buffer.bytes, chain_buffer.bytes + chain_buffer.chain_length);
+    }
+    int64_t clipped = 0;
+    for (auto _ : state) {
+        clipped = 0;
+        for (const std::vector<uint8_t>& word : words)
+            clipped += check_chain(word, model, ChipId::tms5220, nullptr).clipped;
+        benchmark::DoNotOptimize(clipped);
+    }
+    state.SetLabel(model_name(model));
+    state.counters["samples_clipped"] = static_cast<double>(clipped);
+}
+
+// frames_fit_model over a chain of `frames` voiced frames (energies 1..14 in turn, so that
+// many clip or wrap on the chip); the arguments are the PlaybackModel and the frame count.
+void BM_FitModel(benchmark::State& state) {
+    const auto model = static_cast<PlaybackModel>(state.range(0));
+    make_voiced_chain(static_cast<int>(state.range(1)));
+    chain_parse_all();
+    const std::vector<LpcFrame> frames = chain_frames();
+    int changed = 0;
+    for (auto _ : state) {
+        std::vector<LpcFrame> fitted = frames;
+        changed = frames_fit_model(fitted, model, ChipId::tms5220);
+        benchmark::DoNotOptimize(fitted.data());
+    }
+    state.SetLabel(model_name(model));
+    state.counters["frames_changed"] = changed;
+}
+
 }  // namespace
 
+BENCHMARK(BM_FitModel)->Args({0, 400})->Args({1, 400})->Args({2, 400})->Args({1, FULL_CHAIN_VOICED_FRAMES})
+    ->Args({2, FULL_CHAIN_VOICED_FRAMES})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ModelRender64K)->DenseRange(0, MODEL_COUNT - 1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CheckVocabulary611)->DenseRange(0, MODEL_COUNT - 1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ChipRender64K)->DenseRange(0, CHIP_COUNT - 1)->Unit(benchmark::kMillisecond);

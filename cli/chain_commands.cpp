@@ -5,6 +5,7 @@
 #include "chain/chain_codec.h"
 #include "chain/chain_format.h"
 #include "chain/frame_table.h"
+#include "cli/check_command.h"
 #include "cli/cli_io.h"
 
 namespace {
@@ -52,7 +53,7 @@ int cli_normalize(const ChainInput& input, const std::string& out, ChipId chip) 
     return cli_write_chain(out) ? 0 : 1;
 }
 
-int cli_info(const ChainInput& input, ChipId chip) {
+int cli_info(const ChainInput& input, ChipId chip, const PlaybackModel* model) {
     if (!cli_load_chain(input)) return 1;
     ChainCounts counts = cli_chain_counts(chip);
     int count = counts.frames;
@@ -81,5 +82,10 @@ int cli_info(const ChainInput& input, ChipId chip) {
         std::printf("bytes after stop code: 0\n");
     }
     print_layout_ends(chip);
+    if (model) {
+        std::vector<uint8_t> bytes(chain_buffer.bytes, chain_buffer.bytes + length);
+        CheckSummary s = check_chain(bytes, *model, chip, nullptr);
+        std::printf("on %s: %s\n", model_name(*model), check_summary_text(s).c_str());
+    }
     return std::fflush(stdout) == 0 ? 0 : 1;
 }

@@ -5,12 +5,14 @@
 #include <new>
 
 #include "cli/chain_commands.h"
+#include "cli/check_command.h"
 #include "cli/chain_input.h"
 #include "cli/chip_option.h"
 #include "cli/cli_io.h"
 #include "cli/number_check.h"
 #include "cli/encode_command.h"
 #include "cli/format_commands.h"
+#include "cli/model_option.h"
 #include "cli/play_command.h"
 #include "cli/plot_command.h"
 #include "cli/render_command.h"
@@ -27,6 +29,7 @@ int run(int argc, char** argv) {
     std::string file, out;
     ChainInput input;
     ChipId chip = ChipId::tms5220;
+    PlaybackModel model = PlaybackModel::brantholm;
     CLI::App* list = app.add_subcommand("list", "Print the editor's frame list lines for a chain");
     add_chain_input(list, input);
     add_chip_option(list, &chip);
@@ -40,6 +43,7 @@ int run(int argc, char** argv) {
     CLI::App* info = app.add_subcommand("info", "Print the length, frame counts, durations and stop code");
     add_chain_input(info, input);
     add_chip_option(info, &chip);
+    CLI::Option* info_model = add_model_option(info, &model, "Also say which frames clip or wrap on this player");
 
     int rate = 8000, volume = 2;
     CLI::App* render = app.add_subcommand("render", "Write the sound of a chain as an 8-bit unsigned mono WAV");
@@ -48,6 +52,7 @@ int run(int argc, char** argv) {
     render->add_option("--rate", rate, "Samples per second")->check(CLI::IsMember({8000, 10000}));
     render->add_option("--volume", volume, "Volume step")->check(CLI::Range(0, 4));
     add_chip_option(render, &chip);
+    add_model_option(render, &model);
 
     bool loop = false;
     CLI::App* play = app.add_subcommand("play", "Play a chain on the default sound device");
@@ -56,6 +61,7 @@ int run(int argc, char** argv) {
     play->add_option("--volume", volume, "Volume step")->check(CLI::Range(0, 4));
     play->add_flag("--loop", loop, "Play again and again until Ctrl-C");
     add_chip_option(play, &chip);
+    add_model_option(play, &model);
 
     EncoderOptions encoding;
     bool no_repeat = false;
@@ -96,6 +102,7 @@ int run(int argc, char** argv) {
                           "period and coefficient) and written in its layout (default: no change)");
 
     add_transform_command(app);
+    add_check_command(app);
 
     std::function<int()> plot = add_plot_command(app, input, chip);
     CLI11_PARSE(app, argc, argv);
@@ -104,9 +111,10 @@ int run(int argc, char** argv) {
     if (int status = plot(); status >= 0) return status;
     if (list->parsed()) return cli_list(input, chip);
     if (normalize->parsed()) return cli_normalize(input, out, chip);
-    if (info->parsed()) return cli_info(input, chip);
-    if (render->parsed()) return cli_render(input, out, rate, volume, chip);
-    if (play->parsed()) return cli_play(input, rate, volume, loop, chip);
+    if ((info->parsed() || render->parsed() || play->parsed()) && !model_chip_valid(model, chip)) return 1;
+    if (info->parsed()) return cli_info(input, chip, info_model->count() > 0 ? &model : nullptr);
+    if (render->parsed()) return cli_render(input, out, rate, volume, chip, model);
+    if (play->parsed()) return cli_play(input, rate, volume, loop, chip, model);
     if (words->parsed()) return cli_words(input);
     if (convert->parsed())
         return cli_convert(input, output, all,

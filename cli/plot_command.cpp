@@ -21,6 +21,7 @@
 #include "cli/chain_input.h"
 #include "cli/chip_option.h"
 #include "cli/cli_io.h"
+#include "cli/model_option.h"
 #include "desktop/sound_view_paint.h"
 #include "encoder/speech_input.h"
 
@@ -29,7 +30,21 @@ namespace {
 struct PlotOptions {
     std::string out, compare;
     int width = 1200, height = 500, rate = 8000;
+    PlaybackModel model = PlaybackModel::brantholm;
 };
+
+// The sound of another model in place of the synthesizer's: its samples at full volume, as
+// many as the view's frames hold (silence after the model's end), and its clip and wrap
+// marks on the same frames.
+void use_model_sound(ChainSound& sound, PlaybackModel model, ChipId chip) {
+    ModelRender r = model_render(model, chip, chain_buffer.bytes, chain_buffer.chain_length, ANALYSIS_VOLUME);
+    r.samples.resize(sound.samples.size(), 128);
+    sound.samples = std::move(r.samples);
+    for (size_t j = 0; j < sound.frames.size(); j++) {
+        const FrameMarks m = j < r.frames.size() ? r.frames[j] : FrameMarks{};
+        sound.frames[j].clipped_samples = m.clipped + m.wrapped;
+    }
+}
 
 // The PNG is made in memory and written whole, or not at all.
 bool write_png(const QImage& image, const std::string& out) {
@@ -44,6 +59,7 @@ bool write_png(const QImage& image, const std::string& out) {
 }
 
 int run_plot(const PlotOptions& o, const ChainInput& input, ChipId chip) {
+    if (!model_chip_valid(o.model, chip)) return 1;
     if (!cli_load_chain(input)) return 1;
     CompareAnalysis compare;
     if (!o.compare.empty()) {
@@ -64,6 +80,7 @@ int run_plot(const PlotOptions& o, const ChainInput& input, ChipId chip) {
     }
     ChainAnalysis a;
     analyse_chain(chain_buffer.bytes, chain_buffer.chain_length, o.rate, ANALYSIS_VOLUME, a.sound, chip);
+    if (o.model != PlaybackModel::brantholm) use_model_sound(a.sound, o.model, chip);
     analyse_derived(a);
 
     // Drawing needs the application object, with no window system behind it. Qt's own
@@ -101,5 +118,6 @@ std::function<int()> add_plot_command(CLI::App& app, ChainInput& input, ChipId& 
     plot->add_option("--rate", options->rate, "Samples per second of the time axis")->check(CLI::IsMember({8000, 10000}));
     plot->add_option("--compare", options->compare, "Recording (WAV, FLAC, ...) drawn above, on its own time axis");
     add_chip_option(plot, &chip);
+    add_model_option(plot, &options->model, "Player whose sound is drawn");
     return [plot, options, &input, &chip] { return plot->parsed() ? run_plot(*options, input, chip) : -1; };
 }

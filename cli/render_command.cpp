@@ -6,6 +6,7 @@
 
 #include <sndfile.h>
 
+#include "chain/chain_format.h"
 #include "cli/atomic_output.h"
 #include "cli/cli_io.h"
 #include "synth/chain_render.h"
@@ -71,11 +72,15 @@ bool wav_bytes(const std::vector<uint8_t>& samples, int rate, std::string* bytes
 
 }  // namespace
 
-int cli_render(const ChainInput& input, const std::string& out, int rate, int volume, ChipId chip) {
+int cli_render(const ChainInput& input, const std::string& out, int rate, int volume, ChipId chip,
+               PlaybackModel model) {
     if (!cli_load_chain(input)) return 1;
     volume_level = volume;
     std::vector<uint8_t> samples;
-    render_chain(samples, chip);
+    if (model == PlaybackModel::brantholm)
+        render_chain(samples, chip);
+    else
+        samples = model_render(model, chip, chain_buffer.bytes, chain_buffer.chain_length, volume).samples;
     std::string bytes, reason;
     if (!wav_bytes(samples, rate, &bytes, &reason)) {
         cli_error(out + ": " + reason);

@@ -14,9 +14,11 @@
 #include "cli/chip_option.h"
 #include "cli/number_check.h"
 #include "cli/cli_io.h"
+#include "cli/model_option.h"
 #include "formats/chain_formats.h"
 #include "transform/chain_transforms.h"
 #include "transform/clip_check.h"
+#include "transform/model_fit.h"
 
 namespace {
 
@@ -29,6 +31,9 @@ struct TransformRequest {
     int monotone = 0;
     int gain = 0;
     bool loudest = false;
+    bool fit = false;
+    PlaybackModel model = PlaybackModel::brantholm;
+    bool model_given = false;  // --loudest then measures on the model instead of the synthesizer's clip check
     ChipId chip = ChipId::tms5220;
 };
 
@@ -60,8 +65,13 @@ bool parse_frames(const std::string& text, int frame_count, FrameRange& range, s
 }
 
 int run_transform(const TransformRequest& r) {
-    if (r.speed == 1.0 && r.semitones == 0.0 && r.monotone == 0 && r.gain == 0 && !r.loudest) {
-        cli_error("transform: nothing to do; give --speed, --pitch, --monotone, --gain or --loudest");
+    if (r.speed == 1.0 && r.semitones == 0.0 && r.monotone == 0 && r.gain == 0 && !r.loudest && !r.fit) {
+        cli_error("transform: nothing to do; give --speed, --pitch, --monotone, --gain, --loudest or --fit");
+        return 1;
+    }
+    if (!model_chip_valid(r.model, r.chip)) return 1;
+    if (!r.frames.empty() && (r.fit || (r.loudest && r.model_given))) {
+        cli_error("--frames: --fit and --loudest --model work on the whole chain");
         return 1;
     }
     const ChipId chip = r.chip;
@@ -89,7 +99,16 @@ int run_transform(const TransformRequest& r) {
     }
     if (r.monotone != 0) frames = transform_monotone(frames, r.monotone, range, chip);
     if (r.gain != 0) frames = transform_gain(frames, r.gain, range);
-    if (r.loudest) {
+    if (r.loudest && r.model_given) {
+        int steps = frames_loudest_gain(frames, r.model, chip);
+        if (steps == NO_CLEAN_GAIN) {
+            cli_error(r.input.file + ": the frames clip or wrap on " + model_name(r.model) +
+                      " even at the lowest energies; nothing written");
+            return 1;
+        }
+        frames = transform_gain(frames, steps, range);
+        std::fprintf(stderr, "loudest without clipping or wrapping on %s: gain %+d\n", model_name(r.model), steps);
+    } else if (r.loudest) {
         LoudestGain found = loudest_gain(frames, range, chip);
         if (!found.found) {
             cli_error(r.input.file + ": the frames clip even at the lowest energies; nothing written");
@@ -97,6 +116,10 @@ int run_transform(const TransformRequest& r) {
         }
         frames = transform_gain(frames, found.steps, range);
         std::fprintf(stderr, "loudest without clipping: gain %+d\n", found.steps);
+    }
+    if (r.fit) {
+        int changed = frames_fit_model(frames, r.model, chip);
+        std::fprintf(stderr, "frames lowered to play cleanly on %s: %d\n", model_name(r.model), changed);
     }
     if (!chain_set_frames(frames, error, chip)) {
         cli_error(r.input.file + ": " + error);
@@ -129,6 +152,11 @@ void add_transform_command(CLI::App& app) {
             ->check(CLI::Range(-14, 14));
     cmd->add_flag("--loudest", request->loudest, "The largest gain for which the synthesizer does not clip")
         ->excludes(gain);
+    cmd->add_flag("--fit", request->fit,
+                  "Lower each frame that clips or wraps on the --model player by the fewest energy steps that "
+                  "make it clean; other frames untouched");
+    CLI::Option* model = add_model_option(cmd, &request->model, "Player --loudest and --fit measure on");
+    model->each([request](const std::string&) { request->model_given = true; });
     cmd->add_option("--frames", request->frames, "Only frames A to B (numbers as the list shows them)");
     add_chip_option(cmd, &request->chip);
     cmd->callback([request] { throw CLI::RuntimeError(run_transform(*request)); });

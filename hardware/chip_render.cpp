@@ -86,3 +86,17 @@ ModelRender chip_render(ChipId chip, const uint8_t* bytes, int64_t length, int v
     }
     return render;
 }
+
+std::vector<LpcFrame> chip_frames(ChipId chip, const uint8_t* bytes, int64_t length) {
+    ChipVoice voice;
+    chip_voice_start(voice, chip);
+    BitInput in{bytes, std::max<int64_t>(length, 0) * 8, 0, voice.fifo_chip};
+    const int pitch_bits = chip_layout(chip).pitch_bits;
+    std::vector<LpcFrame> frames;
+    LpcFrame frame;
+    do {
+        read_frame(in, pitch_bits, frame);
+        frames.push_back(frame);
+    } while (frame.energy != STOP_ENERGY && !(in.fifo && in.empty()));
+    return frames;
+}

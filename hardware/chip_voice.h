@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "chain/chain_format.h"
 #include "chain/chip_variant.h"
@@ -95,3 +96,7 @@ inline int chip_voice_frame(ChipVoice& voice, const LpcFrame& frame, ChipOutput 
 // Samples: 128 + d * volume / 4 (d the DAC code, the quotient truncated toward zero, then
 // kept within 0..255), so volume 4 gives the chip's code + 128. full_scale = 2048.
 ModelRender chip_render(ChipId chip, const uint8_t* bytes, int64_t length, int volume);
+
+// The frames chip_render reads, one per frame it plays: fields past a 52xx's data read as
+// 0 and those its parser did not reach stay 0; a 51xx reads 1 bits.
+std::vector<LpcFrame> chip_frames(ChipId chip, const uint8_t* bytes, int64_t length);

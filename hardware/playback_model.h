@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "chain/chain_format.h"
 #include "chain/chip_variant.h"
 
 enum class PlaybackModel : int32_t { brantholm = 0, chip, talkie, talkie32 };
@@ -46,3 +47,9 @@ struct ModelRender {
 // layout whatever `chip` says), at volume step 0..4. The brantholm model gives exactly the
 // samples playback queues; the chip and talkie models their reference renders.
 ModelRender model_render(PlaybackModel model, ChipId chip, const uint8_t* bytes, int64_t length, int volume);
+
+// The frames `model` reads from the bytes, one for each of model_render's frames (the last
+// is the one that ended speech): the chip's own parser, the talkie reader, or the
+// synthesizer's decoder (energy, repeat, pitch and the k fields the frame carries; the
+// fields a frame does not carry are 0).
+std::vector<LpcFrame> model_frames(PlaybackModel model, ChipId chip, const uint8_t* bytes, int64_t length);

@@ -1,0 +1,159 @@
+#include "transform/model_fit.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "hardware/chip_voice.h"
+#include "hardware/talkie_voice.h"
+#include "transform/chain_transforms.h"
+#include "transform/frame_bytes.h"
+
+namespace {
+
+// Marks do not depend on the volume; the synthesizer's clip count reads best at full volume.
+constexpr int MARK_VOLUME = 4;
+constexpr unsigned MARK_SEED = 1;
+
+bool clean(const FrameMarks& m) { return m.clipped == 0 && m.wrapped == 0; }
+
+bool speaking(const LpcFrame& f) { return f.energy > SILENCE_ENERGY && f.energy < STOP_ENERGY; }
+
+// The first frame at or after `from` that clips or wraps; marks.size() when none does
+// (the stop frame, frames.size(), counts too: its samples ring out the last frame).
+size_t first_dirty(const std::vector<FrameMarks>& marks, size_t from) {
+    for (size_t j = from; j < marks.size(); j++)
+        if (!clean(marks[j])) return j;
+    return marks.size();
+}
+
+// The chip and talkie models frame by frame: the voice as it stands before a frame, so that
+// a candidate for that frame is tried on a copy. A frame's marks depend only on it and the
+// frames before it.
+struct FrameStepper {
+    PlaybackModel model;
+    ChipVoice chip_voice;
+    TalkieVoice talkie_voice;
+
+    FrameStepper(PlaybackModel m, ChipId chip) : model(m) {
+        if (model == PlaybackModel::chip) {
+            chip_voice_start(chip_voice, chip);
+            chip_voice_lead_in(chip_voice, ChipOutput{});
+        } else {
+            talkie_voice_start(talkie_voice, model == PlaybackModel::talkie);
+        }
+    }
+    // Plays `frame` on from the current state; keeps the new state when `keep`.
+    FrameMarks play(const LpcFrame& frame, bool keep) {
+        FrameMarks marks;
+        if (model == PlaybackModel::chip) {
+            ChipVoice v = chip_voice;
+            chip_voice_frame(v, frame, ChipOutput{nullptr, nullptr, &marks});
+            if (keep) chip_voice = v;
+        } else {
+            TalkieVoice v = talkie_voice;
+            talkie_voice_frame(v, frame, nullptr, nullptr, &marks);
+            if (keep) talkie_voice = v;
+        }
+        return marks;
+    }
+};
+
+// The energy index, from energy - 1 down to 1, that first plays clean; `energy` itself
+// when none does (lowering the frame then would cost loudness and not remove the damage).
+template <typename Try>
+int fitted_energy(int energy, Try try_energy) {
+    for (int e = energy - 1; e >= 1; e--)
+        if (clean(try_energy(e))) return e;
+    return energy;
+}
+
+int fit_stepped(std::vector<LpcFrame>& frames, PlaybackModel model, ChipId chip) {
+    FrameStepper stepper(model, chip);
+    int changed = 0;
+    for (LpcFrame& frame : frames) {
+        if (frame.energy == STOP_ENERGY) break;
+        if (speaking(frame) && frame.energy > 1 && !clean(stepper.play(frame, false))) {
+            const int energy = fitted_energy(frame.energy, [&](int e) {
+                LpcFrame candidate = frame;
+                candidate.energy = e;
+                return stepper.play(candidate, false);
+            });
+            changed += energy != frame.energy;
+            frame.energy = energy;
+        }
+        stepper.play(frame, true);
+    }
+    return changed;
+}
+
+// The synthesizer's voice is the shared playback state: each try renders the chain from its
+// start up to the frame tried.
+int fit_rendered(std::vector<LpcFrame>& frames, PlaybackModel model, ChipId chip) {
+    std::vector<FrameMarks> marks = frames_model_marks(frames, model, chip);
+    int changed = 0;
+    for (size_t j = first_dirty(marks, 0); j < frames.size() && j < marks.size(); j = first_dirty(marks, j + 1)) {
+        LpcFrame& frame = frames[j];
+        if (!speaking(frame) || frame.energy == 1) continue;
+        const int original = frame.energy;
+        // Frame j's sound depends on it and the frames before it: the rest is not played.
+        std::vector<LpcFrame> head(frames.begin(), frames.begin() + static_cast<std::ptrdiff_t>(j) + 1);
+        const int energy = fitted_energy(original, [&](int e) {
+            head[j].energy = e;
+            std::vector<FrameMarks> tried = frames_model_marks(head, model, chip);
+            return j < tried.size() ? tried[j] : FrameMarks{};
+        });
+        frame.energy = energy;
+        if (energy == original) continue;
+        changed++;
+        marks = frames_model_marks(frames, model, chip);
+    }
+    return changed;
+}
+
+}  // namespace
+
+std::vector<FrameMarks> frames_model_marks(const std::vector<LpcFrame>& frames, PlaybackModel model, ChipId chip) {
+    // The talkie players read the tms5220 layout whatever the chain's chip.
+    const bool talkie = model == PlaybackModel::talkie || model == PlaybackModel::talkie32;
+    std::vector<uint8_t> bytes;
+    if (!frames_to_bytes(frames, bytes, talkie ? ChipId::tms5220 : chip)) return {};
+    const bool seeded = model == PlaybackModel::brantholm;
+    const unsigned carry = seeded ? static_cast<unsigned>(std::rand()) : 0;
+    if (seeded) std::srand(MARK_SEED);
+    ModelRender render = model_render(model, chip, bytes.data(), static_cast<int64_t>(bytes.size()), MARK_VOLUME);
+    if (seeded) std::srand(carry);
+    return std::move(render.frames);
+}
+
+int frames_fit_model(std::vector<LpcFrame>& frames, PlaybackModel model, ChipId chip) {
+    if (model == PlaybackModel::brantholm) return fit_rendered(frames, model, chip);
+    return fit_stepped(frames, model, chip);
+}
+
+int frames_loudest_gain(const std::vector<LpcFrame>& frames, PlaybackModel model, ChipId chip) {
+    int lowest = STOP_ENERGY, highest = SILENCE_ENERGY;
+    for (const LpcFrame& f : frames)
+        if (speaking(f)) {
+            lowest = std::min(lowest, f.energy);
+            highest = std::max(highest, f.energy);
+        }
+    auto is_clean = [&](int steps) {
+        std::vector<LpcFrame> gained = frames.empty() ? frames : transform_gain(frames, steps, whole_chain(frames));
+        std::vector<FrameMarks> marks = frames_model_marks(gained, model, chip);
+        return !marks.empty() && first_dirty(marks, 0) == marks.size();
+    };
+    if (highest == SILENCE_ENERGY) return is_clean(0) ? 0 : NO_CLEAN_GAIN;
+    // Beyond these every speaking frame stands at 14, or at 1: nothing changes further.
+    int low = 1 - highest, high = 14 - lowest;
+    if (!is_clean(low)) return NO_CLEAN_GAIN;
+    if (is_clean(high)) return 14;
+    // low is clean, high is not: halve the gap, keeping that so.
+    while (high - low > 1) {
+        int mid = low + (high - low) / 2;
+        if (is_clean(mid))
+            low = mid;
+        else
+            high = mid;
+    }
+    return low;
+}
