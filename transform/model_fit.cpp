@@ -5,6 +5,7 @@
 
 #include "hardware/chip_voice.h"
 #include "hardware/talkie_voice.h"
+#include "synth/synth_voice.h"
 #include "transform/chain_transforms.h"
 #include "transform/frame_bytes.h"
 
@@ -26,16 +27,21 @@ size_t first_dirty(const std::vector<FrameMarks>& marks, size_t from) {
     return marks.size();
 }
 
-// The chip and talkie models frame by frame: the voice as it stands before a frame, so that
-// a candidate for that frame is tried on a copy. A frame's marks depend only on it and the
-// frames before it.
+// Every model frame by frame: the voice as it stands before a frame, so that a candidate
+// for that frame is tried on a copy. A frame's marks depend only on it and the frames
+// before it. The synthesizer's noise is seeded as frames_model_marks seeds it.
 struct FrameStepper {
     PlaybackModel model;
     ChipVoice chip_voice;
     TalkieVoice talkie_voice;
+    SynthVoice synth_voice;
 
     FrameStepper(PlaybackModel m, ChipId chip) : model(m) {
-        if (model == PlaybackModel::chip) {
+        if (model == PlaybackModel::brantholm) {
+            synth_voice.noise = VoiceNoise::seeded(MARK_SEED);
+            synth_voice.chip = chip;
+            synth_voice.reset();
+        } else if (model == PlaybackModel::chip) {
             chip_voice_start(chip_voice, chip);
             chip_voice_lead_in(chip_voice, ChipOutput{});
         } else {
@@ -45,7 +51,13 @@ struct FrameStepper {
     // Plays `frame` on from the current state; keeps the new state when `keep`.
     FrameMarks play(const LpcFrame& frame, bool keep) {
         FrameMarks marks;
-        if (model == PlaybackModel::chip) {
+        if (model == PlaybackModel::brantholm) {
+            SynthVoice v = synth_voice;
+            v.set_targets(frame);
+            int32_t u[FRAME_SAMPLES];
+            marks.clipped = v.frame(u);
+            if (keep) synth_voice = v;
+        } else if (model == PlaybackModel::chip) {
             ChipVoice v = chip_voice;
             chip_voice_frame(v, frame, ChipOutput{nullptr, nullptr, &marks});
             if (keep) chip_voice = v;
@@ -86,30 +98,6 @@ int fit_stepped(std::vector<LpcFrame>& frames, PlaybackModel model, ChipId chip)
     return changed;
 }
 
-// The synthesizer's voice is the shared playback state: each try renders the chain from its
-// start up to the frame tried.
-int fit_rendered(std::vector<LpcFrame>& frames, PlaybackModel model, ChipId chip) {
-    std::vector<FrameMarks> marks = frames_model_marks(frames, model, chip);
-    int changed = 0;
-    for (size_t j = first_dirty(marks, 0); j < frames.size() && j < marks.size(); j = first_dirty(marks, j + 1)) {
-        LpcFrame& frame = frames[j];
-        if (!speaking(frame) || frame.energy == 1) continue;
-        const int original = frame.energy;
-        // Frame j's sound depends on it and the frames before it: the rest is not played.
-        std::vector<LpcFrame> head(frames.begin(), frames.begin() + static_cast<std::ptrdiff_t>(j) + 1);
-        const int energy = fitted_energy(original, [&](int e) {
-            head[j].energy = e;
-            std::vector<FrameMarks> tried = frames_model_marks(head, model, chip);
-            return j < tried.size() ? tried[j] : FrameMarks{};
-        });
-        frame.energy = energy;
-        if (energy == original) continue;
-        changed++;
-        marks = frames_model_marks(frames, model, chip);
-    }
-    return changed;
-}
-
 }  // namespace
 
 std::vector<FrameMarks> frames_model_marks(const std::vector<LpcFrame>& frames, PlaybackModel model, ChipId chip) {
@@ -126,7 +114,6 @@ std::vector<FrameMarks> frames_model_marks(const std::vector<LpcFrame>& frames, 
 }
 
 int frames_fit_model(std::vector<LpcFrame>& frames, PlaybackModel model, ChipId chip) {
-    if (model == PlaybackModel::brantholm) return fit_rendered(frames, model, chip);
     return fit_stepped(frames, model, chip);
 }
 
