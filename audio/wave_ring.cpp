@@ -1,6 +1,7 @@
 #include "audio/wave_ring.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "platform/window_services.h"
 #include "synth/playback_driver.h"
@@ -105,7 +106,9 @@ void audio_reset() {
     synth_reset();
 }
 
-bool submit_frame() {
+bool submit_frame() { return submit_samples(nullptr); }
+
+bool submit_samples(const uint8_t* samples) {
     WaveRing& r = wave_ring;
     WAVEHDR* header = &r.headers[r.next_slot];
     if (header->dwFlags & WHDR_PREPARED) {
@@ -115,7 +118,10 @@ bool submit_frame() {
             return false;
         }
     }
-    synth_frame(r.pool[r.next_slot]);
+    if (samples)
+        std::memcpy(r.pool[r.next_slot], samples, FRAME_SAMPLES);
+    else
+        synth_frame(r.pool[r.next_slot]);
     MMRESULT result = waveOutPrepareHeader(r.device, header, sizeof(WAVEHDR));
     if (result != MMSYSERR_NOERROR) {
         report("waveOutPrepareHeader", result);

@@ -46,6 +46,9 @@ void audio_reset();
 // Synthesizes the decoded frame into the next slot and queues it; false on a device error
 // (shown once per Play in a message box captioned with the failing call).
 bool submit_frame();
+// Queues the next slot with `samples` (FRAME_SAMPLES of them) instead of a synthesized
+// frame; null synthesizes, as submit_frame. False on a device error, shown as there.
+bool submit_samples(const uint8_t* samples);
 // The device's completion callback (MM_WOM_DONE: one more free slot).
 void wave_done_callback(HWAVEOUT device, UINT message, DWORD_PTR instance, DWORD_PTR param1, DWORD_PTR param2);
 // Under the lock.

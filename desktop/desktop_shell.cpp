@@ -7,6 +7,7 @@
 #include "desktop/desktop.h"
 #include "desktop/desktop_window.h"
 #include "desktop/menus.h"
+#include "desktop/model_marks.h"
 #include "desktop/recent_files.h"
 #include "desktop/settings.h"
 #include "desktop/sound_view_editor.h"
@@ -31,6 +32,7 @@ class DesktopShell final : public EditorShell {
         build_menu_bar(window);
         polish_window(window);
         sound_view_attach(window);
+        model_marks_attach(window, sound_view());
     }
 
     void state_changed() override {

@@ -9,6 +9,7 @@
 #include "ui/document.h"
 #include "ui/frame_list.h"
 #include "ui/main_window.h"
+#include "ui/model_playback.h"
 #include "ui/playback_controls.h"
 
 FrameRange frame_range = {-1, -1};
@@ -35,5 +36,8 @@ void play_selection_command() {
     high_rate = IsDlgButtonChecked(main_dialog, ID_HIGH_RATE) != BST_UNCHECKED;
     audio_reopen();
     sounding_first_frame = first;
-    play_frames(first, last, document_chip());
+    if (editor_model() == PlaybackModel::brantholm)
+        play_frames(first, last, document_chip());
+    else
+        model_pass_start(first, last, document_chip());
 }
