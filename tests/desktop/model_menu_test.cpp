@@ -6,15 +6,19 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QSpinBox>
 
 #include "desktop/sound_view_editor.h"
 #include "desktop/sound_view_widget.h"
 
 #include "desktop/model_marks.h"
 #include "desktop/model_menu.h"
+#include "audio/sample_player.h"
 #include "hardware/playback_model.h"
 #include "platform/qt/list_box.h"
 #include "tests/desktop/desktop_fixture.h"
+#include "transform/chain_transforms.h"
+#include "transform/frame_bytes.h"
 #include "ui/document.h"
 #include "ui/model_playback.h"
 
@@ -292,4 +296,27 @@ TEST_F(ModelMenu, AdoucirLowersTheFramesThatWrapAsOneUndoableStep) {
     ui_wait(5);
     EXPECT_EQ(chain(), before);
     EXPECT_EQ(lines(), rows_before);
+}
+
+TEST_F(ModelMenu, EcouterInATransformDialogPlaysTheResultThroughTheModel) {
+    load(std::string(BRANTHOLM_LPC) + "/hello.lpc");
+    const std::string original = chain();
+    const std::vector<LpcFrame> frames = chain_frames();
+    choose("play.model.chip");
+    refresh_menu_items();
+    action("transform.gain")->trigger();
+    ui_wait(5);
+    auto* d = window()->findChild<QDialog*>(QStringLiteral("gain_dialog"));
+    ASSERT_TRUE(d && d->isVisible());
+    dialog_child<QSpinBox>(d, "steps")->setValue(2);
+    played.clear();
+    dialog_click(d, "preview");
+    for (int i = 0; i < 2000 && sample_playing(); i++) ui_wait(5);
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(frames_to_bytes(transform_gain(frames, 2, whole_chain(frames)), bytes));
+    const ModelRender expected =
+        model_render(PlaybackModel::chip, ChipId::tms5220, bytes.data(), static_cast<int64_t>(bytes.size()), volume_level);
+    EXPECT_EQ(played, expected.samples);
+    dialog_click(d, "cancel");
+    EXPECT_EQ(chain(), original);
 }
