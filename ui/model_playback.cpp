@@ -100,14 +100,6 @@ int model_pass_line(int32_t played) {
     return std::max(0, static_cast<int>(after - starts.begin()) - 1);
 }
 
-int64_t model_pass_view_sample(int32_t played) {
-    const int line = model_pass_line(played);
-    if (line < 0) return -1;
-    const int64_t at = pass.first + static_cast<int64_t>(played) * FRAME_SAMPLES;
-    const int64_t into = at - pass.render.frame_start[static_cast<size_t>(line)];
-    return static_cast<int64_t>(line) * FRAME_SAMPLES + std::clamp<int64_t>(into, 0, FRAME_SAMPLES - 1);
-}
-
 std::vector<uint8_t> model_frames_render(const std::vector<LpcFrame>& frames, int volume, ChipId chip) {
     if (model == PlaybackModel::brantholm) return frames_render(frames, volume, chip);
     // The talkie players read the tms5220 layout whatever the chain's chip.

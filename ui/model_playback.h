@@ -34,8 +34,6 @@ int64_t model_pass_pending();
 // The frame whose samples the device sounds after `played` buffers came back: the last
 // frame whose start the rendered samples reached. -1 without a model pass.
 int model_pass_line(int32_t played);
-// A position on the sound view's time axis (200 samples a frame) for the same moment.
-int64_t model_pass_view_sample(int32_t played);
 
 // The samples `frames` give through the editor's model, as a chain of `chip` at `volume`
 // (a transform's preview). brantholm: exactly what frames_render gives.
