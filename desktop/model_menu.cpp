@@ -5,6 +5,8 @@
 #include <QActionGroup>
 #include <QMenu>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -40,7 +42,8 @@ void choose_model(PlaybackModel model) {
 void add_model_menu(QMenu* menu) {
     // The model remembered from the last run.
     PlaybackModel remembered = PlaybackModel::brantholm;
-    if (model_from_name(desktop_settings().value(MODEL_KEY).toString().toStdString(), &remembered))
+    if (model_from_name(desktop_settings().value(MODEL_KEY).toString().toStdString(), &remembered) &&
+        std::find(std::begin(MENU_MODELS), std::end(MENU_MODELS), remembered) != std::end(MENU_MODELS))
         set_editor_model(remembered);
 
     QMenu* models = menu->addMenu(QString::fromUtf8("&Modèle de son"));

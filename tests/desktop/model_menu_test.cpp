@@ -1,6 +1,8 @@
 // Lecture › Modèle de son: the player the chain is heard through and marked by, remembered
 // between runs and shown in the title; playback through it, the marks of the frames that
 // clip and wrap, and Transformer › Adoucir les trames qui saturent.
+#include <algorithm>
+
 #include <QAbstractItemView>
 #include <QActionGroup>
 #include <QLabel>
@@ -21,6 +23,7 @@
 #include "transform/frame_bytes.h"
 #include "ui/document.h"
 #include "ui/model_playback.h"
+#include "ui/playback_controls.h"
 
 namespace {
 
@@ -122,10 +125,14 @@ TEST_F(ModelMenu, ThreeRadioItemsTheChoiceRememberedAndShownInTheTitleNotUndone)
     // The default model keeps the title as it always was.
     EXPECT_EQ(ui_title(dlg), TITLE + "b.lpc");
 
-    // A name the program does not know leaves the default.
-    desktop_settings().setValue(QStringLiteral("model"), QStringLiteral("Puce"));
-    restart();
-    EXPECT_EQ(checked_models(), std::vector<std::string>{"play.model.brantholm"});
+    // A name the program does not know, or a model the menu does not offer, leaves the default.
+    for (const char* name : {"Puce", "talkie32"}) {
+        choose("play.model.chip");
+        desktop_settings().setValue(QStringLiteral("model"), QString::fromLatin1(name));
+        set_editor_model(PlaybackModel::brantholm);
+        restart();
+        EXPECT_EQ(checked_models(), std::vector<std::string>{"play.model.brantholm"}) << name;
+    }
 }
 
 TEST_F(ModelMenu, PlayAndPlaySelectionQueueTheModelsSamplesAndTheLineFollowsItsFrames) {
@@ -156,8 +163,22 @@ TEST_F(ModelMenu, PlayAndPlaySelectionQueueTheModelsSamplesAndTheLineFollowsItsF
         EXPECT_NE(captured, brantholm_played) << model;
     }
 
-    // Frames 2..3 of the chip's render: from the start of 2 to the start of 4.
+    // With the loop box the pass starts again once every buffer came back.
     choose("play.model.chip");
+    ui_check(dlg, ID_LOOP, true);
+    captured.clear();
+    ui_click(dlg, ID_PLAY);
+    ui_wait(60);
+    const size_t pass = (render.samples.size() + FRAME_SAMPLES - 1) / FRAME_SAMPLES * FRAME_SAMPLES;
+    EXPECT_GE(captured.size(), 2 * pass);
+    EXPECT_TRUE(std::equal(captured.begin() + static_cast<long>(pass), captured.begin() + static_cast<long>(2 * pass),
+                           captured.begin()));
+    action("play.toggle")->trigger();
+    ui_wait(5);
+    ui_check(dlg, ID_LOOP, false);
+    EXPECT_FALSE(playback_active());
+
+    // Frame 2 of the chip's render: from its start to the start of frame 3.
     captured.clear();
     select(2);
     action("play.selection")->trigger();
