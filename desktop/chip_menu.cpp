@@ -16,6 +16,15 @@ namespace {
 
 const QString CHIP_KEY = QStringLiteral("chip");
 
+// The product a chip is best known from, after its name ("&&" shows one "&").
+const char* product_hint(ChipId chip) {
+    switch (chip) {
+        case ChipId::tms5200: return " (TI-99/4A)";
+        case ChipId::tms5100: return " (Speak && Spell)";
+        default: return "";
+    }
+}
+
 void choose_chip(ChipId chip) {
     document_set_chip(chip);
     desktop_settings().setValue(CHIP_KEY, QString::fromLatin1(chip_name(document_chip())));
@@ -62,7 +71,7 @@ void build_chip_menu(QMenu* menu) {
     for (ChipId chip : CHIP_ORDER) {
         std::string name = std::string("chip.") + chip_name(chip);
         const ChipLayout& layout = chip_layout(chip);
-        QString text = QString::fromLatin1(layout.label) +
+        QString text = QString::fromLatin1(layout.label) + QString::fromUtf8(product_hint(chip)) +
                        QString::fromUtf8(layout.pitch_bits == 5 ? "  (pitch sur 5 bits)" : "  (pitch sur 6 bits)");
         QAction* action = add_menu_item(menu, {name.c_str(), text, {}, [chip] { choose_chip(chip); }, {},
                                                [chip] { return document_chip() == chip; }, {}, {}});

@@ -9,6 +9,7 @@
 #include "desktop/desktop.h"
 #include "desktop/desktop_window.h"
 #include "desktop/menus.h"
+#include "desktop/model_marks.h"
 #include "desktop/recording_dialogs.h"
 #include "desktop/recent_files.h"
 #include "desktop/settings.h"
@@ -34,6 +35,7 @@ class DesktopShell final : public EditorShell {
         build_menu_bar(window);
         polish_window(window);
         sound_view_attach(window);
+        model_marks_attach(window, sound_view());
     }
 
     void state_changed() override {

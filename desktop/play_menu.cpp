@@ -2,6 +2,7 @@
 #include <QMenu>
 
 #include "desktop/menus.h"
+#include "desktop/model_menu.h"
 #include "synth/frame_synth.h"
 #include "chain/frame_table.h"
 #include "editor/bh5220.h"
@@ -36,6 +37,7 @@ void build_play_menu(QMenu* menu) {
                          [] { return box_checked(ID_LOOP); }, {}, {}});
     add_menu_item(menu, {"play.high_rate", QString::fromUtf8("&Plus aigü (10 kHz)"), {},
                          [] { toggle_box(ID_HIGH_RATE); }, {}, [] { return box_checked(ID_HIGH_RATE); }, {}, {}});
+    add_model_menu(menu);
     menu->addSeparator();
     add_command_item(menu, "play.volume_up", QStringLiteral("Volume &+"), {QKeySequence(QStringLiteral("Ctrl++"))},
                      ID_VOLUME_UP, [] { return volume_level < 4; });

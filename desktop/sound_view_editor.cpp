@@ -31,6 +31,7 @@
 #include "editor/main_window.h"
 #include "editor/playback_controls.h"
 #include "editor/selection_play.h"
+#include "editor/model_playback.h"
 
 namespace {
 
@@ -139,7 +140,9 @@ class Follower final : public QObject {
         // Inside the frame sounding now, by the clock; never past it.
         int rate = static_cast<int>(wave_ring.format.nSamplesPerSec);
         int64_t within = std::min<int64_t>(FRAME_SAMPLES - 1, m_since.elapsed() * rate / 1000);
-        m_view->setCursorSample((static_cast<int64_t>(sounding_first_frame) + played) * FRAME_SAMPLES + within);
+        // A pass through another model: the frame whose start its samples reached.
+        const int64_t frame = model_pass_running() ? model_pass_line(played) : sounding_first_frame + played;
+        m_view->setCursorSample(frame * FRAME_SAMPLES + within);
     }
 
     QWidget* m_window;

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "desktop/model_marks.h"
 #include "desktop/sound_view_widget.h"
 #include "platform/qt/dialog_window.h"
 #include "editor/selection_play.h"
@@ -25,6 +26,7 @@ class RangeDelegate final : public QStyledItemDelegate {
     using QStyledItemDelegate::QStyledItemDelegate;
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         int row = index.row();
+        model_marks_paint_row(painter, option.rect, row);
         if (frame_range.first >= 0 && frame_range.last > frame_range.first && row >= frame_range.first &&
             row <= frame_range.last) {
             QColor tint = option.palette.highlight().color();

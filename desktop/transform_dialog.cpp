@@ -19,6 +19,7 @@
 #include "editor/document.h"
 #include "editor/frame_list.h"
 #include "editor/playback_controls.h"
+#include "editor/model_playback.h"
 
 namespace {
 
@@ -56,7 +57,7 @@ bool preview_transform(const TransformFn& fn, FrameRange range, QString& message
     if (!compute(fn, range, out, message)) return false;
     stop_playback();
     std::string error;
-    if (!sample_play(frames_render(out, volume_level, document_chip()), PREVIEW_RATE, error)) {
+    if (!sample_play(model_frames_render(out, volume_level, document_chip()), PREVIEW_RATE, error)) {
         message = QString::fromLocal8Bit(error.c_str());
         return false;
     }

@@ -9,6 +9,7 @@
 
 #include "chain/frame_table.h"
 #include "desktop/menus.h"
+#include "desktop/model_menu.h"
 #include "desktop/transform_dialog.h"
 #include "transform/chain_transforms.h"
 #include "transform/clip_check.h"
@@ -114,4 +115,6 @@ void build_transform_menu(QMenu* menu) {
     add_menu_item(menu,
                   {"transform.monotone", QString::fromUtf8("Voix &monotone…"), {}, open_monotone, has_frames, {}, {}, {}});
     add_menu_item(menu, {"transform.gain", QString::fromUtf8("&Gain…"), {}, open_gain, has_frames, {}, {}, {}});
+    add_menu_item(menu, {"transform.soften", QString::fromUtf8("&Adoucir les trames qui saturent"), {}, soften_command,
+                         has_frames, {}, {}, {}});
 }

@@ -21,6 +21,7 @@
 #include "editor/frame_list.h"
 #include "editor/playback_controls.h"
 #include "editor/selection_play.h"
+#include "editor/model_playback.h"
 
 HWND main_dialog = nullptr;
 HWND list_box = nullptr;
@@ -69,6 +70,7 @@ void init_dialog(HWND dialog) {
 void tick() {
     playback_poll();
     selection_playback_poll();
+    model_pass_poll();
     loop_check();
     selection_sync();
     if (!start_file.empty()) {
@@ -121,8 +123,12 @@ void show_title() {
     std::string title = MAIN_TITLE;
     if (document_is_open()) {
         title += " \x97 " + utf8_to_cp1252(document_name());  // an em dash
-        // The chip follows the name, when it is not the default one.
-        if (document_chip() != ChipId::tms5220) title += std::string(" [") + chip_layout(document_chip()).label + "]";
+        // The chip and the playback model follow the name, when they are not the default ones.
+        std::string tags;
+        if (document_chip() != ChipId::tms5220) tags = chip_layout(document_chip()).label;
+        if (editor_model() != PlaybackModel::brantholm)
+            tags += (tags.empty() ? "" : ", ") + utf8_to_cp1252(model_label(editor_model()));
+        if (!tags.empty()) title += " [" + tags + "]";
         if (document_modified()) title += " *";
     }
     SetWindowTextA(main_dialog, title.c_str());

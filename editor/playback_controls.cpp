@@ -12,13 +12,16 @@
 #include "editor/document.h"
 #include "editor/main_window.h"
 #include "editor/selection_play.h"
+#include "editor/model_playback.h"
 
 namespace {
 
 // Play was pressed and neither Stop nor the end of a pass without the loop came since.
 bool pass_active = false;
 
-bool sounding() { return free_slots() < WAVE_SLOTS || playback_waiting() || selection_frames_pending() > 0; }
+bool sounding() {
+    return free_slots() < WAVE_SLOTS || playback_waiting() || selection_frames_pending() > 0 || model_pass_pending() > 0;
+}
 
 }  // namespace
 
@@ -26,9 +29,13 @@ void play_command() {
     sample_stop();
     high_rate = IsDlgButtonChecked(main_dialog, ID_HIGH_RATE) != BST_UNCHECKED;
     selection_playback_stop();
+    model_pass_stop();
     audio_reopen();
     sounding_first_frame = 0;
-    play_chain(document_chip());
+    if (editor_model() == PlaybackModel::brantholm)
+        play_chain(document_chip());
+    else
+        model_pass_start(0, -1, document_chip());
     pass_active = chain_is_open();
 }
 
@@ -36,6 +43,7 @@ void stop_playback() {
     sample_stop();  // a preview or a recording beside the chain
     pass_active = false;
     selection_playback_stop();
+    model_pass_stop();
     playback_halt();
 }
 
@@ -50,12 +58,14 @@ void play_toggle_command() {
 bool playback_active() { return pass_active || sounding(); }
 
 void playback_stop_reading() {
+    // A model pass plays samples rendered before the change: it goes on.
     if (playback_waiting() || selection_frames_pending() > 0) stop_playback();
 }
 
 int sounding_line() {
     if (!sounding()) return -1;
-    int line = sounding_first_frame + wave_ring.buffers_played.load();
+    int line = model_pass_running() ? model_pass_line(wave_ring.buffers_played.load())
+                                    : sounding_first_frame + wave_ring.buffers_played.load();
     return line > frame_table.frame_count ? frame_table.frame_count : line;
 }
 
@@ -70,6 +80,16 @@ void volume_up() {
 }
 
 void loop_check() {
+    // A pass through a model other than brantholm has ended once nothing is left to queue
+    // and every buffer came back.
+    if (pass_active && model_pass_running()) {
+        if (model_pass_pending() > 0 || free_slots() < WAVE_SLOTS) return;
+        if (IsDlgButtonChecked(main_dialog, ID_LOOP) != BST_UNCHECKED)
+            model_pass_start(0, -1, document_chip());
+        else
+            pass_active = false;
+        return;
+    }
     // chain_pos is 0 right after a pass has been played and rewound.
     if (!pass_active || chain_cursor.chain_pos != 0) return;
     if (IsDlgButtonChecked(main_dialog, ID_LOOP) != BST_UNCHECKED) {

@@ -10,6 +10,7 @@
 #include "editor/frame_list.h"
 #include "editor/main_window.h"
 #include "editor/playback_controls.h"
+#include "editor/model_playback.h"
 
 FrameRange frame_range = {-1, -1};
 int32_t sounding_first_frame = 0;
@@ -35,5 +36,8 @@ void play_selection_command() {
     high_rate = IsDlgButtonChecked(main_dialog, ID_HIGH_RATE) != BST_UNCHECKED;
     audio_reopen();
     sounding_first_frame = first;
-    play_frames(first, last, document_chip());
+    if (editor_model() == PlaybackModel::brantholm)
+        play_frames(first, last, document_chip());
+    else
+        model_pass_start(first, last, document_chip());
 }

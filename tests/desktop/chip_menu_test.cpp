@@ -85,10 +85,14 @@ TEST_F(ChipMenu, SixRadioItemsTheChoiceRememberedAndShownInTheTitle) {
     ASSERT_NE(menu, nullptr);
     std::vector<std::string> texts;
     for (QAction* a : menu->actions())
-        if (!a->isSeparator()) texts.push_back(a->text().remove(QLatin1Char('&')).toStdString());
+        if (!a->isSeparator()) {
+            // "&&" shows one "&"; a lone "&" marks the access key.
+            QString text = a->text().replace(QStringLiteral("&&"), QStringLiteral("\x01"));
+            texts.push_back(text.remove(QLatin1Char('&')).replace(QLatin1Char('\x01'), QLatin1Char('&')).toStdString());
+        }
     EXPECT_EQ(texts, (std::vector<std::string>{
-                         "TMS5100  (pitch sur 5 bits)", "TMS5110A  (pitch sur 5 bits)", "CD2801  (pitch sur 5 bits)",
-                         "CD2802  (pitch sur 5 bits)", "TMS5200  (pitch sur 6 bits)", "TMS5220  (pitch sur 6 bits)",
+                         "TMS5100 (Speak & Spell)  (pitch sur 5 bits)", "TMS5110A  (pitch sur 5 bits)", "CD2801  (pitch sur 5 bits)",
+                         "CD2802  (pitch sur 5 bits)", "TMS5200 (TI-99/4A)  (pitch sur 6 bits)", "TMS5220  (pitch sur 6 bits)",
                          "Convertir pour la puce…"}));
     EXPECT_EQ(checked_chips(), std::vector<std::string>{"tms5220"});
     EXPECT_FALSE(action("chip.convert")->isEnabled());
