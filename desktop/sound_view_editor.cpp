@@ -67,7 +67,8 @@ class Follower final : public QObject {
         if (open != m_open || (open && (chainRate() != m_rate || document_chip() != m_chip))) return true;
         if (!open) return false;
         auto length = static_cast<size_t>(chain_buffer.chain_length);
-        return length != m_bytes.size() || std::memcmp(m_bytes.data(), chain_buffer.bytes, length) != 0;
+        // An empty chain has no bytes to compare (and m_bytes.data() may be null then).
+        return length != m_bytes.size() || (length > 0 && std::memcmp(m_bytes.data(), chain_buffer.bytes, length) != 0);
     }
 
     void followChain() {
