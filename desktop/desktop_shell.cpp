@@ -4,6 +4,8 @@
 #include <QMenuBar>
 #include <QPointer>
 
+#include <string>
+
 #include "desktop/desktop.h"
 #include "desktop/desktop_window.h"
 #include "desktop/menus.h"
@@ -14,6 +16,7 @@
 #include "desktop/word_picker.h"
 #include "platform/qt/dialog_window.h"
 #include "platform/qt/list_box.h"
+#include "ui/document.h"
 #include "ui/editor_shell.h"
 #include "ui/frame_list.h"
 #include "ui/main_window.h"
@@ -35,6 +38,15 @@ class DesktopShell final : public EditorShell {
 
     void state_changed() override {
         if (!window) return;
+        // Another document (opened, made, or none): the recording compared with the last
+        // one is not this one's.
+        std::string document = document_is_open() ? (document_untitled() ? "untitled:" : "file:") +
+                                                        std::string(document_path()) + "|" + document_name()
+                                                  : std::string();
+        if (document != m_document) {
+            m_document = document;
+            sound_view_drop_compare();
+        }
         refresh_menu_items();
         polish_refresh(window);
     }
@@ -58,7 +70,10 @@ class DesktopShell final : public EditorShell {
         }
     }
 
-    void file_opened(const char* path) override { add_recent_file(QFile::decodeName(path)); }
+    void file_opened(const char* path) override {
+        add_recent_file(QFile::decodeName(path));
+        sound_view_drop_compare();  // the same file opened again is a new document too
+    }
 
     std::string setting(const char* key) override {
         return desktop_settings().value(QString::fromLatin1(key)).toString().toStdString();
@@ -71,6 +86,7 @@ class DesktopShell final : public EditorShell {
     int pick_word(const Vocabulary& vocabulary) override { return pick_word_dialog(vocabulary, window); }
 
   private:
+    std::string m_document;
     bool m_active = false;
     int m_selection = -1;
 };

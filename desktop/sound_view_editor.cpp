@@ -273,6 +273,10 @@ bool sound_view_compare_samples(const QString& name, std::vector<float> samples,
     return true;
 }
 
+void sound_view_drop_compare() {
+    if (the_view && the_view->compare()) the_view->setCompare(nullptr);
+}
+
 void sound_view_export_command() {
     if (!the_view) return;
     QString path = QFileDialog::getSaveFileName(the_window, QStringLiteral("Exporter l'image"),

@@ -234,3 +234,30 @@ TEST_F(ViewEditor, WindowGrowsAndTheTemplateControlsKeepTheirPlaces) {
 }
 
 }  // namespace
+
+TEST_F(ViewEditor, TheRecordingGoesWithANewDocumentAndWithRetirerLEnregistrement) {
+    open(phrase(40));
+    std::vector<float> recording(40 * FRAME_SAMPLES, 0.25f);
+    auto compare = [&] {
+        ASSERT_TRUE(sound_view_compare_samples(QStringLiteral("rec.wav"), recording, 8000));
+        refresh_menu_items();
+        ASSERT_TRUE(action("view.remove_recording")->isEnabled());
+    };
+    compare();
+    // Another chain opened, then the same file again: the recording is not drawn over it
+    // nor in its picture.
+    for (const std::string& name : {std::string("other.lpc"), std::string("other.lpc")}) {
+        load(put(name, encoded(phrase(20))));
+        sound_view_settle();
+        EXPECT_EQ(view->compare(), nullptr) << name;
+        EXPECT_TRUE(view->layout().compare.isEmpty()) << name;
+        compare();
+    }
+    EXPECT_EQ(plain_text(action("view.remove_recording")), "Retirer l'enregistrement");
+    action("view.remove_recording")->trigger();
+    ui_wait(5);
+    EXPECT_EQ(view->compare(), nullptr);
+    EXPECT_TRUE(view->layout().compare.isEmpty());
+    EXPECT_FALSE(action("view.remove_recording")->isEnabled());
+    EXPECT_FALSE(action("view.play_recording")->isEnabled());
+}
