@@ -22,6 +22,7 @@
 #include "chain/chain_format.h"
 #include "chain/frame_table.h"
 #include "desktop/sound_view_layout.h"
+#include "desktop/warning_box.h"
 #include "desktop/sound_view_widget.h"
 #include "platform/qt/dialog_window.h"
 #include "platform/window_services.h"
@@ -253,7 +254,7 @@ bool sound_view_compare(const QString& path) {
     if (!ok) {
         QMessageBox::warning(the_window, QStringLiteral("Erreur"),
                              QStringLiteral("Impossible de lire l'enregistrement %1 :\n%2")
-                                 .arg(path.section('/', -1), QString::fromLocal8Bit(reason.c_str())));
+                                 .arg(path.section('/', -1), reason_text(reason)));
         return false;
     }
     follower->showCompare(std::move(c));
@@ -316,6 +317,6 @@ void sound_view_play_recording() {
     if (!sample_play(std::move(out), rate, error))
         QMessageBox::warning(the_window, QStringLiteral("Erreur"),
                              QStringLiteral("L'enregistrement ne peut pas être écouté :\n%1")
-                                 .arg(QString::fromLocal8Bit(error.c_str())));
+                                 .arg(reason_text(error)));
 }
 

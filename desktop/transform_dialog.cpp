@@ -60,7 +60,7 @@ bool preview_transform(const TransformFn& fn, FrameRange range, QString& message
     stop_playback();
     std::string error;
     if (!sample_play(frames_render(out, volume_level, document_chip()), PREVIEW_RATE, error)) {
-        message = QString::fromLocal8Bit(error.c_str());
+        message = reason_text(error);
         return false;
     }
     return true;

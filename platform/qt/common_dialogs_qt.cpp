@@ -8,6 +8,7 @@
 
 #include <cstring>
 
+#include "platform/system_reason.h"
 #include "platform/qt/dialog_window.h"
 #include "platform/qt/qt_text.h"
 #include "platform/window_services.h"
@@ -52,7 +53,8 @@ QMessageBox::Icon iconOf(UINT type, const char* caption) {
 
 void prepare(QMessageBox& box, const char* text, const char* caption, UINT type) {
     box.setWindowTitle(fromCp1252(caption));
-    box.setText(fromCp1252(text));
+    // The system's reasons a text carries are said in French, as the rest of it.
+    box.setText(QString::fromStdString(french_system_reasons(cp1252_to_utf8(text ? text : ""))));
     box.setTextFormat(Qt::PlainText);
     box.setIcon(iconOf(type, caption));
 }
