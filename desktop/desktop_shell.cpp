@@ -12,6 +12,7 @@
 #include "desktop/recent_files.h"
 #include "desktop/settings.h"
 #include "desktop/sound_view_editor.h"
+#include "desktop/window_keys.h"
 #include "desktop/window_polish.h"
 #include "desktop/word_picker.h"
 #include "platform/qt/dialog_window.h"
@@ -34,6 +35,7 @@ class DesktopShell final : public EditorShell {
         build_menu_bar(window);
         polish_window(window);
         sound_view_attach(window);
+        window_keys_attach(window);
     }
 
     void state_changed() override {

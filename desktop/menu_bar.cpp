@@ -26,7 +26,7 @@ const MenuEntry menu_table[] = {
     {"chip", "&Puce", build_chip_menu},
     {"transform", "&Transformer", build_transform_menu},
     {"play", "&Lecture", build_play_menu},
-    {"help", "&Aide", build_help_menu},
+    {"help", "A&ide", build_help_menu},
 };
 
 struct ItemState {

@@ -11,6 +11,10 @@
 
 #include "tests/desktop/sound_view_fixture.h"
 
+#include <QAbstractItemView>
+#include <QLabel>
+#include <set>
+
 namespace {
 
 TEST_F(ViewEditor, ClickingAFrameSelectsItsRowAndARowSelectionMovesTheHighlight) {
@@ -260,4 +264,65 @@ TEST_F(ViewEditor, TheRecordingGoesWithANewDocumentAndWithRetirerLEnregistrement
     EXPECT_TRUE(view->layout().compare.isEmpty());
     EXPECT_FALSE(action("view.remove_recording")->isEnabled());
     EXPECT_FALSE(action("view.play_recording")->isEnabled());
+}
+
+TEST_F(ViewEditor, TheZoomKeysWorkWhereverTheFocusIsButInATextField) {
+    open(phrase(400));
+    const double whole = view->state().samples_per_pixel;
+    for (int id : {ID_FRAME_LIST, ID_PLAY}) {
+        reinterpret_cast<QWidget*>(GetDlgItem(dlg, id))->setFocus();
+        keys("+");
+        EXPECT_LT(view->state().samples_per_pixel, whole / 1.4) << id;
+        keys("0");
+        EXPECT_DOUBLE_EQ(view->state().samples_per_pixel, whole) << id;
+        keys("+");
+        keys("-");
+        EXPECT_DOUBLE_EQ(view->state().samples_per_pixel, whole) << id;
+    }
+    // Typed into a field, the characters are the field's.
+    auto* energy = reinterpret_cast<QWidget*>(GetDlgItem(dlg, ID_ENERGY));
+    energy->setFocus();
+    QTest::keyClicks(energy, QStringLiteral("+0"));
+    EXPECT_DOUBLE_EQ(view->state().samples_per_pixel, whole);
+}
+
+TEST_F(ViewEditor, ShiftWithAClickOrAnArrowExtendsTheListsSelection) {
+    open(phrase(40));
+    auto* list = qobject_cast<QAbstractItemView*>(reinterpret_cast<QWidget*>(GetDlgItem(dlg, ID_FRAME_LIST)));
+    ASSERT_NE(list, nullptr);
+    select(2);
+    list->setFocus();
+    for (int i = 0; i < 3; i++) QTest::keyClick(list, Qt::Key_Down, Qt::ShiftModifier);
+    ui_wait(5);
+    EXPECT_EQ(list_selection, 5);
+    EXPECT_EQ(frame_range.first, 2);
+    EXPECT_EQ(frame_range.last, 5);
+    QTest::keyClick(list, Qt::Key_Up, Qt::ShiftModifier);
+    EXPECT_EQ(frame_range.last, 4);
+    QRect row8 = list->visualRect(list->model()->index(8, 0));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ShiftModifier, row8.center());
+    ui_wait(5);
+    EXPECT_EQ(frame_range.first, 2);
+    EXPECT_EQ(frame_range.last, 8);
+    // A click without Shift is one line again.
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(1, 0)).center());
+    ui_wait(5);
+    int32_t first = 0, last = 0;
+    ASSERT_TRUE(selected_frames(&first, &last));
+    EXPECT_EQ(first, 1);
+    EXPECT_EQ(last, 1);
+}
+
+TEST_F(DesktopEditor, EachMenuHasItsOwnAccessKeyAndTheListHeaderExplainsItsSigns) {
+    std::set<QChar> seen;
+    for (QAction* menu : desktop_menu_bar()->actions()) {
+        const QString text = menu->text();
+        const qsizetype at = text.indexOf(QLatin1Char('&'));
+        ASSERT_GE(at, 0) << text.toStdString();
+        EXPECT_TRUE(seen.insert(text.at(at + 1).toLower()).second) << text.toStdString();
+    }
+    std::string tip;
+    for (QLabel* label : window()->findChildren<QLabel*>())
+        if (label->text().startsWith(QStringLiteral("trame ener"))) tip = label->toolTip().toStdString();
+    for (const char* sign : {"rep :", "<> :", "_ :"}) EXPECT_NE(tip.find(sign), std::string::npos) << sign;
 }
