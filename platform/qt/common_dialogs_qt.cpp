@@ -8,6 +8,7 @@
 
 #include <cstring>
 
+#include "platform/qt/chooser_title.h"
 #include "platform/system_reason.h"
 #include "platform/qt/dialog_window.h"
 #include "platform/qt/qt_text.h"
@@ -59,6 +60,8 @@ void prepare(QMessageBox& box, const char* text, const char* caption, UINT type)
     box.setIcon(iconOf(type, caption));
 }
 
+QString command_title;  // the title of the running command's choosers
+
 BOOL chooseFile(OPENFILENAMEA* request, bool saving) {
     ensureApplication();
     if (!request || !request->lpstrFile || request->nMaxFile == 0) return FALSE;
@@ -69,6 +72,7 @@ BOOL chooseFile(OPENFILENAMEA* request, bool saving) {
     chooser.setFileMode(QFileDialog::AnyFile);
     if (saving) chooser.setOption(QFileDialog::DontConfirmOverwrite, (request->Flags & OFN_OVERWRITEPROMPT) == 0);
     if (request->lpstrTitle) chooser.setWindowTitle(fromCp1252(request->lpstrTitle));
+    else if (!command_title.isEmpty()) chooser.setWindowTitle(command_title);
     QStringList filters = nameFilters(request->lpstrFilter);
     if (!filters.isEmpty()) chooser.setNameFilters(filters);
     // nFilterIndex counts the filters from 1, as on the system the chooser comes from.
@@ -95,6 +99,8 @@ BOOL chooseFile(OPENFILENAMEA* request, bool saving) {
 }
 
 }  // namespace
+
+void chooser_title_for_next(const QString& title) { command_title = title; }
 
 int MessageBoxA(HWND owner, const char* text, const char* caption, UINT type) {
     ensureApplication();

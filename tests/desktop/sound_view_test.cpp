@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QScrollBar>
+#include <QSplitter>
 #include <QSpinBox>
 #include <QWheelEvent>
 
@@ -325,4 +326,36 @@ TEST_F(DesktopEditor, EachMenuHasItsOwnAccessKeyAndTheListHeaderExplainsItsSigns
     for (QLabel* label : window()->findChildren<QLabel*>())
         if (label->text().startsWith(QStringLiteral("trame ener"))) tip = label->toolTip().toStdString();
     for (const char* sign : {"rep :", "<> :", "_ :"}) EXPECT_NE(tip.find(sign), std::string::npos) << sign;
+}
+
+TEST_F(ViewEditor, TheListAndTheViewShareASplitterAndToutAfficherStaysAfterAResize) {
+    open(phrase(400));
+    auto* splitter = window()->findChild<QSplitter*>(QStringLiteral("list_view_splitter"));
+    ASSERT_NE(splitter, nullptr);
+    ASSERT_EQ(splitter->count(), 2);
+    EXPECT_EQ(splitter->widget(1), view);
+    // Dragged right by 120 pixels: the list gets them, the view gives them.
+    UiRect list = ui_rect(dlg, ID_FRAME_LIST);
+    QList<int> sizes = splitter->sizes();
+    const int view_width = view->width();
+    splitter->setSizes({sizes[0] + 120, sizes[1] - 120});
+    ui_wait(10);
+    EXPECT_EQ(ui_rect(dlg, ID_FRAME_LIST).w, list.w + 120);
+    EXPECT_EQ(view->width(), view_width - 120);
+
+    // Tout afficher, then the window resized: still the whole chain.
+    action("view.fit")->trigger();
+    const double total = view->state().samples_per_pixel * view->layout().plot.width();
+    for (int grow : {300, -200}) {
+        window()->resize(window()->width() + grow, window()->height());
+        ui_wait(10);
+        EXPECT_DOUBLE_EQ(view->state().samples_per_pixel * view->layout().plot.width(), total) << grow;
+        EXPECT_EQ(view->state().first_sample, 0.0);
+    }
+    // Zoomed in, a resize keeps the zoom.
+    action("view.zoom_in")->trigger();
+    const double zoomed = view->state().samples_per_pixel;
+    window()->resize(window()->width() + 100, window()->height());
+    ui_wait(10);
+    EXPECT_DOUBLE_EQ(view->state().samples_per_pixel, zoomed);
 }
