@@ -1,6 +1,8 @@
 #include "tts/speech_engine.h"
 
 #include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -132,24 +134,17 @@ struct ChildHeader {
     uint64_t samples = 0;
 };
 
-}  // namespace
+constexpr int SYNTHESIS_ATTEMPTS = 3;
+// Longest silence of a child before it counts as stopped: a synthesis sends everything at
+// its end, and the longest speech (SPEECH_SECONDS_MAX) takes a few seconds to make.
+constexpr int CHILD_SILENCE_MS = 20000;
 
-// The library carries state from one synthesis to the next (the wave generator's phase
-// and sample count, the pitch flutter) and draws on the standard random generator: the same text would not
-// give the same samples twice. Each synthesis runs in a child process, from the state the
-// library had once started, and sends its samples back through a pipe; the parent's
-// library is never used for synthesis and stays in that state.
-bool speech_synthesize(const std::string& text, const VoiceOptions& options, std::vector<short>& samples, int& rate,
-                       std::string& error) {
-    samples.clear();
-    if (!in_range(options.speed, SPEECH_SPEED_MIN, SPEECH_SPEED_MAX, "speed", error) ||
-        !in_range(options.pitch, 0, SPEECH_PITCH_MAX, "pitch", error) ||
-        !in_range(options.pitch_range, 0, SPEECH_PITCH_MAX, "pitch range", error) ||
-        !in_range(options.word_gap, 0, SPEECH_WORD_GAP_MAX, "word gap", error))
-        return false;
-    SpeechLibraryLock library;
-    std::string voice;
-    if (!library.ready(error) || !speech_resolve_locked(options.voice, voice, error)) return false;
+// Runs one synthesis in a child process and collects what it sends. False (with the
+// reason) when no child can be started; `stalled` when it had to be ended.
+bool synthesize_in_child(const std::string& text, const VoiceOptions& options, const std::string& voice,
+                         std::string& reply, int& status, bool& stalled, std::string& error) {
+    reply.clear();
+    stalled = false;
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) {
         error = std::string("the speech library cannot run: ") + std::strerror(errno);
@@ -177,17 +172,56 @@ bool speech_synthesize(const std::string& text, const VoiceOptions& options, std
         ::_exit(sent ? 0 : 1);
     }
     ::close(fds[1]);
-    std::string reply;
     char block[65536];
     for (;;) {
+        pollfd ready{fds[0], POLLIN, 0};
+        int polled = ::poll(&ready, 1, CHILD_SILENCE_MS);
+        if (polled < 0 && errno == EINTR) continue;
+        if (polled == 0) {
+            stalled = true;
+            ::kill(child, SIGKILL);
+            break;
+        }
         ssize_t n = ::read(fds[0], block, sizeof block);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
         reply.append(block, static_cast<size_t>(n));
     }
     ::close(fds[0]);
-    int status = 0;
     while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    return true;
+}
+
+}  // namespace
+
+// The library carries state from one synthesis to the next (the wave generator's phase
+// and sample count, the pitch flutter) and draws on the standard random generator: the same text would not
+// give the same samples twice. Each synthesis runs in a child process, from the state the
+// library had once started, and sends its samples back through a pipe; the parent's
+// library is never used for synthesis and stays in that state.
+bool speech_synthesize(const std::string& text, const VoiceOptions& options, std::vector<short>& samples, int& rate,
+                       std::string& error) {
+    samples.clear();
+    if (!in_range(options.speed, SPEECH_SPEED_MIN, SPEECH_SPEED_MAX, "speed", error) ||
+        !in_range(options.pitch, 0, SPEECH_PITCH_MAX, "pitch", error) ||
+        !in_range(options.pitch_range, 0, SPEECH_PITCH_MAX, "pitch range", error) ||
+        !in_range(options.word_gap, 0, SPEECH_WORD_GAP_MAX, "word gap", error))
+        return false;
+    SpeechLibraryLock library;
+    std::string voice;
+    if (!library.ready(error) || !speech_resolve_locked(options.voice, voice, error)) return false;
+    std::string reply;
+    int status = 0;
+    bool stalled = true;
+    // A child that stops sending (it never should; a lock another thread of this process
+    // held as it forked would do it) is ended and the synthesis made again: it gives the
+    // same samples.
+    for (int attempt = 0; attempt < SYNTHESIS_ATTEMPTS && stalled; attempt++)
+        if (!synthesize_in_child(text, options, voice, reply, status, stalled, error)) return false;
+    if (stalled) {
+        error = "the speech library stopped answering";
+        return false;
     }
     ChildHeader header;
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || reply.size() < sizeof header) {
