@@ -6,6 +6,8 @@
 #include <QMenuBar>
 #include <QPointer>
 
+#include <string>
+
 #include "desktop/desktop.h"
 #include "desktop/desktop_window.h"
 #include "desktop/menus.h"
@@ -14,6 +16,7 @@
 #include "desktop/recent_files.h"
 #include "desktop/settings.h"
 #include "desktop/sound_view_editor.h"
+#include "desktop/window_keys.h"
 #include "desktop/window_polish.h"
 #include "desktop/word_picker.h"
 #include "platform/qt/dialog_window.h"
@@ -22,6 +25,7 @@
 #include "editor/frame_list.h"
 #include "editor/main_window.h"
 #include "editor/playback_controls.h"
+#include "editor/document.h"
 
 namespace {
 
@@ -36,10 +40,20 @@ class DesktopShell final : public EditorShell {
         polish_window(window);
         sound_view_attach(window);
         model_marks_attach(window, sound_view());
+        window_keys_attach(window);
     }
 
     void state_changed() override {
         if (!window) return;
+        // Another document (opened, made, or none): the recording compared with the last
+        // one is not this one's.
+        std::string document = document_is_open() ? (document_untitled() ? "untitled:" : "file:") +
+                                                        std::string(document_path()) + "|" + document_name()
+                                                  : std::string();
+        if (document != m_document) {
+            m_document = document;
+            sound_view_drop_compare();
+        }
         refresh_menu_items();
         polish_refresh(window);
     }
@@ -63,7 +77,10 @@ class DesktopShell final : public EditorShell {
         }
     }
 
-    void file_opened(const char* path) override { add_recent_file(QFile::decodeName(path)); }
+    void file_opened(const char* path) override {
+        add_recent_file(QFile::decodeName(path));
+        sound_view_drop_compare();  // the same file opened again is a new document too
+    }
 
     std::string setting(const char* key) override {
         return desktop_settings().value(QString::fromLatin1(key)).toString().toStdString();
@@ -82,6 +99,7 @@ class DesktopShell final : public EditorShell {
     }
 
   private:
+    std::string m_document;
     bool m_active = false;
     int m_selection = -1;
 };

@@ -6,6 +6,7 @@
 
 #include "desktop/desktop_window.h"
 #include "desktop/menus.h"
+#include "platform/qt/chooser_title.h"
 #include "platform/qt/dialog_window.h"
 #include "editor/main_window.h"
 
@@ -26,7 +27,7 @@ const MenuEntry menu_table[] = {
     {"chip", "&Puce", build_chip_menu},
     {"transform", "&Transformer", build_transform_menu},
     {"play", "&Lecture", build_play_menu},
-    {"help", "&Aide", build_help_menu},
+    {"help", "A&ide", build_help_menu},
 };
 
 struct ItemState {
@@ -57,8 +58,13 @@ QAction* add_menu_item(QMenu* menu, MenuItem item) {
     if (!item.keys.isEmpty()) action->setShortcuts(item.keys);
     action->setCheckable(static_cast<bool>(item.checked));
     std::function<void()> run = std::move(item.run);
-    QObject::connect(action, &QAction::triggered, action, [run] {
+    QObject::connect(action, &QAction::triggered, action, [run, action] {
+        // A chooser the item opens is titled by it: "Ajouter à la suite", "Exporter".
+        QString title = action->text().remove(QLatin1Char('&')).section(QLatin1Char('\t'), 0, 0);
+        title.remove(QChar(0x2026));
+        chooser_title_for_next(title.trimmed());
         if (run) run();
+        chooser_title_for_next(QString());
         editor_refresh();
     });
     menu->addAction(action);

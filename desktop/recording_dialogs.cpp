@@ -136,7 +136,7 @@ QDialog* open_import_dialog() {
             std::string name = QFile::encodeName(QFileInfo(file).completeBaseName() + QStringLiteral(".lpc")).toStdString();
             QString error;
             if (!done.ok()) {
-                complain(dialog, title, QString::fromLocal8Bit(done.error().c_str()));
+                complain(dialog, title, reason_text(done.error()));
             } else if (open_encoded_document(done.frames(), chip, name, QFile::encodeName(file).toStdString(),
                                              std::move(done.speech()), error)) {
                 dialog->accept();
@@ -210,7 +210,7 @@ QDialog* open_record_dialog() {
         std::string error;
         if (!recorder_start(error))
             return complain(dialog, title,
-                            QString::fromUtf8("Aucun micro utilisable : %1").arg(QString::fromLocal8Bit(error.c_str())));
+                            QString::fromUtf8("Aucun micro utilisable : %1").arg(reason_text(error)));
         record->setEnabled(false);
         stop->setEnabled(true);
         encode->setEnabled(false);
@@ -230,7 +230,7 @@ QDialog* open_record_dialog() {
         watch(dialog, job, bar, [=](EncodeJob& done) {
             QString error;
             if (!done.ok()) {
-                complain(dialog, title, QString::fromLocal8Bit(done.error().c_str()));
+                complain(dialog, title, reason_text(done.error()));
             } else if (open_encoded_document(done.frames(), chip, "micro.lpc", save_take(recorder_samples(), RECORD_RATE),
                                              std::move(done.speech()), error)) {
                 dialog->accept();

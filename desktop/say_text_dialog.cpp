@@ -15,6 +15,7 @@
 
 #include "audio/sample_player.h"
 #include "desktop/settings.h"
+#include "desktop/warning_box.h"
 #include "synth/chain_render.h"
 #include "synth/frame_synth.h"
 #include "tts/speech_preview.h"
@@ -214,7 +215,7 @@ void SayTextDialog::listenSpeech() {
         }
     }
     m_status->clear();
-    if (!sample_play(speech_to_u8(samples), rate, error)) showError(QString::fromStdString(error));
+    if (!sample_play(speech_to_u8(samples), rate, error)) showError(reason_text(error));
 }
 
 void SayTextDialog::listenChain() {
@@ -222,7 +223,7 @@ void SayTextDialog::listenChain() {
     startEncode([this] {
         std::string error;
         if (!sample_play(frames_render(m_frames, volume_level, m_chip), CHAIN_RATE, error))
-            showError(QString::fromStdString(error));
+            showError(reason_text(error));
     });
 }
 

@@ -22,6 +22,7 @@
 #include "chain/chain_format.h"
 #include "chain/frame_table.h"
 #include "desktop/sound_view_layout.h"
+#include "desktop/warning_box.h"
 #include "desktop/sound_view_widget.h"
 #include "platform/qt/dialog_window.h"
 #include "platform/window_services.h"
@@ -68,7 +69,8 @@ class Follower final : public QObject {
         if (open != m_open || (open && (chainRate() != m_rate || document_chip() != m_chip))) return true;
         if (!open) return false;
         auto length = static_cast<size_t>(chain_buffer.chain_length);
-        return length != m_bytes.size() || std::memcmp(m_bytes.data(), chain_buffer.bytes, length) != 0;
+        // An empty chain has no bytes to compare (and m_bytes.data() may be null then).
+        return length != m_bytes.size() || (length > 0 && std::memcmp(m_bytes.data(), chain_buffer.bytes, length) != 0);
     }
 
     void followChain() {
@@ -254,7 +256,7 @@ bool sound_view_compare(const QString& path) {
     if (!ok) {
         QMessageBox::warning(the_window, QStringLiteral("Erreur"),
                              QStringLiteral("Impossible de lire l'enregistrement %1 :\n%2")
-                                 .arg(path.section('/', -1), QString::fromLocal8Bit(reason.c_str())));
+                                 .arg(path.section('/', -1), reason_text(reason)));
         return false;
     }
     follower->showCompare(std::move(c));
@@ -272,6 +274,10 @@ bool sound_view_compare_samples(const QString& name, std::vector<float> samples,
     follower->showCompare(std::move(c));
     editor_refresh();
     return true;
+}
+
+void sound_view_drop_compare() {
+    if (the_view && the_view->compare()) the_view->setCompare(nullptr);
 }
 
 void sound_view_export_command() {
@@ -313,6 +319,6 @@ void sound_view_play_recording() {
     if (!sample_play(std::move(out), rate, error))
         QMessageBox::warning(the_window, QStringLiteral("Erreur"),
                              QStringLiteral("L'enregistrement ne peut pas être écouté :\n%1")
-                                 .arg(QString::fromLocal8Bit(error.c_str())));
+                                 .arg(reason_text(error)));
 }
 

@@ -29,6 +29,8 @@ bool sound_view_compare(const QString& path);
 // Shows `samples` (mono, -1..1, at `rate`) as the recording compared with, under `name`;
 // false when there is no view.
 bool sound_view_compare_samples(const QString& name, std::vector<float> samples, int rate);
+// The recording compared with is no longer shown (Retirer l'enregistrement, a new document).
+void sound_view_drop_compare();
 // Exporter l'image…: chooser, then sound_view_export.
 void sound_view_export_command();
 bool sound_view_export(const QString& path);

@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
+#include <QSplitter>
 #include <QStyledItemDelegate>
 
 #include <algorithm>
@@ -54,18 +55,24 @@ class RoomMaker final : public QObject {
             m_listAt = m_list->geometry();
             if (auto* items = qobject_cast<QAbstractItemView*>(m_list)) items->setItemDelegate(new RangeDelegate(items));
         }
-        // The body keeps the template's width and grows in height; the view takes the rest.
+        // The body is at least the template and grows in height; the view takes the rest
+        // of the width. A splitter between them gives the list more width or the view.
         m_body->setMinimumSize(m_template);
-        m_body->setMaximumSize(m_template.width(), QWIDGETSIZE_MAX);
+        m_body->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
         m_body->installEventFilter(this);
         QVBoxLayout* frame = window->frameLayout();
         frame->removeWidget(m_body);
+        auto* splitter = new QSplitter(Qt::Horizontal, window);
+        splitter->setObjectName(QStringLiteral("list_view_splitter"));
+        splitter->setChildrenCollapsible(false);
+        splitter->addWidget(m_body);
+        view->setMinimumWidth(260);
+        splitter->addWidget(view);
+        splitter->setStretchFactor(0, 0);
+        splitter->setStretchFactor(1, 1);
         auto* row = new QHBoxLayout;
         row->setContentsMargins(0, 0, 6, 6);
-        row->setSpacing(6);
-        row->addWidget(m_body);
-        view->setMinimumWidth(260);
-        row->addWidget(view, 1);
+        row->addWidget(splitter);
         frame->addLayout(row, 1);
         frame->setSizeConstraint(QLayout::SetMinimumSize);
         window->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
@@ -94,10 +101,12 @@ class RoomMaker final : public QObject {
     }
 
   private:
-    // The list takes the body's extra height; the three buttons under it stay under it.
+    // The list takes the body's extra height and width; the three buttons under it stay
+    // under it.
     void place() {
         int dh = std::max(0, m_body->height() - m_template.height());
-        if (m_list) m_list->setGeometry(m_listAt.adjusted(0, 0, 0, dh));
+        int dw = std::max(0, m_body->width() - m_template.width());
+        if (m_list) m_list->setGeometry(m_listAt.adjusted(0, 0, dw, dh));
         for (const Placed& p : m_below) p.widget->setGeometry(p.at.translated(0, dh));
     }
 

@@ -138,6 +138,7 @@ void SoundView::zoom(double factor, double anchor_x) {
     double widest = totalSamples() / l.plot.width();
     m_state.samples_per_pixel = std::clamp(m_state.samples_per_pixel / factor, MIN_SAMPLES_PER_PIXEL, widest);
     m_state.first_sample = anchor - (anchor_x - l.plot.left()) * m_state.samples_per_pixel;
+    m_wholeShown = m_state.samples_per_pixel >= widest;
     clampPosition();
     syncScrollBar();
     update();
@@ -147,6 +148,7 @@ void SoundView::fitAll() {
     SoundViewLayout l = layout();
     m_state.first_sample = 0;
     m_state.samples_per_pixel = totalSamples() / l.plot.width();
+    m_wholeShown = true;
     syncScrollBar();
     update();
 }
@@ -196,7 +198,7 @@ QImage SoundView::picture() const {
 
 void SoundView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    if (m_analysis && !m_fitted) {
+    if (m_analysis && (!m_fitted || m_wholeShown)) {
         fitAll();
     } else {
         double widest = totalSamples() / layout().plot.width();

@@ -65,6 +65,7 @@ class SoundView final : public QWidget {
     QSpinBox* m_floor;
     QSpinBox* m_ceiling;
     bool m_fitted = false;
+    bool m_wholeShown = false;  // Tout afficher: the whole chain stays shown when the view is resized
     int m_dragFrom = -1;
     bool m_syncing = false;
 };

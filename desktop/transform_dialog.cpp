@@ -9,9 +9,12 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "audio/sample_player.h"
 #include "chain/frame_table.h"
 #include "desktop/desktop_window.h"
+#include "desktop/list_range.h"
 #include "desktop/warning_box.h"
 #include "synth/chain_render.h"
 #include "synth/frame_synth.h"
@@ -58,13 +61,14 @@ bool preview_transform(const TransformFn& fn, FrameRange range, QString& message
     stop_playback();
     std::string error;
     if (!sample_play(model_frames_render(out, volume_level, document_chip()), PREVIEW_RATE, error)) {
-        message = QString::fromLocal8Bit(error.c_str());
+        message = reason_text(error);
         return false;
     }
     return true;
 }
 
-QDialog* open_transform_dialog(const char* name, const QString& title, QWidget* controls, TransformFn fn) {
+QDialog* open_transform_dialog(const char* name, const QString& title, QWidget* controls, TransformFn fn,
+                               std::function<void(FrameRange)> on_range) {
     auto* dialog = new QDialog(desktop_window());
     dialog->setObjectName(QString::fromLatin1(name));
     dialog->setWindowTitle(title);
@@ -77,27 +81,28 @@ QDialog* open_transform_dialog(const char* name, const QString& title, QWidget* 
 
     const int frames = frame_table.frame_count;
     const int selected = list_selection >= 0 && list_selection < frames ? list_selection + 1 : 1;
+    int first = selected - 1, last = selected - 1;
+    const bool ranged = list_range(&first, &last);
     auto* whole = new QRadioButton(QString::fromUtf8("Toute la chaîne"), dialog);
     whole->setObjectName(QStringLiteral("whole"));
-    whole->setChecked(true);
+    whole->setChecked(!ranged);
     auto* part = new QRadioButton(QString::fromUtf8("Trames"), dialog);
     part->setObjectName(QStringLiteral("part"));
     auto* from = new QSpinBox(dialog);
     from->setObjectName(QStringLiteral("from"));
     auto* to = new QSpinBox(dialog);
     to->setObjectName(QStringLiteral("to"));
+    part->setChecked(ranged);
     for (QSpinBox* box : {from, to}) {
         box->setRange(1, frames > 0 ? frames : 1);
-        box->setValue(selected);
-        box->setEnabled(false);
+        box->setEnabled(ranged);
+        // A number typed is taken once it is whole (Enter or the focus leaving): its first
+        // digit alone does not move the other end.
+        box->setKeyboardTracking(false);
         QObject::connect(part, &QRadioButton::toggled, box, &QSpinBox::setEnabled);
     }
-    QObject::connect(from, &QSpinBox::valueChanged, to, [to](int v) {
-        if (to->value() < v) to->setValue(v);
-    });
-    QObject::connect(to, &QSpinBox::valueChanged, from, [from](int v) {
-        if (from->value() > v) from->setValue(v);
-    });
+    from->setValue(first + 1);
+    to->setValue(last + 1);
     auto* range_row = new QHBoxLayout;
     range_row->addWidget(whole);
     range_row->addWidget(part);
@@ -117,10 +122,18 @@ QDialog* open_transform_dialog(const char* name, const QString& title, QWidget* 
     cancel->setObjectName(QStringLiteral("cancel"));
     layout->addWidget(buttons);
 
+    // The two ends in either order.
     auto range = [=] {
         if (whole->isChecked()) return FrameRange{0, frame_table.frame_count - 1};
-        return FrameRange{from->value() - 1, to->value() - 1};
+        return FrameRange{std::min(from->value(), to->value()) - 1, std::max(from->value(), to->value()) - 1};
     };
+    if (on_range) {
+        auto tell = [=] { on_range(range()); };
+        QObject::connect(part, &QRadioButton::toggled, dialog, tell);
+        QObject::connect(from, &QSpinBox::valueChanged, dialog, tell);
+        QObject::connect(to, &QSpinBox::valueChanged, dialog, tell);
+        tell();
+    }
     auto complain = [title](const QString& message) { warning_box(title, message); };
     QObject::connect(preview, &QPushButton::clicked, dialog, [=] {
         QString message;

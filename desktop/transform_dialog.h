@@ -29,5 +29,8 @@ bool apply_transform(const TransformFn& fn, FrameRange range, QString& message);
 bool preview_transform(const TransformFn& fn, FrameRange range, QString& message);
 
 // Opens the dialog, window-modal over the editor, and returns at once. `controls` (the
-// transform's fields) become the dialog's. The dialog's object name is `name`.
-QDialog* open_transform_dialog(const char* name, const QString& title, QWidget* controls, TransformFn fn);
+// transform's fields) become the dialog's. The dialog's object name is `name`. The range
+// is the frames selected in the list or dragged in the view when there are some, else the
+// whole chain; `on_range`, when given, hears the range as it opens and each time it changes.
+QDialog* open_transform_dialog(const char* name, const QString& title, QWidget* controls, TransformFn fn,
+                               std::function<void(FrameRange)> on_range = {});

@@ -3,15 +3,21 @@
 #include <QCheckBox>
 #include <QDoubleSpinBox>
 #include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QMenu>
 #include <QSpinBox>
 #include <QWidget>
 
+#include <memory>
+
 #include "chain/frame_table.h"
+#include "desktop/decimal_box.h"
 #include "desktop/menus.h"
 #include "desktop/model_menu.h"
 #include "desktop/transform_dialog.h"
 #include "transform/chain_transforms.h"
+#include "synth/chip_tables.h"
 #include "transform/clip_check.h"
 #include "editor/document.h"
 
@@ -29,7 +35,7 @@ QWidget* form(QFormLayout** layout) {
 void open_speed() {
     QFormLayout* layout;
     QWidget* controls = form(&layout);
-    auto* factor = new QDoubleSpinBox(controls);
+    auto* factor = new DecimalBox(controls);
     factor->setObjectName(QStringLiteral("factor"));
     factor->setRange(SPEED_MIN, SPEED_MAX);
     factor->setSingleStep(0.05);
@@ -66,8 +72,21 @@ void open_monotone() {
     auto* pitch = new QSpinBox(controls);
     pitch->setObjectName(QStringLiteral("pitch"));
     pitch->setRange(1, chip_layout(document_chip()).pitch_max);
+    auto* hertz = new QLabel(controls);
+    hertz->setObjectName(QStringLiteral("hertz"));
+    // The chip's pitch values are periods in samples at its 8 kHz rate.
+    const ChipTables* tables = &chip_tables(document_chip());
+    QObject::connect(pitch, &QSpinBox::valueChanged, hertz, [hertz, tables](int index) {
+        const int period = tables->pitch[index];
+        hertz->setText(period > 0 ? QString::fromUtf8("%1 Hz").arg(static_cast<int>(8000.0 / period + 0.5))
+                                  : QString());
+    });
     pitch->setValue(pitch->maximum() / 2);
-    layout->addRow(QStringLiteral("Hauteur (index) :"), pitch);
+    auto* row = new QHBoxLayout;
+    row->addWidget(pitch);
+    row->addWidget(hertz);
+    row->addStretch();
+    layout->addRow(QStringLiteral("Hauteur (index) :"), row);
     open_transform_dialog("monotone_dialog", QStringLiteral("Voix monotone"), controls,
                           [pitch](const std::vector<LpcFrame>& in, FrameRange& range, std::vector<LpcFrame>& out,
                                   QString&) {
@@ -88,6 +107,29 @@ void open_gain() {
     loudest->setObjectName(QStringLiteral("loudest"));
     QObject::connect(loudest, &QCheckBox::toggled, steps, &QSpinBox::setDisabled);
     layout->addRow(loudest);
+    auto* found = new QLabel(controls);
+    found->setObjectName(QStringLiteral("found"));
+    layout->addRow(found);
+    // The gain the search finds, said as soon as it is asked for and for the range shown.
+    auto shown = std::make_shared<FrameRange>();
+    auto tell = [steps, loudest, found, shown] {
+        if (!loudest->isChecked()) {
+            found->clear();
+            return;
+        }
+        std::vector<LpcFrame> frames = chain_frames();
+        if (!range_valid(frames, *shown)) return;
+        LoudestGain gain = loudest_gain(frames, *shown, document_chip());
+        if (!gain.found) {
+            found->setText(QString::fromUtf8("Ces trames saturent même aux énergies les plus basses."));
+            return;
+        }
+        steps->setValue(gain.steps);
+        found->setText(QString::fromUtf8("Gain trouvé : %1%2 pas d'énergie.")
+                           .arg(gain.steps > 0 ? QStringLiteral("+") : QString())
+                           .arg(gain.steps));
+    };
+    QObject::connect(loudest, &QCheckBox::toggled, found, tell);
     open_transform_dialog("gain_dialog", QStringLiteral("Gain"), controls,
                           [steps, loudest](const std::vector<LpcFrame>& in, FrameRange& range,
                                            std::vector<LpcFrame>& out, QString& message) {
@@ -104,6 +146,10 @@ void open_gain() {
                               }
                               out = transform_gain(in, gain, range);
                               return true;
+                          },
+                          [shown, tell](FrameRange range) {
+                              *shown = range;
+                              tell();
                           });
 }
 

@@ -19,6 +19,12 @@ void build_view_menu(QMenu* menu) {
     add_menu_item(menu, {"view.play_recording", QString::fromUtf8("&Écouter l'enregistrement"),
                          {QKeySequence(Qt::Key_F6)}, [] { sound_view_play_recording(); },
                          [] { return has_view() && sound_view()->compare() != nullptr; }, {}, {}, {}});
+    add_menu_item(menu, {"view.remove_recording", QString::fromUtf8("&Retirer l'enregistrement"), {},
+                         [] {
+                             sound_view_drop_compare();
+                             refresh_menu_items();
+                         },
+                         [] { return has_view() && sound_view()->compare() != nullptr; }, {}, {}, {}});
     add_menu_item(menu, {"view.export", QString::fromUtf8("E&xporter l'image…"), {QKeySequence(QStringLiteral("Ctrl+E"))},
                          [] { sound_view_export_command(); },
                          [] { return has_view() && document_is_open(); }, {}, {}, {}});

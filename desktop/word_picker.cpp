@@ -4,6 +4,7 @@
 #include <QDialogButtonBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -56,6 +57,22 @@ int pick_word_dialog(const Vocabulary& vocabulary, QWidget* parent) {
     table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     for (int c = 1; c < 4; c++) table->horizontalHeader()->setSectionResizeMode(c, QHeaderView::ResizeToContents);
     table->selectRow(0);
+    // Words whose name holds the text typed, in any case; the first of them selected.
+    auto* filter = new QLineEdit(&dialog);
+    filter->setObjectName(QStringLiteral("filter"));
+    filter->setPlaceholderText(QStringLiteral("Filtrer les mots"));
+    filter->setClearButtonEnabled(true);
+    QObject::connect(filter, &QLineEdit::textChanged, table, [table, count](const QString& text) {
+        int first = -1;
+        for (int row = 0; row < count; row++) {
+            bool shown = table->item(row, 0)->text().contains(text.trimmed(), Qt::CaseInsensitive);
+            table->setRowHidden(row, !shown);
+            if (shown && first < 0) first = row;
+        }
+        if (first >= 0) table->selectRow(first);
+        else table->clearSelection();
+    });
+    layout->addWidget(filter);
     layout->addWidget(table);
 
     auto* buttons = new QDialogButtonBox(&dialog);
@@ -71,5 +88,6 @@ int pick_word_dialog(const Vocabulary& vocabulary, QWidget* parent) {
 
     if (dialog.exec() != QDialog::Accepted) return -1;
     int row = table->currentRow();
-    return row >= 0 && row < count ? row : -1;
+    if (table->selectionModel()->selectedRows().isEmpty()) return -1;  // the filter left no word
+    return row >= 0 && row < count && !table->isRowHidden(row) ? row : -1;
 }

@@ -8,6 +8,8 @@
 
 #include <cstring>
 
+#include "platform/qt/chooser_title.h"
+#include "platform/system_reason.h"
 #include "platform/qt/dialog_window.h"
 #include "platform/qt/qt_text.h"
 #include "platform/window_services.h"
@@ -52,10 +54,13 @@ QMessageBox::Icon iconOf(UINT type, const char* caption) {
 
 void prepare(QMessageBox& box, const char* text, const char* caption, UINT type) {
     box.setWindowTitle(fromCp1252(caption));
-    box.setText(fromCp1252(text));
+    // The system's reasons a text carries are said in French, as the rest of it.
+    box.setText(QString::fromStdString(french_system_reasons(cp1252_to_utf8(text ? text : ""))));
     box.setTextFormat(Qt::PlainText);
     box.setIcon(iconOf(type, caption));
 }
+
+QString command_title;  // the title of the running command's choosers
 
 BOOL chooseFile(OPENFILENAMEA* request, bool saving) {
     ensureApplication();
@@ -67,6 +72,7 @@ BOOL chooseFile(OPENFILENAMEA* request, bool saving) {
     chooser.setFileMode(QFileDialog::AnyFile);
     if (saving) chooser.setOption(QFileDialog::DontConfirmOverwrite, (request->Flags & OFN_OVERWRITEPROMPT) == 0);
     if (request->lpstrTitle) chooser.setWindowTitle(fromCp1252(request->lpstrTitle));
+    else if (!command_title.isEmpty()) chooser.setWindowTitle(command_title);
     QStringList filters = nameFilters(request->lpstrFilter);
     if (!filters.isEmpty()) chooser.setNameFilters(filters);
     // nFilterIndex counts the filters from 1, as on the system the chooser comes from.
@@ -93,6 +99,8 @@ BOOL chooseFile(OPENFILENAMEA* request, bool saving) {
 }
 
 }  // namespace
+
+void chooser_title_for_next(const QString& title) { command_title = title; }
 
 int MessageBoxA(HWND owner, const char* text, const char* caption, UINT type) {
     ensureApplication();

@@ -4,6 +4,7 @@
 #include <QClipboard>
 #include <QDialog>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTimer>
@@ -264,4 +265,48 @@ TEST_F(FormatsEditor, AppendTakesAWordOfAVocabularyToo) {
     action("file.append")->trigger();
     ui_wait(5);
     EXPECT_EQ(lines().size(), before + 94);
+}
+
+TEST_F(FormatsEditor, TheWordPickersFilterBoxNarrowsTheWordsToOpen) {
+    std::vector<std::string> ready = lines_of(demo("ready"));
+    std::string vocab = put("vocabulary.h", fixture());
+    std::vector<std::string> visible;
+    when_picker_opens([&](QDialog* picker, QTableWidget* table) {
+        auto* filter = picker->findChild<QLineEdit*>(QStringLiteral("filter"));
+        ASSERT_NE(filter, nullptr);
+        QTest::keyClicks(filter, QStringLiteral("rEaD"));
+        for (int r = 0; r < table->rowCount(); r++)
+            if (!table->isRowHidden(r)) visible.push_back(table->item(r, 0)->text().toStdString());
+        click(picker, "open");
+    });
+    open(vocab, {"OK"});
+    EXPECT_EQ(visible, std::vector<std::string>{"spREADY"});
+    EXPECT_EQ(lines(), ready);
+    // A filter that leaves no word opens none.
+    const std::string before = chain();
+    when_picker_opens([&](QDialog* picker, QTableWidget*) {
+        QTest::keyClicks(picker->findChild<QLineEdit*>(QStringLiteral("filter")), QStringLiteral("zzz"));
+        click(picker, "open");
+    });
+    open(vocab, {"OK"});
+    EXPECT_EQ(chain(), before);
+}
+
+TEST_F(FormatsEditor, ChoosersCarryTheTitleOfTheirCommand) {
+    open(put("hello.lpc", demo("hello")));
+    struct Case {
+        const char* item;
+        const char* title;
+    } cases[] = {
+        {"file.append", "Ajouter à la suite"},
+        {"file.export", "Exporter"},
+        {"file.save_as", "Enregistrer sous"},
+    };
+    for (const Case& c : cases) {
+        ui_answer_chooser("");
+        action(c.item)->trigger();
+        ui_wait(5);
+        ASSERT_FALSE(ui_choosers().empty()) << c.item;
+        EXPECT_EQ(ui_choosers().back().title, c.title) << c.item;
+    }
 }

@@ -18,7 +18,7 @@ TEST_F(DesktopEditor, TheMenuBarSitsAboveTheDialogWithItsMenusInOrder) {
     // The controls keep their template geometry below the bar.
     QWidget* body = window()->findChild<QWidget*>(QStringLiteral("body"));
     ASSERT_NE(body, nullptr);
-    EXPECT_GE(body->y(), bar->height());
+    EXPECT_GE(body->mapTo(window(), QPoint(0, 0)).y(), bar->height());
     struct Item {
         const char* name;
         const char* text;

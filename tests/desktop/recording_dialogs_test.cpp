@@ -229,3 +229,20 @@ TEST_F(RecordingDialogs, ATakeFromTheMicrophoneIsMeteredAndEncoded) {
     ASSERT_NE(sound_view()->compare(), nullptr);
     EXPECT_EQ(sound_view()->compare()->recording.samples, speech);
 }
+
+TEST_F(RecordingDialogs, NoSoundDeviceIsSaidInFrenchWithItsAccents) {
+    // A sound system that cannot start: no device at all.
+    wave_out_shutdown();
+    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    QPointer<QDialog> d = open("file.record", "record_dialog");
+    ASSERT_TRUE(d);
+    ui_answer_box("OK");
+    dialog_click(d, "start");
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    wave_out_shutdown();
+    ASSERT_FALSE(ui_boxes().empty());
+    const std::string text = ui_boxes().back().text;
+    EXPECT_EQ(text.rfind("Aucun micro utilisable : Aucun périphérique audio utilisable.", 0), 0u) << text;
+    EXPECT_EQ(text.find('?'), std::string::npos) << text;
+    dialog_click(d, "cancel");
+}

@@ -317,3 +317,26 @@ TEST_F(DesktopEditor, AChainThatWouldNoLongerFitIsRefusedWithABox) {
         EXPECT_FALSE(document_modified());
     }
 }
+
+TEST_F(DesktopEditor, TheSameTextAndSettingsGiveTheSameChainOnEveryOk) {
+    std::vector<std::string> chains;
+    for (int i = 0; i < 3; i++) {
+        when_open([&, i](SayTextDialog* d) {
+            set_text(d, "Hello world");
+            choose(d, "voice", "en-us");
+            // Between two runs: the speech listened to, and the noise of a chain played.
+            if (i == 1) {
+                click(d, "listenSpeech");
+                std::srand(77);
+            }
+            click_button(d, "OK");
+            wait_encoded(d);
+        });
+        keys("Ctrl+T");
+        ui_wait(5);
+        chains.push_back(chain());
+    }
+    ASSERT_FALSE(chains[0].empty());
+    EXPECT_EQ(chains[1], chains[0]);
+    EXPECT_EQ(chains[2], chains[0]);
+}

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QScrollBar>
+#include <QSplitter>
 #include <QSpinBox>
 #include <QWheelEvent>
 
@@ -10,6 +11,10 @@
 #include "editor/playback_controls.h"
 
 #include "tests/desktop/sound_view_fixture.h"
+
+#include <QAbstractItemView>
+#include <QLabel>
+#include <set>
 
 namespace {
 
@@ -234,3 +239,123 @@ TEST_F(ViewEditor, WindowGrowsAndTheTemplateControlsKeepTheirPlaces) {
 }
 
 }  // namespace
+
+TEST_F(ViewEditor, TheRecordingGoesWithANewDocumentAndWithRetirerLEnregistrement) {
+    open(phrase(40));
+    std::vector<float> recording(40 * FRAME_SAMPLES, 0.25f);
+    auto compare = [&] {
+        ASSERT_TRUE(sound_view_compare_samples(QStringLiteral("rec.wav"), recording, 8000));
+        refresh_menu_items();
+        ASSERT_TRUE(action("view.remove_recording")->isEnabled());
+    };
+    compare();
+    // Another chain opened, then the same file again: the recording is not drawn over it
+    // nor in its picture.
+    for (const std::string& name : {std::string("other.lpc"), std::string("other.lpc")}) {
+        load(put(name, encoded(phrase(20))));
+        sound_view_settle();
+        EXPECT_EQ(view->compare(), nullptr) << name;
+        EXPECT_TRUE(view->layout().compare.isEmpty()) << name;
+        compare();
+    }
+    EXPECT_EQ(plain_text(action("view.remove_recording")), "Retirer l'enregistrement");
+    action("view.remove_recording")->trigger();
+    ui_wait(5);
+    EXPECT_EQ(view->compare(), nullptr);
+    EXPECT_TRUE(view->layout().compare.isEmpty());
+    EXPECT_FALSE(action("view.remove_recording")->isEnabled());
+    EXPECT_FALSE(action("view.play_recording")->isEnabled());
+}
+
+TEST_F(ViewEditor, TheZoomKeysWorkWhereverTheFocusIsButInATextField) {
+    open(phrase(400));
+    const double whole = view->state().samples_per_pixel;
+    for (int id : {ID_FRAME_LIST, ID_PLAY}) {
+        reinterpret_cast<QWidget*>(GetDlgItem(dlg, id))->setFocus();
+        keys("+");
+        EXPECT_LT(view->state().samples_per_pixel, whole / 1.4) << id;
+        keys("0");
+        EXPECT_DOUBLE_EQ(view->state().samples_per_pixel, whole) << id;
+        keys("+");
+        keys("-");
+        EXPECT_DOUBLE_EQ(view->state().samples_per_pixel, whole) << id;
+    }
+    // Typed into a field, the characters are the field's.
+    auto* energy = reinterpret_cast<QWidget*>(GetDlgItem(dlg, ID_ENERGY));
+    energy->setFocus();
+    QTest::keyClicks(energy, QStringLiteral("+0"));
+    EXPECT_DOUBLE_EQ(view->state().samples_per_pixel, whole);
+}
+
+TEST_F(ViewEditor, ShiftWithAClickOrAnArrowExtendsTheListsSelection) {
+    open(phrase(40));
+    auto* list = qobject_cast<QAbstractItemView*>(reinterpret_cast<QWidget*>(GetDlgItem(dlg, ID_FRAME_LIST)));
+    ASSERT_NE(list, nullptr);
+    select(2);
+    list->setFocus();
+    for (int i = 0; i < 3; i++) QTest::keyClick(list, Qt::Key_Down, Qt::ShiftModifier);
+    ui_wait(5);
+    EXPECT_EQ(list_selection, 5);
+    EXPECT_EQ(frame_range.first, 2);
+    EXPECT_EQ(frame_range.last, 5);
+    QTest::keyClick(list, Qt::Key_Up, Qt::ShiftModifier);
+    EXPECT_EQ(frame_range.last, 4);
+    QRect row8 = list->visualRect(list->model()->index(8, 0));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ShiftModifier, row8.center());
+    ui_wait(5);
+    EXPECT_EQ(frame_range.first, 2);
+    EXPECT_EQ(frame_range.last, 8);
+    // A click without Shift is one line again.
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(1, 0)).center());
+    ui_wait(5);
+    int32_t first = 0, last = 0;
+    ASSERT_TRUE(selected_frames(&first, &last));
+    EXPECT_EQ(first, 1);
+    EXPECT_EQ(last, 1);
+}
+
+TEST_F(DesktopEditor, EachMenuHasItsOwnAccessKeyAndTheListHeaderExplainsItsSigns) {
+    std::set<QChar> seen;
+    for (QAction* menu : desktop_menu_bar()->actions()) {
+        const QString text = menu->text();
+        const qsizetype at = text.indexOf(QLatin1Char('&'));
+        ASSERT_GE(at, 0) << text.toStdString();
+        EXPECT_TRUE(seen.insert(text.at(at + 1).toLower()).second) << text.toStdString();
+    }
+    std::string tip;
+    for (QLabel* label : window()->findChildren<QLabel*>())
+        if (label->text().startsWith(QStringLiteral("trame ener"))) tip = label->toolTip().toStdString();
+    for (const char* sign : {"rep :", "<> :", "_ :"}) EXPECT_NE(tip.find(sign), std::string::npos) << sign;
+}
+
+TEST_F(ViewEditor, TheListAndTheViewShareASplitterAndToutAfficherStaysAfterAResize) {
+    open(phrase(400));
+    auto* splitter = window()->findChild<QSplitter*>(QStringLiteral("list_view_splitter"));
+    ASSERT_NE(splitter, nullptr);
+    ASSERT_EQ(splitter->count(), 2);
+    EXPECT_EQ(splitter->widget(1), view);
+    // Dragged right by 120 pixels: the list gets them, the view gives them.
+    UiRect list = ui_rect(dlg, ID_FRAME_LIST);
+    QList<int> sizes = splitter->sizes();
+    const int view_width = view->width();
+    splitter->setSizes({sizes[0] + 120, sizes[1] - 120});
+    ui_wait(10);
+    EXPECT_EQ(ui_rect(dlg, ID_FRAME_LIST).w, list.w + 120);
+    EXPECT_EQ(view->width(), view_width - 120);
+
+    // Tout afficher, then the window resized: still the whole chain.
+    action("view.fit")->trigger();
+    const double total = view->state().samples_per_pixel * view->layout().plot.width();
+    for (int grow : {300, -200}) {
+        window()->resize(window()->width() + grow, window()->height());
+        ui_wait(10);
+        EXPECT_DOUBLE_EQ(view->state().samples_per_pixel * view->layout().plot.width(), total) << grow;
+        EXPECT_EQ(view->state().first_sample, 0.0);
+    }
+    // Zoomed in, a resize keeps the zoom.
+    action("view.zoom_in")->trigger();
+    const double zoomed = view->state().samples_per_pixel;
+    window()->resize(window()->width() + 100, window()->height());
+    ui_wait(10);
+    EXPECT_DOUBLE_EQ(view->state().samples_per_pixel, zoomed);
+}

@@ -2,6 +2,7 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QDoubleSpinBox>
+#include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
@@ -10,6 +11,9 @@
 #include <cstdlib>
 
 #include "audio/sample_player.h"
+#include "desktop/sound_view_editor.h"
+#include "desktop/sound_view_widget.h"
+#include "synth/chip_tables.h"
 #include "desktop/menus.h"
 #include "synth/chain_render.h"
 #include "tests/desktop/desktop_fixture.h"
@@ -166,4 +170,93 @@ TEST_F(DesktopEditor, TransformItemsWaitForFrames) {
     refresh_menu_items();
     for (const char* item : {"transform.speed", "transform.pitch", "transform.monotone", "transform.gain"})
         EXPECT_FALSE(action(item)->isEnabled()) << item;
+}
+
+namespace {
+
+// Types `text` into a number field as a user does, replacing what it shows, then Tab.
+void type_into(QAbstractSpinBox* box, const char* text) {
+    box->setFocus();
+    box->selectAll();
+    QTest::keyClicks(box, QString::fromUtf8(text));
+    QTest::keyClick(box, Qt::Key_Tab);
+    ui_wait(5);
+}
+
+}  // namespace
+
+TEST_F(TransformDialogs, TypingTheEndOfTheFramesLeavesTheirStart) {
+    QPointer<QDialog> d = open("transform.pitch", "pitch_dialog");
+    ASSERT_TRUE(d);
+    dialog_click(d, "part");
+    QSpinBox* from = dialog_child<QSpinBox>(d, "from");
+    QSpinBox* to = dialog_child<QSpinBox>(d, "to");
+    type_into(from, "10");
+    type_into(to, "20");
+    EXPECT_EQ(from->value(), 10);
+    EXPECT_EQ(to->value(), 20);
+    dialog_child<QSpinBox>(d, "semitones")->setValue(12);
+    dialog_click(d, "apply");
+    EXPECT_EQ(chain(), bytes_of(transform_pitch(frames, 12, {9, 19})));
+}
+
+TEST_F(TransformDialogs, TheFramesSelectedOrDraggedAreTheDialogsRange) {
+    // Dragged in the view over frames 5 to 12, as the view reports a drag.
+    ASSERT_NE(sound_view(), nullptr);
+    emit sound_view()->rangeSelected(4, 11);
+    ui_wait(5);
+    QPointer<QDialog> d = open("transform.gain", "gain_dialog");
+    ASSERT_TRUE(d);
+    EXPECT_TRUE(dialog_child<QRadioButton>(d, "part")->isChecked());
+    EXPECT_EQ(dialog_child<QSpinBox>(d, "from")->value(), 5);
+    EXPECT_EQ(dialog_child<QSpinBox>(d, "to")->value(), 12);
+    dialog_child<QSpinBox>(d, "steps")->setValue(-2);
+    dialog_click(d, "apply");
+    EXPECT_EQ(chain(), bytes_of(transform_gain(frames, -2, {4, 11})));
+    // One line alone: the whole chain.
+    select(3);
+    d = open("transform.gain", "gain_dialog");
+    ASSERT_TRUE(d);
+    EXPECT_TRUE(dialog_child<QRadioButton>(d, "whole")->isChecked());
+    dialog_click(d, "cancel");
+}
+
+TEST_F(TransformDialogs, SpeedTakesBothDecimalSeparators) {
+    for (const char* typed : {"1,5", "1.5"}) {
+        QPointer<QDialog> d = open("transform.speed", "speed_dialog");
+        ASSERT_TRUE(d);
+        auto* factor = dialog_child<QDoubleSpinBox>(d, "factor");
+        type_into(factor, typed);
+        EXPECT_DOUBLE_EQ(factor->value(), 1.5) << typed;
+        dialog_click(d, "apply");
+        FrameRange range = whole_chain(frames);
+        EXPECT_EQ(chain(), bytes_of(transform_speed(frames, 1.5, &range))) << typed;
+        action("edit.undo")->trigger();
+        // The closed dialog goes before the next one opens.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ui_wait(5);
+    }
+}
+
+TEST_F(TransformDialogs, TheLoudestGainIsSaidAndTheMonotonePitchShownInHertz) {
+    QPointer<QDialog> d = open("transform.gain", "gain_dialog");
+    ASSERT_TRUE(d);
+    dialog_click(d, "loudest");
+    LoudestGain loudest = loudest_gain(frames, whole_chain(frames));
+    ASSERT_TRUE(loudest.found);
+    EXPECT_EQ(dialog_child<QLabel>(d, "found")->text().toStdString(),
+              "Gain trouvé : " + std::string(loudest.steps > 0 ? "+" : "") + std::to_string(loudest.steps) +
+                  " pas d'énergie.");
+    EXPECT_EQ(dialog_child<QSpinBox>(d, "steps")->value(), loudest.steps);
+    dialog_click(d, "cancel");
+
+    d = open("transform.monotone", "monotone_dialog");
+    ASSERT_TRUE(d);
+    auto* pitch = dialog_child<QSpinBox>(d, "pitch");
+    for (int index : {1, 20, 63}) {
+        pitch->setValue(index);
+        int hz = static_cast<int>(8000.0 / chip_tables().pitch[index] + 0.5);
+        EXPECT_EQ(dialog_child<QLabel>(d, "hertz")->text().toStdString(), std::to_string(hz) + " Hz") << index;
+    }
+    dialog_click(d, "cancel");
 }

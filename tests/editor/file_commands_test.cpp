@@ -123,7 +123,7 @@ TEST_F(Editor, ALoadThatFailsChangesNothingAndSaysWhy) {
     ui_click(dlg, ID_LOAD);
     ASSERT_EQ(ui_boxes().size(), 1u);
     EXPECT_EQ(ui_boxes()[0].caption, "Erreur");
-    EXPECT_EQ(ui_boxes()[0].text, "Impossible de lire le fichier\n" + missing + "\nNo such file or directory");
+    EXPECT_EQ(ui_boxes()[0].text, "Impossible de lire le fichier\n" + missing + "\nAucun fichier ou dossier de ce nom");
     EXPECT_EQ(lines(), (std::vector<std::string>{VOICED_LINE, " 002    15"}));
     EXPECT_EQ(chain(), VOICED_CHAIN);
     // Append of a file that cannot be read adds nothing.
@@ -142,7 +142,7 @@ TEST_F(Editor, ASaveThatFailsLeavesTheOldFileAndSaysWhy) {
     ui_click(dlg, ID_SAVE);
     ASSERT_EQ(ui_boxes().size(), 2u);
     EXPECT_EQ(ui_boxes()[1].caption, "Erreur");
-    EXPECT_EQ(ui_boxes()[1].text, "Impossible d'enregistrer le fichier\n" + nowhere + "\nNo such file or directory");
+    EXPECT_EQ(ui_boxes()[1].text, "Impossible d'enregistrer le fichier\n" + nowhere + "\nAucun fichier ou dossier de ce nom");
     EXPECT_FALSE(fs::exists(nowhere));
 }
 

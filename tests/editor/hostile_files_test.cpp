@@ -85,12 +85,12 @@ TEST_F(Editor, SavesThatCannotBeWrittenLeaveTheOldFile) {
     ui_click(dlg, ID_ENERGY_DOWN);  // an edit: the chain is re-encoded
     UiBox box = save_to(old);
     EXPECT_EQ(box.caption, "Erreur");
-    EXPECT_EQ(box.text, "Impossible d'enregistrer le fichier\n" + old.string() + "\nNo space left on device");
+    EXPECT_EQ(box.text, "Impossible d'enregistrer le fichier\n" + old.string() + "\nPlus de place sur le disque");
     EXPECT_EQ(slurp(old), "old");
     fs::remove(disk.path / "filler");
     ASSERT_TRUE(disk.make_read_only());
     box = save_to(old);
-    EXPECT_EQ(box.text, "Impossible d'enregistrer le fichier\n" + old.string() + "\nRead-only file system");
+    EXPECT_EQ(box.text, "Impossible d'enregistrer le fichier\n" + old.string() + "\nSystème de fichiers en lecture seule");
     EXPECT_EQ(slurp(old), "old");
 }
 
@@ -130,6 +130,6 @@ TEST_F(Editor, AnUnreadableFileIsRefused) {
     ui_answer_box("OK");
     ui_click(dlg, ID_LOAD);
     ASSERT_FALSE(ui_boxes().empty());
-    EXPECT_EQ(ui_boxes().back().text, "Impossible de lire le fichier\n" + secret + "\nPermission denied");
+    EXPECT_EQ(ui_boxes().back().text, "Impossible de lire le fichier\n" + secret + "\nPermission refusée");
     EXPECT_EQ(lines(), (std::vector<std::string>{VOICED_LINE, " 002    15"}));
 }

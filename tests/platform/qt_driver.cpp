@@ -76,6 +76,7 @@ void respond() {
                        name ? name->text().toStdString() : std::string()};
         for (const QString& f : chooser->nameFilters()) seen.filters.push_back(f.toStdString());
         seen.filter = chooser->selectedNameFilter().toStdString();
+        seen.title = chooser->windowTitle().toStdString();
         choosers.push_back(seen);
         if (!filter.empty()) {
             for (const QString& f : chooser->nameFilters())

@@ -51,6 +51,7 @@ struct UiChooser {
     std::string directory, selected;
     std::vector<std::string> filters = {};  // the chooser's filters, as it shows them
     std::string filter = {};                // the one shown when it opened
+    std::string title = {};                 // its window title
 };
 std::vector<UiChooser>& ui_choosers();
 // Modal answers still waiting for their window.

@@ -137,3 +137,34 @@ TEST(TextToChain, ThePreviewSoundsAsTheChainPlays) {
         EXPECT_EQ(preview, played) << chip_name(chip);
     }
 }
+
+TEST(TextToChain, TheSameTextGivesTheSameSpeechWhateverCameBefore) {
+    VoiceOptions voice;
+    voice.voice = "en-us";
+    auto say = [](const char* text, const VoiceOptions& v) {
+        std::vector<short> samples;
+        int rate = 0;
+        std::string error;
+        EXPECT_TRUE(speech_synthesize(text, v, samples, rate, error)) << error;
+        return samples;
+    };
+    const std::vector<short> first = say("Hello world", voice);
+    // Before each: another text, voice, pitch or speed, and the random generator drawn on
+    // (the synthesizer's noise uses it).
+    struct Before {
+        const char* text;
+        const char* voice;
+        int pitch, speed;
+    } cases[] = {
+        {"Hello world", "en-us", 50, 175}, {"bonjour", "fr", 80, 175}, {"Hello world?", "en-us+f2", 20, 300},
+    };
+    for (const Before& b : cases) {
+        VoiceOptions other;
+        other.voice = b.voice;
+        other.pitch = b.pitch;
+        other.speed = b.speed;
+        say(b.text, other);
+        std::srand(static_cast<unsigned>(b.pitch + b.speed));
+        EXPECT_TRUE(say("Hello world", voice) == first) << b.text << " " << b.voice;
+    }
+}
