@@ -99,7 +99,8 @@ class MarksFollower final : public QObject {
         if (!m_shown || m_shown->model != editor_model() || m_shown->chip != document_chip()) return true;
         if (editor_model() == PlaybackModel::brantholm && m_view->analysis() != m_analysis) return true;
         auto length = static_cast<size_t>(chain_buffer.chain_length);
-        return length != m_shown->bytes.size() || std::memcmp(m_shown->bytes.data(), chain_buffer.bytes, length) != 0;
+        return length != m_shown->bytes.size() ||
+               (length > 0 && std::memcmp(m_shown->bytes.data(), chain_buffer.bytes, length) != 0);
     }
 
     void start() {

@@ -199,7 +199,7 @@ TEST_F(CliCheck, PlayQueuesTheModelsSamplesOnTheDevice) {
     ASSERT_EQ(run("render loud.lpc talkie.wav --model talkie --volume 3").status, 0);
     const std::string samples = wav_data("talkie.wav");
     std::string cmd = "cd '" + dir.string() +
-                      "' && SDL_AUDIODRIVER=disk SDL_DISKAUDIODELAY=0 SDL_DISKAUDIOFILE=out.raw '" BRANTHOLM_CLI
+                      "' && SDL_AUDIODRIVER=disk SDL_DISKAUDIODELAY=4 SDL_DISKAUDIOFILE=out.raw '" BRANTHOLM_CLI
                       "' play loud.lpc --model talkie --volume 3 >/dev/null 2>&1";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     const std::string raw = slurp(dir / "out.raw");
