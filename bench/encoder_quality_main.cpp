@@ -2,9 +2,11 @@
 // set (bench/encoder_quality.h) is encoded for each target given on the command line
 // (default: all), and the chain is measured through the brantholm, chip and talkie models
 // on tms5220: STOI and mean spectral distance (dB), and the samples that clip or wrap
-// there. Usage: encoder_quality [brantholm|chip|talkie ...]
+// there, and the encoding's speed (times real time).
+// Usage: encoder_quality [--threads N] [brantholm|chip|talkie ...]
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -79,9 +81,26 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "encoder_quality: %s\n", error.c_str());
         return 1;
     }
-    std::vector<std::string> targets;
-    for (int i = 1; i < argc; i++) targets.push_back(argv[i]);
-    (void)targets;
-    run(set, "today's encoder", EncoderOptions{});
+    std::vector<EncoderTarget> targets;
+    int threads = 0;
+    for (int i = 1; i < argc; i++) {
+        if (std::string(argv[i]) == "--threads" && i + 1 < argc) {
+            threads = std::atoi(argv[++i]);
+            continue;
+        }
+        EncoderTarget t;
+        if (!target_from_name(argv[i], &t)) {
+            std::fprintf(stderr, "encoder_quality: unknown target %s (brantholm|chip|talkie)\n", argv[i]);
+            return 2;
+        }
+        targets.push_back(t);
+    }
+    if (targets.empty()) targets = {EncoderTarget::brantholm, EncoderTarget::chip, EncoderTarget::talkie};
+    for (EncoderTarget t : targets) {
+        EncoderOptions options;
+        options.target = t;
+        options.threads = threads;
+        run(set, (std::string("target ") + target_name(t)).c_str(), options);
+    }
     return 0;
 }
