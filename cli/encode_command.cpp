@@ -28,5 +28,6 @@ int cli_encode(const std::string& in, const std::string& out, const EncoderOptio
     if (!cli_write_chain(out)) return 1;
     std::fprintf(stderr, "%zu frames (%d voiced, %d unvoiced, %d repeated, %d silence), %d bytes\n", frames.size(),
                  stats.voiced, stats.unvoiced, stats.repeated, stats.silence, chain_buffer.chain_length);
+    std::fprintf(stderr, "%s\n", target_summary(frames, options.target, options.chip).c_str());
     return 0;
 }

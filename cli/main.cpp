@@ -11,6 +11,7 @@
 #include "cli/render_command.h"
 #include "cli/transform_command.h"
 #include "cli/say_command.h"
+#include "cli/target_option.h"
 
 int main(int argc, char** argv) {
     CLI::App app{"brantholm-cli: inspect, normalize and audition TMS5220 LPC chains", "brantholm-cli"};
@@ -66,6 +67,7 @@ int main(int argc, char** argv) {
     encode->add_flag("--no-repeat", no_repeat, "Never use repeated frames");
     encode->add_flag("--trim", encoding.trim, "Drop leading and trailing silence");
     add_chip_option(encode, &encoding.chip, "--chip", "Chip whose tables and frame layout the chain is made for");
+    add_target_options(encode, &encoding);
 
     add_say_command(app);
     add_voices_command(app);
@@ -106,6 +108,7 @@ int main(int argc, char** argv) {
                            to_chip_option->count() > 0 ? std::optional<ChipId>(to_chip) : std::nullopt);
     if (encode->parsed()) {
         encoding.repeat = !no_repeat;
+        encoding.chip = target_chip(encoding.target, encoding.chip);
         return cli_encode(file, out, encoding);
     }
     return 1;

@@ -333,18 +333,21 @@ LpcFrame ClosedLoop::refine(const TargetVoice& before, const LpcFrame& start, co
 namespace {
 
 // The marks frame `fr` makes from `state`, with those of the frame after it (its energy at
-// most fr's) when there is one.
+// most fr's; the stop frame after the last).
 FrameMarks try_marks(const TargetVoice& state, const LpcFrame& fr, const LpcFrame* next, FrameMarks* own) {
     TargetVoice s = state;
     float heard[BLOCK];
     FrameMarks first, both;
     target_frame(s, fr, heard, &first);
     both = first;
+    // The last frame is followed by the stop frame, which moves from its targets to silence.
+    LpcFrame after{};
+    after.energy = STOP_ENERGY;
     if (next != nullptr) {
-        LpcFrame after = *next;
+        after = *next;
         if (speaking(after)) after.energy = std::min(after.energy, fr.energy);
-        target_frame(s, after, heard, &both);
     }
+    target_frame(s, after, heard, &both);
     if (own) *own = first;
     return both;
 }
@@ -409,27 +412,32 @@ void refine_closed_loop(std::vector<LpcFrame>& frames, const std::vector<float>&
 }
 
 int remove_wraps(std::vector<LpcFrame>& frames, EncoderTarget target, ChipId chip) {
+    // Each round lowers every frame that wraps (or, for a silent one, the speaking frame
+    // before it, whose sound it rings on) by one step, then plays the chain again: the
+    // frames after a changed one sound differently. Every round lowers an energy or
+    // silences a frame, so the rounds end.
     int changed = 0;
-    for (int round = 0; round < 64; round++) {
+    for (;;) {
         std::vector<FrameMarks> marks = target_marks(frames, target, chip);
-        bool any = false;
+        std::vector<bool> lower(frames.size(), false);
         for (size_t f = 0; f < frames.size(); f++) {
             if (!marks_wrap(marks[f])) continue;
-            // The sound of a frame follows from its own targets and from those before it.
             size_t g = f;
             while (g > 0 && !speaking(frames[g])) g--;
-            if (!speaking(frames[g])) continue;
+            if (speaking(frames[g])) lower[g] = true;
+        }
+        bool any = false;
+        for (size_t g = 0; g < frames.size(); g++) {
+            if (!lower[g]) continue;
             any = true;
             changed++;
             if (frames[g].energy > 1)
                 frames[g].energy--;
             else
                 frames[g] = LpcFrame{};
-            break;  // the frames after it sound differently now
         }
-        if (!any) break;
+        if (!any) return changed;
     }
-    return changed;
 }
 
 SynthVoice encoder_voice(ChipId chip) {
