@@ -3,13 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <regex>
+
+#include <sndfile.h>
 
 #include "encoder/closed_loop.h"
 #include "encoder/speech_encoder.h"
 #include "encoder/target_voice.h"
 #include "tests/encoder/encoder_test_util.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -166,4 +173,43 @@ TEST(EncoderTarget, TheSummaryLineSaysWhetherTheChainIsClean) {
     std::vector<LpcFrame> one = {wrapping[0]};
     EXPECT_TRUE(std::regex_match(target_summary(one, EncoderTarget::chip, ChipId::tms5220),
                                  std::regex("(1 frame clips, )?1 wraps on chip|1 frame wraps on chip")));
+}
+
+TEST(EncoderTarget, EncodeTakesTheTargetAndPrintsItsSummaryLine) {
+    TempDir temp;
+    const std::filesystem::path dir = temp.path;
+    auto wav = [&](const char* name, const std::vector<float>& samples) {
+        SF_INFO info{};
+        info.samplerate = 8000;
+        info.channels = 1;
+        info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+        std::string path = (dir / name).string();
+        SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
+        sf_writef_float(f, samples.data(), static_cast<sf_count_t>(samples.size()));
+        sf_close(f);
+        return path;
+    };
+    auto read = [&](const std::string& name) { return slurp(dir / name); };
+    // The second line of what encode prints on standard error.
+    auto encode = [&](const std::string& args, const std::string& in, const std::string& out) {
+        std::string cmd = "'" BRANTHOLM_CLI "' encode " + args + " '" + in + "' '" + (dir / out).string() + "' 2>'" +
+                          (dir / "err").string() + "'";
+        if (std::system(cmd.c_str()) != 0) return std::string("failed");
+        std::ifstream err(dir / "err");
+        std::string line;
+        std::getline(err, line);
+        std::getline(err, line);
+        return line;
+    };
+    const std::string vowel = wav("v.wav", synthetic_vowel(0.5, 80, LOUD_K, 0.3));
+    EXPECT_EQ(encode("--allow-clip 0", vowel, "a.lpc"), "clean on chip");
+    EXPECT_EQ(encode("--target talkie", vowel, "t.lpc"), "clean on talkie");
+    EXPECT_EQ(encode("--target talkie --chip tms5100", vowel, "t5.lpc"), "clean on talkie");
+    EXPECT_EQ(read("t.lpc"), read("t5.lpc"));  // the tms5220 layout either way
+    EXPECT_NE(read("t.lpc"), read("a.lpc"));
+    EXPECT_TRUE(std::regex_match(encode("--target brantholm --gain 14", vowel, "b.lpc"),
+                                 std::regex("[1-9][0-9]* frames clip on brantholm")));
+    EXPECT_EQ(encode("--target Chip", vowel, "x.lpc"), "failed");
+    EXPECT_EQ(encode("--allow-clip 101", vowel, "x.lpc"), "failed");
+    EXPECT_FALSE(std::filesystem::exists(dir / "x.lpc"));
 }
