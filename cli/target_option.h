@@ -1,4 +1,4 @@
-// The --target and --allow-clip options of the commands that encode (encode, say).
+// The --target, --allow-clip and --clean-on options of the commands that encode (encode, say).
 #pragma once
 
 #include <string>
@@ -9,7 +9,8 @@
 #include "encoder/speech_encoder.h"
 
 // Adds --target NAME (the player the chain is made for; talkie implies the tms5220 layout)
-// and --allow-clip PERCENT (the share of samples that may clip there) to `command`.
+// --allow-clip PERCENT (the share of samples that may clip there) and --clean-on TARGET
+// (a second player on which nothing may wrap) to `command`.
 inline void add_target_options(CLI::App* command, EncoderOptions* options) {
     std::vector<std::string> names;
     for (int i = 0; i < TARGET_COUNT; i++) names.emplace_back(target_name(static_cast<EncoderTarget>(i)));
@@ -27,4 +28,10 @@ inline void add_target_options(CLI::App* command, EncoderOptions* options) {
             "Percent of the samples that may clip on the target, for a louder chain (default 0.1, none on brantholm)")
         ->check(CLI::Range(0.0, 100.0))
         ->type_name("PERCENT");
+    command
+        ->add_option_function<std::string>(
+            "--clean-on", [options](const std::string& name) { target_from_name(name, &options->also_clean_on); },
+            "A second player on which no frame may wrap either: chip or talkie")
+        ->check(CLI::IsMember(std::vector<std::string>{"chip", "talkie"}))
+        ->type_name("TARGET");
 }

@@ -273,8 +273,13 @@ std::vector<LpcFrame> encode_speech(const std::vector<float>& samples, const Enc
         count.silence -= static_cast<int>(first + (out.size() - end));
         out = std::vector<LpcFrame>(out.begin() + static_cast<long>(first), out.begin() + static_cast<long>(end));
     }
-    // Whatever the gain and the trim did, no frame wraps on the target.
+    // Whatever the gain and the trim did, no frame wraps on the target (nor on the second
+    // player asked for: lowering a frame for one never makes it wrap on the other, but the
+    // frames after it sound differently, so both are played again until neither changes).
     remove_wraps(out, target, chip);
+    if (options.also_clean_on != target && options.also_clean_on != EncoderTarget::brantholm)
+        while (remove_wraps(out, options.also_clean_on, chip) > 0 && remove_wraps(out, target, chip) > 0) {
+        }
     if (progress) progress(1.0);
     if (stats) *stats = count;
     return out;

@@ -30,6 +30,9 @@ struct EncoderOptions {
     // none on brantholm (its clip level is the editor's), 0.1 % on the chip and the player.
     double allow_clip = -1;
     int threads = 0;                  // threads for the closed loop, 0: the machine's cores
+    // A second player on which no frame may wrap either (energies lowered after the closed
+    // loop, as for the target); none when it is the target itself.
+    EncoderTarget also_clean_on = EncoderTarget::brantholm;
 };
 
 struct EncodeStats {

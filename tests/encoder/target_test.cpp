@@ -95,6 +95,15 @@ TEST(EncoderTarget, NoFrameWrapsOnTheTargetEvenPushedToFullEnergy) {
         for (const LpcFrame& f : frames) speaking += f.energy >= 1 && f.energy <= 14;
         EXPECT_GT(speaking, 30);  // the vowel is still there
     }
+    // Made for the chip and asked to be clean on the player as well: neither wraps.
+    EncoderOptions both;
+    both.gain = 14;
+    both.target = EncoderTarget::chip;
+    ASSERT_GT(marks_of(encode_speech(vowel, both), EncoderTarget::talkie).wrapped_frames, 0);
+    both.also_clean_on = EncoderTarget::talkie;
+    std::vector<LpcFrame> frames = encode_speech(vowel, both);
+    EXPECT_EQ(marks_of(frames, EncoderTarget::chip).wrapped_frames, 0);
+    EXPECT_EQ(marks_of(frames, EncoderTarget::talkie).wrapped_frames, 0);
 }
 
 TEST(EncoderTarget, ClippingOnTheChipStaysWithinItsShare) {
@@ -212,4 +221,27 @@ TEST(EncoderTarget, EncodeTakesTheTargetAndPrintsItsSummaryLine) {
     EXPECT_EQ(encode("--target Chip", vowel, "x.lpc"), "failed");
     EXPECT_EQ(encode("--allow-clip 101", vowel, "x.lpc"), "failed");
     EXPECT_FALSE(std::filesystem::exists(dir / "x.lpc"));
+}
+
+TEST(EncoderTarget, TheDemoChainsPlayCleanOnTheChipAndOnThePlayer) {
+    int chains = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(BRANTHOLM_LPC)) {
+        if (entry.path().extension() != ".lpc") continue;
+        SCOPED_TRACE(entry.path().filename().string());
+        chains++;
+        const std::string bytes = slurp(entry.path());
+        const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+        for (PlaybackModel model : {PlaybackModel::chip, PlaybackModel::talkie, PlaybackModel::talkie32}) {
+            ModelRender r = model_render(model, ChipId::tms5220, data, static_cast<int64_t>(bytes.size()), 4);
+            ASSERT_GT(r.frames.size(), 20u) << model_name(model);
+            int64_t clipped = 0, wrapped = 0;
+            for (const FrameMarks& m : r.frames) {
+                clipped += m.clipped;
+                wrapped += m.wrapped + m.overflowed;
+            }
+            EXPECT_EQ(clipped, 0) << model_name(model);
+            EXPECT_EQ(wrapped, 0) << model_name(model);
+        }
+    }
+    EXPECT_EQ(chains, 7);
 }
