@@ -35,6 +35,12 @@ constexpr int ENVELOPE_BLOCKS = 15;  // 375 ms
 constexpr double ENVELOPE_WEIGHT = 180;
 constexpr double UNVOICED_ENVELOPE_WEIGHT = 360;
 constexpr double STEADY = 0.05;
+// On the chip and the player the envelope term counts twice as much: their 8-bit outputs at
+// full scale and their coarser interpolation (none on the player) make the block-by-block
+// fit a poorer guide to intelligibility there. Measured over the benchmark's set, on the
+// chip: STOI 0.794 -> 0.801, spectral distance 8.37 -> 8.52 dB; on the player 0.770 ->
+// 0.779 (three times: 0.800 on the chip, 4.0: 0.799).
+constexpr double HARDWARE_ENVELOPE_FACTOR = 2.0;
 
 struct Tables {
     double cos_[BINS][LPC_ORDER + 1], sin_[BINS][LPC_ORDER + 1];
@@ -192,7 +198,8 @@ double ClosedLoop::error(const TargetVoice& before, const LpcFrame& frame, const
         e += block_distance(heard_next, f + 1);
     }
     if (!envelopes) return e;
-    return e + (frame.pitch == 0 ? UNVOICED_ENVELOPE_WEIGHT : ENVELOPE_WEIGHT) *
+    const double weight = before.target == EncoderTarget::brantholm ? 1.0 : HARDWARE_ENVELOPE_FACTOR;
+    return e + weight * (frame.pitch == 0 ? UNVOICED_ENVELOPE_WEIGHT : ENVELOPE_WEIGHT) *
                    envelope_mismatch(heard, next != nullptr ? heard_next : nullptr, f);
 }
 
