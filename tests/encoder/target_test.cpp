@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <regex>
 
 #include <sndfile.h>
 
@@ -47,6 +46,15 @@ double heard_rms(const std::vector<LpcFrame>& frames, EncoderTarget target) {
         for (float x : heard) sum += double(x) * x;
     }
     return std::sqrt(sum / (static_cast<double>(frames.size()) * FRAME_SAMPLES));
+}
+
+// N when `line` is a count N >= 1 followed by `rest`, else -1.
+int counted(const std::string& line, const std::string& rest) {
+    size_t digits = 0;
+    while (digits < line.size() && line[digits] >= '0' && line[digits] <= '9') digits++;
+    if (digits == 0 || line.substr(digits) != rest) return -1;
+    int n = std::stoi(line.substr(0, digits));
+    return n >= 1 ? n : -1;
 }
 
 }  // namespace
@@ -160,8 +168,7 @@ TEST(EncoderTarget, TheSummaryLineSaysWhetherTheChainIsClean) {
     const int k[11] = {0, 2, 28, 4, 10, 8, 6, 7, 3, 3, 3};
     std::copy(k, k + 11, loud.k);
     std::vector<LpcFrame> clipping(30, loud);
-    EXPECT_TRUE(std::regex_match(target_summary(clipping, EncoderTarget::brantholm, ChipId::tms5220),
-                                 std::regex("[1-9][0-9]* frames clip on brantholm")));
+    EXPECT_GT(counted(target_summary(clipping, EncoderTarget::brantholm, ChipId::tms5220), " frames clip on brantholm"), 1);
 
     // A voiced frame at energy 14 with random K wraps on the chip about once in four.
     uint32_t seed = 5;
@@ -176,12 +183,12 @@ TEST(EncoderTarget, TheSummaryLineSaysWhetherTheChainIsClean) {
         if (marks_of(one, EncoderTarget::chip).wrapped_frames > 0) wrapping = one;
     }
     ASSERT_FALSE(wrapping.empty());
-    std::string line = target_summary(wrapping, EncoderTarget::chip, ChipId::tms5220);
-    EXPECT_TRUE(std::regex_match(line, std::regex("([1-3] frames? clip, )?[1-3] wraps? on chip|[1-3] frames? wraps? on chip")))
-        << line;
-    std::vector<LpcFrame> one = {wrapping[0]};
-    EXPECT_TRUE(std::regex_match(target_summary(one, EncoderTarget::chip, ChipId::tms5220),
-                                 std::regex("(1 frame clips, )?1 wraps on chip|1 frame wraps on chip")));
+    const std::string line = target_summary(wrapping, EncoderTarget::chip, ChipId::tms5220);
+    const std::vector<std::string> three = {"3 frames wrap on chip", "3 frames clip, 3 wrap on chip",
+                                            "2 frames clip, 3 wrap on chip", "1 frame clips, 3 wrap on chip"};
+    EXPECT_NE(std::find(three.begin(), three.end(), line), three.end()) << line;
+    const std::string one = target_summary({wrapping[0]}, EncoderTarget::chip, ChipId::tms5220);
+    EXPECT_TRUE(one == "1 frame wraps on chip" || one == "1 frame clips, 1 wraps on chip") << one;
 }
 
 TEST(EncoderTarget, EncodeTakesTheTargetAndPrintsItsSummaryLine) {
@@ -216,8 +223,7 @@ TEST(EncoderTarget, EncodeTakesTheTargetAndPrintsItsSummaryLine) {
     EXPECT_EQ(encode("--target talkie --chip tms5100", vowel, "t5.lpc"), "clean on talkie");
     EXPECT_EQ(read("t.lpc"), read("t5.lpc"));  // the tms5220 layout either way
     EXPECT_NE(read("t.lpc"), read("a.lpc"));
-    EXPECT_TRUE(std::regex_match(encode("--target brantholm --gain 14", vowel, "b.lpc"),
-                                 std::regex("[1-9][0-9]* frames clip on brantholm")));
+    EXPECT_GT(counted(encode("--target brantholm --gain 14", vowel, "b.lpc"), " frames clip on brantholm"), 1);
     EXPECT_EQ(encode("--target Chip", vowel, "x.lpc"), "failed");
     EXPECT_EQ(encode("--allow-clip 101", vowel, "x.lpc"), "failed");
     EXPECT_FALSE(std::filesystem::exists(dir / "x.lpc"));
