@@ -49,6 +49,7 @@ void BM_EncodeUtterances(benchmark::State& state) {
         return;
     }
     EncoderOptions options;
+    options.target = EncoderTarget::brantholm;  // the synthesizer's figures, as before targets
     double seconds = 0;
     for (const auto& u : set) seconds += u.samples.size() / 8000.0;
     for (auto _ : state) {
@@ -79,8 +80,12 @@ void BM_EncodeUtterances(benchmark::State& state) {
 }
 
 // The whole of `brantholm-cli encode` on a 22,050 Hz recording: reading and resampling,
-// encoding, and making the chain's bytes.
+// encoding, and making the chain's bytes, for each target (brantholm, chip, talkie) with
+// the machine's cores.
 void BM_EncodeRecording22k(benchmark::State& state) {
+    EncoderOptions options;
+    options.target = static_cast<EncoderTarget>(state.range(0));
+    state.SetLabel(target_name(options.target));
     std::string error;
     const std::vector<TestUtterance>& set = test_set(error);
     if (set.empty()) {
@@ -95,8 +100,8 @@ void BM_EncodeRecording22k(benchmark::State& state) {
             state.SkipWithError(error.c_str());
             return;
         }
-        std::vector<LpcFrame> frames = encode_speech(samples, EncoderOptions{});
-        benchmark::DoNotOptimize(frames_to_chain(frames, error));
+        std::vector<LpcFrame> frames = encode_speech(samples, options);
+        benchmark::DoNotOptimize(frames_to_chain(frames, error, options.chip));
     }
     state.counters["realtime_x"] =
         benchmark::Counter(seconds * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
@@ -105,4 +110,4 @@ void BM_EncodeRecording22k(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_EncodeUtterances)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_EncodeRecording22k)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EncodeRecording22k)->DenseRange(0, TARGET_COUNT - 1)->UseRealTime()->Unit(benchmark::kMillisecond);

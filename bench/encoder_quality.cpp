@@ -11,6 +11,8 @@
 #include "encoder/stoi.h"
 #include "synth/chain_render.h"
 #include "synth/frame_synth.h"
+#include "synth/synth_voice.h"
+#include "encoder/closed_loop.h"
 
 namespace fs = std::filesystem;
 
@@ -136,23 +138,40 @@ int best_lag(const std::vector<float>& input, const std::vector<float>& heard) {
 
 namespace {
 
-// One render with the unvoiced noise of seed `seed`, measured.
-UtteranceQuality measure_render(const std::vector<float>& input, const std::vector<LpcFrame>& frames, unsigned seed) {
-    UtteranceQuality q;
-    volume_level = 2;
-    std::vector<uint8_t> out;
-    std::srand(seed);
-    render_chain(out);
-    // The synthesizer's u0 is the input times the clip level; at volume 2 a sample is u0 / 1024.
-    const double scale = CLIP_LEVEL / 1024.0;
-    std::vector<float> heard(out.size());
-    for (size_t i = 0; i < out.size(); i++) heard[i] = static_cast<float>((out[i] - 128) / scale);
-    q.lag = best_lag(input, heard);
+// `heard` (on the input's scale) aligned to the input and measured against it.
+std::vector<float> shifted(const std::vector<float>& input, const std::vector<float>& heard, int lag) {
     std::vector<float> aligned(input.size(), 0.0f);
     for (size_t i = 0; i < aligned.size(); i++) {
-        long at = static_cast<long>(i) + q.lag;
+        long at = static_cast<long>(i) + lag;
         if (at >= 0 && at < static_cast<long>(heard.size())) aligned[i] = heard[static_cast<size_t>(at)];
     }
+    return aligned;
+}
+
+// The lag (|lag| <= 400) at which `heard` shifted back scores best on STOI: every 25
+// samples, then every 5 around the best. The hardware models' sound carries a hum where
+// their integer lattice rings on in silence, which misleads the envelope correlation.
+int best_stoi_lag(const std::vector<float>& input, const std::vector<float>& heard) {
+    int best = 0;
+    double best_s = -1;
+    auto at = [&](int lag) {
+        double s = stoi(input, shifted(input, heard, lag), SPEECH_RATE);
+        if (s > best_s) {
+            best_s = s;
+            best = lag;
+        }
+    };
+    for (int lag = -400; lag <= 400; lag += 25) at(lag);
+    const int coarse = best;
+    for (int lag = coarse - 20; lag <= coarse + 20; lag += 5) at(lag);
+    return best;
+}
+
+UtteranceQuality measure_heard(const std::vector<float>& input, const std::vector<LpcFrame>& frames,
+                               const std::vector<float>& heard, bool by_stoi = false) {
+    UtteranceQuality q;
+    q.lag = by_stoi ? best_stoi_lag(input, heard) : best_lag(input, heard);
+    std::vector<float> aligned = shifted(input, heard, q.lag);
     // Every block whose input is above -40 dB of full scale counts, whatever the encoder
     // made of it; it is voiced when its frame is voiced.
     double all = 0;
@@ -182,6 +201,25 @@ UtteranceQuality measure_render(const std::vector<float>& input, const std::vect
     return q;
 }
 
+// One render with the unvoiced noise of seed `seed`, measured.
+UtteranceQuality measure_render(const std::vector<float>& input, const std::vector<LpcFrame>& frames, unsigned seed) {
+    volume_level = 2;
+    std::vector<uint8_t> out;
+    std::srand(seed);
+    render_chain(out);
+    // The synthesizer's u0 is the input times the clip level; at volume 2 a sample is u0 / 1024.
+    const double scale = CLIP_LEVEL / 1024.0;
+    std::vector<float> heard(out.size());
+    for (size_t i = 0; i < out.size(); i++) heard[i] = static_cast<float>((out[i] - 128) / scale);
+    return measure_heard(input, frames, heard);
+}
+
+double rms(const std::vector<float>& x) {
+    double sum = 0;
+    for (float v : x) sum += double(v) * v;
+    return x.empty() ? 0.0 : std::sqrt(sum / static_cast<double>(x.size()));
+}
+
 }  // namespace
 
 UtteranceQuality measure_utterance(const std::vector<float>& input, const std::vector<LpcFrame>& frames) {
@@ -202,4 +240,41 @@ UtteranceQuality measure_utterance(const std::vector<float>& input, const std::v
         if (seed == 1) q.lag = r.lag;
     }
     return q;
+}
+
+ModelQuality measure_on_model(const std::vector<float>& input, const std::vector<LpcFrame>& frames,
+                              PlaybackModel model, ChipId chip) {
+    ModelQuality m;
+    std::string error;
+    if (model == PlaybackModel::brantholm) {
+        UtteranceQuality q = measure_utterance(input, frames);
+        m.stoi = q.stoi;
+        m.lsd = q.lsd;
+        SynthVoice voice = encoder_voice(chip);
+        float out[FRAME_SAMPLES];
+        for (const LpcFrame& fr : frames) {
+            voice.set_targets(fr);
+            m.clipped += voice.frame(out);
+            m.samples += FRAME_SAMPLES;
+        }
+        return m;
+    }
+    const ChipId layout = model == PlaybackModel::chip ? chip : ChipId::tms5220;
+    if (!frames_to_chain(frames, error, layout)) return m;
+    ModelRender r = model_render(model, layout, chain_buffer.bytes, chain_buffer.chain_length, 4);
+    m.samples = static_cast<int64_t>(r.samples.size());
+    for (const FrameMarks& f : r.frames) {
+        m.clipped += f.clipped;
+        m.wrapped += f.wrapped;
+        m.overflowed += f.overflowed;
+    }
+    std::vector<float> heard(r.samples.size());
+    for (size_t i = 0; i < heard.size(); i++) heard[i] = static_cast<float>((r.samples[i] - 128) / 128.0);
+    const double a = rms(input), b = rms(heard);
+    if (b > 0)
+        for (float& v : heard) v = static_cast<float>(v * a / b);
+    UtteranceQuality q = measure_heard(input, frames, heard, true);
+    m.stoi = q.stoi;
+    m.lsd = q.lsd;
+    return m;
 }

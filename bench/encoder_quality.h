@@ -1,10 +1,13 @@
 // The encoder's test set and quality measures, for the encoder benchmark.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "chain/chain_format.h"
+#include "chain/chip_variant.h"
+#include "hardware/playback_model.h"
 
 struct TestUtterance {
     std::string name;
@@ -27,3 +30,21 @@ struct UtteranceQuality {
 // input (best lag within +-60 ms) and measures it: the mean over three renders with
 // different unvoiced noise.
 UtteranceQuality measure_utterance(const std::vector<float>& input, const std::vector<LpcFrame>& frames);
+
+// One chain as heard through one playback model.
+struct ModelQuality {
+    double stoi = 0, lsd = 0;  // lsd: mean dB over the blocks above -40 dB of full scale
+    int64_t samples = 0;       // samples the model played
+    int64_t clipped = 0;       // samples past the model's full scale (the chip's DAC, the synthesizer's clip level)
+    int64_t wrapped = 0;       // samples on which a value wrapped (chip lattice, talkie output byte)
+    int64_t overflowed = 0;    // talkie on AVR: samples with a 16-bit product that overflowed
+};
+
+// The frames as a chain of `chip` played through `model` (brantholm, chip or talkie), aligned
+// and measured against the input. Through the brantholm model the figures are those of
+// measure_utterance (the input's 1.0 is the synthesizer's clip level); through the chip
+// and talkie models the sound is first brought to the input's RMS level, since a chain's
+// level on the hardware is set by its volume, not by the encoder's input scale, and it is
+// aligned at the lag that scores best on STOI (within +-50 ms).
+ModelQuality measure_on_model(const std::vector<float>& input, const std::vector<LpcFrame>& frames,
+                              PlaybackModel model, ChipId chip = ChipId::tms5220);

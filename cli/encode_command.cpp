@@ -27,5 +27,6 @@ int cli_encode(const std::string& in, const std::string& out, const EncoderOptio
     if (!cli_write_chain(out)) return 1;
     // The counts of the chain as written, parsed back.
     std::fprintf(stderr, "%s\n", cli_chain_summary(options.chip).c_str());
+    std::fprintf(stderr, "%s\n", target_summary(frames, options.target, options.chip).c_str());
     return 0;
 }

@@ -18,6 +18,7 @@
 #include "cli/render_command.h"
 #include "cli/transform_command.h"
 #include "cli/say_command.h"
+#include "cli/target_option.h"
 
 namespace {
 
@@ -79,6 +80,7 @@ int run(int argc, char** argv) {
     encode->add_flag("--no-repeat", no_repeat, "Never use repeated frames");
     encode->add_flag("--trim", encoding.trim, "Drop leading and trailing silence");
     add_chip_option(encode, &encoding.chip, "--chip", "Chip whose tables and frame layout the chain is made for");
+    add_target_options(encode, &encoding);
 
     add_say_command(app);
     add_voices_command(app);
@@ -121,6 +123,7 @@ int run(int argc, char** argv) {
                            to_chip_option->count() > 0 ? std::optional<ChipId>(to_chip) : std::nullopt);
     if (encode->parsed()) {
         encoding.repeat = !no_repeat;
+        encoding.chip = target_chip(encoding.target, encoding.chip);
         return cli_encode(file, out, encoding);
     }
     return 1;

@@ -14,6 +14,7 @@
 #include "cli/number_check.h"
 #include "cli/cli_io.h"
 #include "encoder/speech_input.h"
+#include "cli/target_option.h"
 #include "formats/chain_formats.h"
 #include "formats/vocabulary.h"
 #include "tts/speech_voices.h"
@@ -76,6 +77,7 @@ bool say_chain(const std::string& text, const SayArguments& a, const std::string
     }
     // The counts of the chain as written, parsed back.
     std::fprintf(stderr, "%s%s\n", what.c_str(), cli_chain_summary(a.chip).c_str());
+    std::fprintf(stderr, "%s%s\n", what.c_str(), target_summary(frames, a.encoding.target, a.chip).c_str());
     return true;
 }
 
@@ -124,6 +126,7 @@ int say_all(const SayArguments& a) {
 
 int say(SayArguments& a) {
     a.encoding.repeat = !a.no_repeat;
+    a.chip = target_chip(a.encoding.target, a.chip);  // talkie reads the tms5220 layout
     a.encoding.chip = a.chip;
     std::string& out = a.output.out;
     // With --from-file the one word given is the output.
@@ -219,6 +222,7 @@ void add_say_command(CLI::App& app) {
     say_app->add_flag("--no-repeat", a->no_repeat, "Never use repeated frames");
     say_app->add_flag("--trim", a->encoding.trim, "Drop leading and trailing silence");
     add_chip_option(say_app, &a->chip, "--chip", "Chip the chain is made for");
+    add_target_options(say_app, &a->encoding);
     say_app->add_option("--to", a->output.to, "Output format: bin, hex, c, arduino, python, frames");
     say_app->add_option("--name", a->output.name, "Array name in C, Arduino and Python output (default: OUT's name)");
     say_app->add_option("--from-file", a->from_file,

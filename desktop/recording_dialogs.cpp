@@ -130,7 +130,7 @@ QDialog* open_import_dialog() {
         stop_playback();
         start->setEnabled(false);
         fields.set_enabled(false);
-        const ChipId chip = fields.chip_id();
+        const ChipId chip = fields.options().chip;  // tms5220 for the player
         auto job = std::make_shared<EncodeJob>(QFile::encodeName(file).toStdString(), fields.options());
         watch(dialog, job, bar, [=](EncodeJob& done) {
             std::string name = QFile::encodeName(QFileInfo(file).completeBaseName() + QStringLiteral(".lpc")).toStdString();
@@ -225,7 +225,7 @@ QDialog* open_record_dialog() {
         record->setEnabled(false);
         encode->setEnabled(false);
         fields.set_enabled(false);
-        const ChipId chip = fields.chip_id();
+        const ChipId chip = fields.options().chip;  // tms5220 for the player
         auto job = std::make_shared<EncodeJob>(recorder_samples(), RECORD_RATE, fields.options());
         watch(dialog, job, bar, [=](EncodeJob& done) {
             QString error;

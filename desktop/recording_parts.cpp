@@ -7,7 +7,30 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "desktop/settings.h"
 #include "editor/document.h"
+
+namespace {
+
+const QString TARGET_KEY = QStringLiteral("encoder/target");
+
+}  // namespace
+
+QComboBox* add_target_field(QWidget* parent, QFormLayout* form) {
+    auto* target = new QComboBox(parent);
+    target->setObjectName(QStringLiteral("target"));
+    target->addItem(QStringLiteral("la puce"), static_cast<int>(EncoderTarget::chip));
+    target->addItem(QStringLiteral("Arduino (Talkie)"), static_cast<int>(EncoderTarget::talkie));
+    target->addItem(QString::fromUtf8("la synthèse brantholm"), static_cast<int>(EncoderTarget::brantholm));
+    EncoderTarget remembered = EncoderOptions{}.target;
+    target_from_name(desktop_settings().value(TARGET_KEY).toString().toStdString(), &remembered);
+    target->setCurrentIndex(target->findData(static_cast<int>(remembered)));
+    QObject::connect(target, &QComboBox::currentIndexChanged, target, [target] {
+        desktop_settings().setValue(TARGET_KEY, QString::fromLatin1(target_name(target_of(target))));
+    });
+    form->addRow(QStringLiteral("Pour :"), target);
+    return target;
+}
 
 OptionFields add_option_fields(QWidget* parent, QFormLayout* form) {
     OptionFields f{};
@@ -34,6 +57,7 @@ OptionFields add_option_fields(QWidget* parent, QFormLayout* form) {
         f.chip->addItem(QString::fromLatin1(chip_layout(chip).label), static_cast<int>(chip));
     f.chip->setCurrentIndex(f.chip->findData(static_cast<int>(document_chip())));
     form->addRow(QStringLiteral("Puce :"), f.chip);
+    f.target = add_target_field(parent, form);
     return f;
 }
 

@@ -15,13 +15,20 @@
 class QFormLayout;
 class QWidget;
 
-// The encoder's options and the chip, as fields of a form.
+// The "Pour :" choice of the player a chain is made for ("la puce", "Arduino (Talkie)",
+// "la synthèse brantholm"), remembered between runs: a combo box whose item data is the
+// EncoderTarget, set to the last choice made in any dialog.
+QComboBox* add_target_field(QWidget* parent, QFormLayout* form);
+inline EncoderTarget target_of(const QComboBox* target) { return static_cast<EncoderTarget>(target->currentData().toInt()); }
+
+// The encoder's options, the chip and the target, as fields of a form.
 struct OptionFields {
     QSpinBox* pitch_offset;
     QSpinBox* gain;
     QDoubleSpinBox* threshold;
     QCheckBox* trim;
     QComboBox* chip;
+    QComboBox* target;
 
     EncoderOptions options() const {
         EncoderOptions o;
@@ -29,12 +36,14 @@ struct OptionFields {
         o.gain = gain->value();
         o.unvoiced_threshold = threshold->value();
         o.trim = trim->isChecked();
-        o.chip = chip_id();
+        o.target = target_of(target);
+        o.chip = target_chip(o.target, chip_id());  // the player reads the tms5220 layout
         return o;
     }
     ChipId chip_id() const { return static_cast<ChipId>(chip->currentData().toInt()); }
     void set_enabled(bool on) const {
-        for (QWidget* w : std::initializer_list<QWidget*>{pitch_offset, gain, threshold, trim, chip}) w->setEnabled(on);
+        for (QWidget* w : std::initializer_list<QWidget*>{pitch_offset, gain, threshold, trim, chip, target})
+            w->setEnabled(on);
     }
 };
 

@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include "audio/sample_player.h"
+#include "desktop/recording_parts.h"
 #include "desktop/settings.h"
 #include "desktop/warning_box.h"
 #include "synth/chain_render.h"
@@ -103,6 +104,7 @@ SayTextDialog::SayTextDialog(ChipId chip, bool canAppend, QWidget* parent)
     form->addRow(QStringLiteral("Variante :"), m_variant);
     form->addRow(QStringLiteral("Vitesse :"), m_speed);
     form->addRow(QStringLiteral("Hauteur :"), m_pitch);
+    m_target = add_target_field(this, form);
 
     auto* listen = new QHBoxLayout;
     listen->addWidget(m_listenSpeech);
@@ -156,15 +158,16 @@ void SayTextDialog::showError(const QString& text) {
 }
 
 void SayTextDialog::setBusy(bool busy) {
-    for (QWidget* w : std::initializer_list<QWidget*>{m_text, m_voice, m_variant, m_speed, m_pitch, m_listenSpeech,
-                                                      m_listenChain, m_ok})
+    for (QWidget* w : std::initializer_list<QWidget*>{m_text, m_voice, m_variant, m_speed, m_pitch, m_target,
+                                                      m_listenSpeech, m_listenChain, m_ok})
         w->setEnabled(!busy);
 }
 
 void SayTextDialog::startEncode(std::function<void()> then) {
     if (m_job) return;
     EncoderOptions options;
-    options.chip = m_chip;
+    options.target = target_of(m_target);
+    options.chip = target_chip(options.target, m_chip);
     m_then = std::move(then);
     m_frames.clear();
     m_status->setText(QStringLiteral("Encodage…"));

@@ -59,6 +59,7 @@ class SayTextDialog final : public QDialog {
     QLineEdit* m_text;
     QComboBox* m_voice;
     QComboBox* m_variant;
+    QComboBox* m_target;  // "Pour :"
     QSpinBox* m_speed;
     QSpinBox* m_pitch;
     QRadioButton* m_replace;

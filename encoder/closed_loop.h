@@ -1,14 +1,18 @@
 // Closed-loop refinement: each frame's indices are changed one step at a time, its sound
-// (and that of the next frame, which starts from its targets) is synthesized by the
-// encoder's own voice of the synthesizer from the state the frames before it left, and a change
-// is kept when it brings the sound's spectral envelopes, and its band envelopes over the
-// last few hundred milliseconds, closer to the input's.
+// (and that of the next frame, which starts from its targets) is played by the encoder's
+// copy of the target's voice (encoder/target_voice.h) from the state the frames before it
+// left, and a change is kept when it brings the sound's spectral envelopes, and its band
+// envelopes over the last few hundred milliseconds, closer to the input's. The candidates
+// of one step are judged at once on a worker pool; the choice among them follows a fixed
+// order, so the result does not depend on the number of threads.
 #pragma once
 
 #include <functional>
 #include <vector>
 
 #include "chain/chain_format.h"
+#include "encoder/target_voice.h"
+#include "encoder/worker_pool.h"
 #include "synth/synth_voice.h"
 
 // The voice the encoder hears its frames through, on `chip`: unvoiced frames take their
@@ -27,7 +31,9 @@ struct FrameAnalysis {
 
 class ClosedLoop {
 public:
-    explicit ClosedLoop(const std::vector<float>& samples);
+    // `samples` on the target's input scale; `pool` (may be null: one thread) judges the
+    // candidates of a step at once.
+    explicit ClosedLoop(const std::vector<float>& samples, WorkerPool* pool = nullptr);
 
     // Error of `frame` as frame f, from `before`, followed by `next` (null: none): the sum
     // over blocks f and f + 1 of the RMS distance (dB) between the envelopes of the
@@ -35,40 +41,63 @@ public:
     // plus how far the one-third-octave band envelopes of the sound over the last blocks
     // (those committed, then f and f + 1) are from following the input's (1 - correlation,
     // weighted).
-    double error(const SynthVoice& before, const LpcFrame& frame, const LpcFrame* next, int f) const;
+    double error(const TargetVoice& before, const LpcFrame& frame, const LpcFrame* next, int f) const;
 
     // The frame f that the search settles on, never worse on error() than `start`.
     // `effect_k` are the indices in effect before it (for a repeated start).
-    LpcFrame refine(const SynthVoice& before, const LpcFrame& start, const LpcFrame* next, int f,
+    LpcFrame refine(const TargetVoice& before, const LpcFrame& start, const LpcFrame* next, int f,
                     const FrameAnalysis& analysis, const int* effect_k) const;
+
+    // error() of each candidate, in order, judged on the pool.
+    std::vector<double> errors(const TargetVoice& before, const std::vector<LpcFrame>& candidates,
+                               const LpcFrame* next, int f) const;
 
     int blocks() const { return static_cast<int>(input_db_.size()); }
 
-    // Records the sound that frame `block` was committed with: its band envelopes count in
-    // the error of the frames after it.
-    void commit(int block, const float* synthesized);
+    // Records the sound that frame `block` was committed with (as heard, target_frame):
+    // its band envelopes count in the error of the frames after it.
+    void commit(int block, const float* heard);
 
 private:
     void envelope(const float* x, double* db) const;
-    double error(const SynthVoice& before, const LpcFrame& frame, const LpcFrame* next, int f, bool envelopes) const;
+    double error(const TargetVoice& before, const LpcFrame& frame, const LpcFrame* next, int f, bool envelopes) const;
     // error() without the band-envelope term.
-    double spectral_error(const SynthVoice& before, const LpcFrame& frame, const LpcFrame* next, int f) const;
+    double spectral_error(const TargetVoice& before, const LpcFrame& frame, const LpcFrame* next, int f) const;
     double block_distance(const float* heard, int block) const;
     // Mean over the bands of 1 - the correlation of the band envelopes (0..2).
     double envelope_mismatch(const float* heard, const float* heard_next, int f) const;
 
+    WorkerPool* pool_ = nullptr;
     std::vector<std::vector<double>> input_db_;
     std::vector<std::vector<double>> weight_;       // per input block and bin
     std::vector<std::vector<double>> input_bands_;  // per input block: band amplitudes
     std::vector<std::vector<double>> heard_bands_;  // per committed block: band amplitudes
 };
 
-// Refines every speaking frame in order, keeping repeated frames where they cost nothing,
-// and lowers the energy of any frame whose samples reach the clip limit. `progress` (may
-// be empty) receives 0..1 now and then.
+struct RefineOptions {
+    EncoderTarget target = EncoderTarget::chip;
+    ChipId chip = ChipId::tms5220;
+    bool allow_repeat = true;
+    double allow_clip = 0.001;  // fraction of the samples that may clip on the target
+    int threads = 0;            // 0: the machine's cores (WorkerPool)
+};
+
+// Refines every speaking frame in order, keeping repeated frames where they cost nothing.
+// After a frame is refined its energy comes down until it wraps nowhere on the target (it
+// and the frame after it), and until its clipped samples fit in the budget: allow_clip of
+// the samples so far, less those already spent. `progress` (may be empty) receives 0..1
+// now and then.
 void refine_closed_loop(std::vector<LpcFrame>& frames, const std::vector<float>& samples,
-                        const std::vector<FrameAnalysis>& analysis, bool allow_repeat,
-                        ChipId chip = ChipId::tms5220, const std::function<void(double)>& progress = {});
+                        const std::vector<FrameAnalysis>& analysis, const RefineOptions& options,
+                        const std::function<void(double)>& progress = {});
+
+// True when a frame's marks show a wrap on its target (the player's overflowed products too).
+inline bool marks_wrap(const FrameMarks& m) { return m.wrapped > 0 || m.overflowed > 0; }
+
+// Lowers the energy of every frame that wraps when the frames are played in order on the
+// target, until none does (a frame that still wraps at energy 1 becomes silence). Returns
+// the frames changed.
+int remove_wraps(std::vector<LpcFrame>& frames, EncoderTarget target, ChipId chip);
 
 // True when synthesizing the frames in order (on `chip`) reaches the clip limit anywhere.
 bool frames_clip(const std::vector<LpcFrame>& frames, ChipId chip = ChipId::tms5220);

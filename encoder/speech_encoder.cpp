@@ -10,6 +10,8 @@
 #include "encoder/closed_loop.h"
 #include "encoder/lpc_math.h"
 #include "encoder/pitch_tracker.h"
+#include "hardware/chip_raw_tables.h"
+#include "hardware/talkie_tables.h"
 #include "synth/chip_tables.h"
 #include "synth/coefficient_tables.h"
 #include "synth/frame_synth.h"
@@ -22,6 +24,14 @@ constexpr int LPC_WINDOW = 256;
 // while it moves from the previous frame's targets to this frame's, and sits best on the
 // input there (measured: 200 gives 1.3 dB more spectral distance on voiced frames).
 constexpr int ANALYSIS_OFFSET = 250;
+// The player takes a frame's parameters at its first sample and holds them: its sound of
+// frame f is centred on the frame itself.
+constexpr int TALKIE_ANALYSIS_OFFSET = 100;
+// The chip and the player: the loudest 25 ms of the input is brought to this RMS (of the
+// target's full scale). An LPC voice's peaks stand about three times above its RMS; the
+// closed loop lowers what still clips.
+constexpr double LOUDEST_RMS = 0.3;
+constexpr double DEFAULT_ALLOW_CLIP = 0.001;
 constexpr double FULL_SCALE = CLIP_LEVEL;  // input 1.0 is the synthesizer's clip level
 constexpr double SILENCE_RMS = 0.0015;     // about -56 dB of full scale
 constexpr double HYSTERESIS = 0.05;        // periodicity above/below the threshold to start/end voicing
@@ -124,16 +134,41 @@ double unit_gain(const LpcFrame& f, ChipId chip) {
 
 std::vector<LpcFrame> encode_speech(const std::vector<float>& samples, const EncoderOptions& options,
                                     EncodeStats* stats, const std::function<void(double)>& progress) {
+    const EncoderTarget target = options.target;
+    const ChipId chip = target_chip(target, options.chip);
+    const int offset = target == EncoderTarget::talkie ? TALKIE_ANALYSIS_OFFSET : ANALYSIS_OFFSET;
     int frames = static_cast<int>((samples.size() + FRAME - 1) / FRAME);
-    std::vector<PitchEstimate> pitch = track_pitch(samples, frames, ANALYSIS_OFFSET);
+    std::vector<PitchEstimate> pitch = track_pitch(samples, frames, offset);
+    // The input on the target's scale.
+    double scale = 1.0;
+    if (target != EncoderTarget::brantholm) {
+        double loudest = 0;
+        for (int f = 0; f < frames; f++) loudest = std::max(loudest, rms(samples, f * FRAME, f * FRAME + FRAME));
+        if (loudest > 0) scale = LOUDEST_RMS / loudest;
+    }
+    std::vector<float> scaled = samples;
+    for (float& x : scaled) x = static_cast<float>(x * scale);
+    int32_t k_table[11][32] = {}, pitch_table[64] = {};
+    for (int i = 1; i <= 10; i++)
+        for (int j = 0; j <= K_MAX[i]; j++) k_table[i][j] = static_cast<int32_t>(std::lround(target_k(target, chip, i, j)));
+    for (int j = 0; j < 64; j++)
+        pitch_table[j] = target == EncoderTarget::chip      ? chip_raw_tables(chip).pitch[j]
+                         : target == EncoderTarget::talkie ? TALKIE_PITCH[j]
+                                                           : chip_tables(chip).pitch[j];
+    // A table value P repeats every P + 1 samples on the synthesizer and the player, every P
+    // samples on the chip.
+    const double period_less = target == EncoderTarget::chip ? 0.0 : 1.0;
+    // The player's two most extreme K1 entries at each end wrap its lattice: the analysis
+    // starts from the next ones (the closed loop takes them only when clearly better).
+    const int k1_first = target == EncoderTarget::talkie ? 2 : 0;
+    const int k1_last = target == EncoderTarget::talkie ? K_MAX[1] - 2 : K_MAX[1];
     std::vector<float> window = hamming_window(LPC_WINDOW);
     std::vector<float> block(LPC_WINDOW);
     std::vector<LpcFrame> out;
     out.reserve(static_cast<size_t>(frames));
     EncodeStats count;
     std::vector<FrameAnalysis> analysis(static_cast<size_t>(frames));
-    const ChipTables& tables = chip_tables(options.chip);
-    const int pitch_max = chip_layout(options.chip).pitch_max;
+    const int pitch_max = chip_layout(chip).pitch_max;
     bool was_voiced = false;
     LpcFrame sent{};  // the k values in effect: those of the last frame that carried them
     bool have_sent = false;
@@ -141,7 +176,7 @@ std::vector<LpcFrame> encode_speech(const std::vector<float>& samples, const Enc
     for (int f = 0; f < frames; f++) {
         // The analysis takes about a tenth of the time, the closed loop the rest.
         if (progress && f % 64 == 0) progress(0.1 * f / frames);
-        int centre = f * FRAME + ANALYSIS_OFFSET;
+        int centre = f * FRAME + offset;
         LpcFrame frame{};
         double level = rms(samples, centre - FRAME / 2, centre + FRAME / 2);
         if (level < SILENCE_RMS) {
@@ -154,14 +189,15 @@ std::vector<LpcFrame> encode_speech(const std::vector<float>& samples, const Enc
         FrameAnalysis& an = analysis[static_cast<size_t>(f)];
         for (int i = 0; i < LPC_WINDOW; i++) {
             int at = centre - LPC_WINDOW / 2 + i;
-            float s = at >= 0 && at < static_cast<int>(samples.size()) ? samples[static_cast<size_t>(at)] : 0.0f;
+            float s = at >= 0 && at < static_cast<int>(scaled.size()) ? scaled[static_cast<size_t>(at)] : 0.0f;
             block[static_cast<size_t>(i)] = s * window[static_cast<size_t>(i)];
         }
         double r[LPC_ORDER + 1], a[LPC_ORDER + 1], k[LPC_ORDER + 1];
         autocorrelate(block.data(), LPC_WINDOW, LPC_ORDER, r);
         r[0] *= 1.0001;
         levinson(r, LPC_ORDER, a, k);
-        for (int i = 1; i <= 10; i++) an.k[i] = nearest(tables.k[i], 0, K_MAX[i], k[i] * 512.0);
+        for (int i = 1; i <= 10; i++)
+            an.k[i] = nearest(k_table[i], i == 1 ? k1_first : 0, i == 1 ? k1_last : K_MAX[i], k[i] * 512.0);
 
         // Voicing with hysteresis: a voiced stretch starts a little above the threshold and
         // ends a little below it, so that a periodicity near it does not flap.
@@ -174,7 +210,7 @@ std::vector<LpcFrame> encode_speech(const std::vector<float>& samples, const Enc
         an.periodicity = p.periodicity;
         an.voicing_close = std::fabs(p.periodicity - options.unvoiced_threshold) < CLOSE_VOICING;
         an.pitch_free = options.pitch_override == 0 && options.pitch_offset == 0;
-        if (p.period > 0) an.pitch = nearest_log(tables.pitch, 1, pitch_max, p.period - 1.0);
+        if (p.period > 0) an.pitch = nearest_log(pitch_table, 1, pitch_max, p.period - period_less);
         if (voiced) {
             int index = options.pitch_override > 0 ? std::min(options.pitch_override, pitch_max)
                                                    : an.pitch + options.pitch_offset;
@@ -184,15 +220,19 @@ std::vector<LpcFrame> encode_speech(const std::vector<float>& samples, const Enc
         for (int i = 1; i <= last; i++) frame.k[i] = an.k[i];
 
         // The energy that makes the frame's filter output as loud as the input.
-        double target = level * FULL_SCALE / unit_gain(frame, options.chip);
-        if (target < tables.energy[1] * 0.5) {
+        double wanted = target == EncoderTarget::brantholm
+                            ? level * FULL_SCALE / unit_gain(frame, chip)
+                            : level * scale / target_unit_gain(target, chip, frame);
+        if (wanted < target_energy(target, chip, 1) * 0.5) {
             out.push_back(LpcFrame{});
             count.silence++;
             have_sent = false;
             was_voiced = false;
             continue;
         }
-        frame.energy = nearest_log(tables.energy, 1, 14, target);
+        int32_t energies[15];
+        for (int e = 0; e < 15; e++) energies[e] = static_cast<int32_t>(target_energy(target, chip, e));
+        frame.energy = nearest_log(energies, 1, 14, wanted);
 
         // A frame whose k are all within one step of those in effect repeats them.
         if (options.repeat && have_sent && (sent.pitch != 0) == voiced) {
@@ -212,7 +252,15 @@ std::vector<LpcFrame> encode_speech(const std::vector<float>& samples, const Enc
         (voiced ? count.voiced : count.unvoiced)++;
     }
     shape_transitions(out);
-    refine_closed_loop(out, samples, analysis, options.repeat, options.chip, [&](double done) {
+    RefineOptions refine;
+    refine.target = target;
+    refine.chip = chip;
+    refine.allow_repeat = options.repeat;
+    refine.allow_clip = options.allow_clip >= 0 ? options.allow_clip
+                        : target == EncoderTarget::brantholm ? 0.0
+                                                             : DEFAULT_ALLOW_CLIP;
+    refine.threads = options.threads;
+    refine_closed_loop(out, scaled, analysis, refine, [&](double done) {
         if (progress) progress(0.1 + 0.9 * done);
     });
     if (options.gain != 0)
@@ -225,9 +273,32 @@ std::vector<LpcFrame> encode_speech(const std::vector<float>& samples, const Enc
         count.silence -= static_cast<int>(first + (out.size() - end));
         out = std::vector<LpcFrame>(out.begin() + static_cast<long>(first), out.begin() + static_cast<long>(end));
     }
+    // Whatever the gain and the trim did, no frame wraps on the target (nor on the second
+    // player asked for: lowering a frame for one never makes it wrap on the other, but the
+    // frames after it sound differently, so both are played again until neither changes).
+    remove_wraps(out, target, chip);
+    if (options.also_clean_on != target && options.also_clean_on != EncoderTarget::brantholm)
+        while (remove_wraps(out, options.also_clean_on, chip) > 0 && remove_wraps(out, target, chip) > 0) {
+        }
     if (progress) progress(1.0);
     if (stats) *stats = count;
     return out;
+}
+
+std::string target_summary(const std::vector<LpcFrame>& frames, EncoderTarget target, ChipId chip) {
+    int clip = 0, wrap = 0;
+    for (const FrameMarks& m : target_marks(frames, target, target_chip(target, chip))) {
+        clip += m.clipped > 0;
+        wrap += marks_wrap(m);
+    }
+    const std::string on = std::string(" on ") + target_name(target);
+    if (clip == 0 && wrap == 0) return "clean" + on;
+    auto count = [](int n, const char* one, const char* many) {
+        return std::to_string(n) + " " + (n == 1 ? one : many);
+    };
+    if (wrap == 0) return count(clip, "frame clips", "frames clip") + on;
+    if (clip == 0) return count(wrap, "frame wraps", "frames wrap") + on;
+    return count(clip, "frame clips", "frames clip") + ", " + std::to_string(wrap) + (wrap == 1 ? " wraps" : " wrap") + on;
 }
 
 bool frames_to_chain(const std::vector<LpcFrame>& frames, std::string& error, ChipId chip) {

@@ -13,6 +13,7 @@
 
 #include "chain/chain_format.h"
 #include "chain/chip_variant.h"
+#include "encoder/target_voice.h"
 
 struct EncoderOptions {
     int pitch_offset = 0;             // pitch index steps added to every voiced frame
@@ -22,13 +23,25 @@ struct EncoderOptions {
     bool repeat = true;               // repeated frames where k barely changes
     bool trim = false;                // drop leading and trailing silence frames
     ChipId chip = ChipId::tms5220;    // whose tables the frames index (5-bit pitch on some)
+    // The player the frames are made for: quantized to its tables, judged as heard there,
+    // never wrapping there. talkie takes the tms5220 layout whatever `chip` says.
+    EncoderTarget target = EncoderTarget::chip;
+    // Fraction of the samples that may clip on the target; below 0 the target's own share:
+    // none on brantholm (its clip level is the editor's), 0.1 % on the chip and the player.
+    double allow_clip = -1;
+    int threads = 0;                  // threads for the closed loop, 0: the machine's cores
+    // A second player on which no frame may wrap either (energies lowered after the closed
+    // loop, as for the target); none when it is the target itself.
+    EncoderTarget also_clean_on = EncoderTarget::brantholm;
 };
 
 struct EncodeStats {
     int silence = 0, voiced = 0, unvoiced = 0, repeated = 0;
 };
 
-// Frames for `samples` (-1..1, 8000 samples/s; full scale is the synthesizer's clip level).
+// Frames for `samples` (-1..1, 8000 samples/s). For the brantholm target the input's full
+// scale is the synthesizer's clip level; for the chip and the player the input is brought
+// to a level at which its loudest frames sit just under the target's full scale.
 // `progress` (may be empty) receives 0..1 now and then.
 std::vector<LpcFrame> encode_speech(const std::vector<float>& samples, const EncoderOptions& options,
                                     EncodeStats* stats = nullptr,
@@ -41,3 +54,7 @@ bool frames_to_chain(const std::vector<LpcFrame>& frames, std::string& error, Ch
 // RMS of the synthesizer's filter output for energy 1, with the frame's k and pitch, in a
 // steady state: the scale between an energy value and the sound it makes.
 double unit_gain(const LpcFrame& frame, ChipId chip = ChipId::tms5220);
+
+// The frames' line of the encoding summary for `target`: "clean on chip", or how many
+// frames clip or wrap there ("3 frames clip, 1 wraps on talkie").
+std::string target_summary(const std::vector<LpcFrame>& frames, EncoderTarget target, ChipId chip);

@@ -6,7 +6,9 @@ set -eu
 cd "$(dirname "$0")/.."
 
 mode=${1:-run}
-packages="cmake make g++ pkg-config qt6-base-dev libsdl2-dev libsndfile1-dev libcli11-dev libgtest-dev libbenchmark-dev qt6-translations-l10n libespeak-ng-dev espeak-ng-data help2man librsvg2-bin file dpkg-dev desktop-file-utils libxml2-utils shared-mime-info groff-base libsoxr-dev libfftw3-dev"
+# espeak-ng and flite (the programs) only for the encoder benchmark, which makes its test
+# recordings with them when it runs.
+packages="cmake make g++ pkg-config qt6-base-dev libsdl2-dev libsndfile1-dev libcli11-dev libgtest-dev libbenchmark-dev qt6-translations-l10n libespeak-ng-dev espeak-ng-data help2man librsvg2-bin file dpkg-dev desktop-file-utils libxml2-utils shared-mime-info groff-base libsoxr-dev libfftw3-dev espeak-ng flite"
 
 missing=""
 for p in $packages; do

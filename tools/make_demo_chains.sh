@@ -1,10 +1,12 @@
 #!/bin/sh
-# Makes the demo chains in lpc/ from espeak-ng speech with brantholm's own encoder.
+# Makes the demo chains in lpc/ from espeak-ng speech with brantholm's own encoder, for the
+# chip (tms5220), clean there (no sample clips or wraps) and with no wrap on the Arduino
+# player either (the encoder's tests check both).
 # Needs espeak-ng (apt-get install espeak-ng) and a build (sh tools/bootstrap.sh run, or
-# cmake --build build).
+# cmake --build build; BRANTHOLM_CLI names another build's brantholm-cli).
 set -eu
 cd "$(dirname "$0")/.."
-cli=./build/cli/brantholm-cli
+cli=${BRANTHOLM_CLI:-./build/cli/brantholm-cli}
 command -v espeak-ng >/dev/null || { echo "espeak-ng is needed: apt-get install espeak-ng" >&2; exit 1; }
 [ -x "$cli" ] || { echo "build brantholm first: cmake -S . -B build && cmake --build build" >&2; exit 1; }
 
@@ -15,7 +17,7 @@ trap 'rm -rf "$work"' EXIT
 while IFS='|' read -r name voice text; do
   [ -n "$name" ] || continue
   espeak-ng -v "$voice" -s 140 -w "$work/$name.wav" "$text"
-  "$cli" encode --trim "$work/$name.wav" "lpc/$name.lpc"
+  "$cli" encode --trim --target chip --allow-clip 0 --clean-on talkie "$work/$name.wav" "lpc/$name.lpc"
 done <<'PHRASES'
 hello|en|Hello, I am brantholm.
 ready|en|Ready. Press any key to start.

@@ -214,19 +214,24 @@ std::string counts_of(const std::string& info) {
            std::to_string(field("silence")) + " silence), " + std::to_string(field("bytes")) + " bytes\n";
 }
 
+// The first line of `text`, with its line break.
+static std::string first_line(const std::string& text) { return text.substr(0, text.find('\n') + 1); }
+
 TEST_F(Say, TheSummaryCountsTheFramesWritten) {
     for (std::string args : {"'hello there, how are you' a.lpc", "'bonjour tout le monde' a.lpc --voice fr --trim",
                              "'seven hundred' a.lpc --chip tms5100"}) {
         Result r = run("say " + args);
         ASSERT_EQ(r.status, 0) << r.err;
         Result info = run("info a.lpc" + std::string(args.find("tms5100") != std::string::npos ? " --chip tms5100" : ""));
-        EXPECT_EQ(r.err, counts_of(info.out)) << args;
+        // The counts first; then the line that says whether the chain is clean on its target.
+        EXPECT_EQ(first_line(r.err), counts_of(info.out)) << args;
+        EXPECT_NE(r.err.find(" on chip\n", first_line(r.err).size()), std::string::npos) << r.err;
     }
     // Recorded speech: the chain's own sound, encoded again.
     ASSERT_EQ(run("render a.lpc a.wav --chip tms5100").status, 0);
     Result r = run("encode a.wav b.lpc");
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.err, counts_of(run("info b.lpc").out));
+    EXPECT_EQ(first_line(r.err), counts_of(run("info b.lpc").out));
 }
 
 TEST_F(Say, AListIntoAFolderWritesEveryFileOrNone) {

@@ -12,7 +12,9 @@
 
 #include "audio/sound_recorder.h"
 #include "chain/chain_file_io.h"
+#include "desktop/recording_parts.h"
 #include "desktop/recording_store.h"
+#include "desktop/settings.h"
 #include "desktop/sound_view_editor.h"
 #include "desktop/sound_view_widget.h"
 #include "encoder/speech_encoder.h"
@@ -165,6 +167,48 @@ TEST_F(RecordingDialogs, AnImportedRecordingBecomesANewUndoableDocument) {
     action("edit.undo")->trigger();
     ui_wait(5);
     EXPECT_EQ(document_chip(), ChipId::tms5220);
+}
+
+TEST_F(RecordingDialogs, PourChoosesThePlayerAndIsRememberedByTheNextDialog) {
+    const std::string wav = (dir / "voice.wav").string();
+    write_wav(wav, speech_samples(8000), 8000);
+    std::vector<float> speech;
+    std::string error;
+    ASSERT_TRUE(read_speech(wav, speech, error)) << error;
+    const struct {
+        EncoderTarget target;
+        const char* label;
+    } cases[] = {{EncoderTarget::talkie, "Arduino (Talkie)"},
+                 {EncoderTarget::brantholm, "la synthèse brantholm"},
+                 {EncoderTarget::chip, "la puce"}};
+    EncoderTarget previous = EncoderOptions{}.target;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        QPointer<QDialog> d = open("file.import_recording", "import_dialog");
+        ASSERT_TRUE(d);
+        dialog_child<QLineEdit>(d, "path")->setText(QString::fromStdString(wav));
+        QComboBox* target = dialog_child<QComboBox>(d, "target");
+        ASSERT_EQ(target->count(), 3);
+        EXPECT_EQ(target_of(target), previous);  // the choice made last time
+        target->setCurrentIndex(target->findText(QString::fromUtf8(c.label)));
+        ASSERT_EQ(target_of(target), c.target);
+        QComboBox* chip = dialog_child<QComboBox>(d, "chip");
+        chip->setCurrentIndex(chip->findData(static_cast<int>(ChipId::tms5200)));
+        dialog_click(d, "import");
+        ASSERT_TRUE(closes(d));
+        EncoderOptions options;
+        options.target = c.target;
+        options.chip = c.target == EncoderTarget::talkie ? ChipId::tms5220 : ChipId::tms5200;
+        EXPECT_EQ(document_chip(), options.chip);  // the player reads the tms5220 layout
+        EXPECT_EQ(chain(), bytes_of(encode_speech(speech, options), options.chip));
+        EXPECT_EQ(desktop_settings().value(QStringLiteral("encoder/target")).toString().toStdString(),
+                  target_name(c.target));
+        previous = c.target;
+    }
+    // The microphone's dialog opens on the same choice.
+    QPointer<QDialog> d = open("file.record", "record_dialog");
+    ASSERT_TRUE(d);
+    EXPECT_EQ(target_of(dialog_child<QComboBox>(d, "target")), previous);
 }
 
 TEST_F(RecordingDialogs, AFileThatIsNoRecordingIsSaidAndChangesNothing) {

@@ -95,6 +95,7 @@ TEST(ClosedLoop, ARefinedFrameIsNeverWorseThanItsStart) {
     std::vector<float> input = speech_like();
     EncoderOptions options;
     options.repeat = false;
+    options.target = EncoderTarget::brantholm;
     std::vector<LpcFrame> frames = encode_speech(input, options);
     ClosedLoop loop(input);
     // Starts a few steps off what the encoder found, as a rough analysis would give them.
@@ -103,7 +104,7 @@ TEST(ClosedLoop, ARefinedFrameIsNeverWorseThanItsStart) {
         seed = seed * 1664525u + 1013904223u;
         return static_cast<int>((seed >> 16) % static_cast<uint32_t>(2 * range + 1)) - range;
     };
-    SynthVoice state = encoder_voice(ChipId::tms5220);
+    TargetVoice state = target_voice(EncoderTarget::brantholm, ChipId::tms5220);
     int effect_k[11] = {};
     int better = 0, speaking = 0;
     float out[FRAME_SAMPLES];
@@ -124,8 +125,7 @@ TEST(ClosedLoop, ARefinedFrameIsNeverWorseThanItsStart) {
             better += after < before - 0.1;
             for (int i = 1; i <= 10; i++) effect_k[i] = refined.k[i];
         }
-        state.set_targets(refined);
-        state.frame(out);
+        target_frame(state, refined, out, nullptr);
     }
     EXPECT_GT(speaking, 20);
     EXPECT_GT(better, speaking / 2);  // the search does find something
@@ -143,7 +143,9 @@ TEST(ClosedLoop, AChainThatClippedNoLongerClipsOnceEncoded) {
         probe.frame(out);
         heard.insert(heard.end(), out, out + FRAME_SAMPLES);
     }
-    std::vector<LpcFrame> encoded = encode_speech(heard, EncoderOptions{});
+    EncoderOptions brantholm;
+    brantholm.target = EncoderTarget::brantholm;
+    std::vector<LpcFrame> encoded = encode_speech(heard, brantholm);
     EXPECT_FALSE(frames_clip(encoded));
     int loudest = 0;
     for (const LpcFrame& fr : encoded) loudest = std::max(loudest, fr.energy);
@@ -176,6 +178,7 @@ TEST(ClosedLoop, FramesAreQuantizedToTheChosenChip) {
         SCOPED_TRACE(chip_name(chip));
         EncoderOptions options;
         options.chip = chip;
+        options.target = EncoderTarget::brantholm;
         std::vector<LpcFrame> frames = encode_speech(vowel, options);
         const ChipTables& t = chip_tables(chip);
         int voiced = 0;
@@ -215,7 +218,9 @@ TEST(ClosedLoop, TheSoundFollowsTheInputsLoudnessOverTime) {
         input.insert(input.end(), v.begin(), v.end());
         input.insert(input.end(), 800, 0.0f);
     }
-    std::vector<LpcFrame> frames = encode_speech(input, EncoderOptions{});
+    EncoderOptions brantholm;
+    brantholm.target = EncoderTarget::brantholm;
+    std::vector<LpcFrame> frames = encode_speech(input, brantholm);
     SynthVoice state = encoder_voice(ChipId::tms5220);
     std::vector<float> sound;
     float out[FRAME_SAMPLES];

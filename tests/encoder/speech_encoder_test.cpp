@@ -33,29 +33,38 @@ void expect_valid_chain(size_t frames) {
 }  // namespace
 
 TEST(SpeechEncoder, ASyntheticVowelComesBackWithItsPitchAndFilter) {
-    // 100 Hz: a pulse every 80 samples; the chip repeats a pitch value P every P + 1
-    // samples, and 79 is pitch_table[44].
+    // 100 Hz: a pulse every 80 samples. The synthesizer and the player repeat a pitch value
+    // P every P + 1 samples, and 79 is the system's pitch_table[44] (the player's too); the
+    // chip repeats its raw value P every P samples, and its entry 45 is 80.
     std::vector<float> vowel = synthetic_vowel(1.0, 80, VOWEL_K);
-    EncoderOptions options;
-    options.repeat = false;
-    std::vector<LpcFrame> frames = encode_speech(vowel, options);
-    ASSERT_EQ(frames.size(), 40u);
-    int voiced = 0, pitch_right = 0, k1_near = 0, k2_near = 0;
-    for (size_t f = 2; f + 2 < frames.size(); f++) {
-        const LpcFrame& fr = frames[f];
-        if (fr.energy == 0 || fr.pitch == 0) continue;
-        voiced++;
-        pitch_right += fr.pitch == 44;
-        k1_near += std::abs(fr.k[1] - 17) <= 1;
-        k2_near += std::abs(fr.k[2] - 16) <= 1;
+    const struct {
+        EncoderTarget target;
+        int pitch;
+    } cases[] = {{EncoderTarget::brantholm, 44}, {EncoderTarget::chip, 45}, {EncoderTarget::talkie, 44}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(target_name(c.target));
+        EncoderOptions options;
+        options.repeat = false;
+        options.target = c.target;
+        std::vector<LpcFrame> frames = encode_speech(vowel, options);
+        ASSERT_EQ(frames.size(), 40u);
+        int voiced = 0, pitch_right = 0, k1_near = 0, k2_near = 0;
+        for (size_t f = 2; f + 2 < frames.size(); f++) {
+            const LpcFrame& fr = frames[f];
+            if (fr.energy == 0 || fr.pitch == 0) continue;
+            voiced++;
+            pitch_right += fr.pitch == c.pitch;
+            k1_near += std::abs(fr.k[1] - 17) <= 1;
+            k2_near += std::abs(fr.k[2] - 16) <= 1;
+        }
+        EXPECT_EQ(voiced, 36);
+        EXPECT_EQ(pitch_right, voiced);
+        EXPECT_GE(k1_near, voiced - 1);
+        EXPECT_GE(k2_near, voiced - 1);
+        std::string error;
+        ASSERT_TRUE(frames_to_chain(frames, error)) << error;
+        expect_valid_chain(frames.size());
     }
-    EXPECT_EQ(voiced, 36);
-    EXPECT_EQ(pitch_right, voiced);
-    EXPECT_GE(k1_near, voiced - 1);
-    EXPECT_GE(k2_near, voiced - 1);
-    std::string error;
-    ASSERT_TRUE(frames_to_chain(frames, error)) << error;
-    expect_valid_chain(frames.size());
 }
 
 TEST(SpeechEncoder, NoiseIsUnvoicedAndSilenceIsSilence) {

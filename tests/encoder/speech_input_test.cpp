@@ -71,6 +71,9 @@ TEST_F(SpeechInput, StereoHighRateAnd24BitFilesEncodeAlike) {
     };
     EncoderOptions options;
     options.repeat = false;
+    // On the synthesizer's wide scale: the chip's 8-bit DAC makes the closed loop's
+    // choice between neighbouring K1 entries a near thing on these few dB.
+    options.target = EncoderTarget::brantholm;
     std::vector<LpcFrame> reference;
     for (const Case& c : cases) {
         std::vector<float> samples;
