@@ -61,7 +61,7 @@ void BM_OneFrameEditUpdate64K(benchmark::State& state) {
         lpc_frame.pitch = 30;
         for (int k = 1; k <= 10; k++) lpc_frame.k[k] = (step + k) % (K_MAX[k] + 1);
         frame_format_row(middle);
-        chain_encode_all();
+        chain_encode_all(ChipId::tms5220);
         step++;
         state.ResumeTiming();
         ChainSound sound;

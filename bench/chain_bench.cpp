@@ -26,8 +26,8 @@ void make_silence_chain() {
 
 void run_both_directions(benchmark::State& state) {
     for (auto _ : state) {
-        chain_parse_all();
-        int dropped = chain_encode_all();
+        chain_parse_all(ChipId::tms5220);
+        int dropped = chain_encode_all(ChipId::tms5220);
         benchmark::DoNotOptimize(dropped);
         // Restore the full input for the next round.
         state.PauseTiming();
@@ -49,7 +49,7 @@ void BM_SilenceChain64K_ParseEncode(benchmark::State& state) {
 
 void BM_VoicedChain64K_Parse(benchmark::State& state) {
     make_voiced_chain_64k();
-    for (auto _ : state) chain_parse_all();
+    for (auto _ : state) chain_parse_all(ChipId::tms5220);
 }
 
 }  // namespace

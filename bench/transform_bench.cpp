@@ -21,7 +21,7 @@ const std::vector<LpcFrame>& long_speech() {
         if (!chain_file_read(path.c_str(), chain_buffer.bytes, CHAIN_CAPACITY, &count, &size, reason)) std::abort();
         chain_buffer.chain_length = count;
         std::strcpy(chain_path, "bench.lpc");
-        chain_parse_all();
+        chain_parse_all(ChipId::tms5220);
         std::vector<LpcFrame> one = chain_frames(), all;
         while (all.size() < 10000) all.insert(all.end(), one.begin(), one.end());
         return all;

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 # SPDX-License-Identifier: GPL-3.0-or-later
-"""Prints the include edges between the source folders and fails on one that runs down.
+"""Prints the include edges between the source folders and fails on one that runs up a floor.
 
 Each folder is one library. The floors, lowest first (folders on one floor may include
 each other):

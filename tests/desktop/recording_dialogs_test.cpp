@@ -38,7 +38,7 @@ std::vector<int16_t> speech_samples(int rate) {
         std::memcpy(chain_buffer.bytes, bytes.data(), static_cast<size_t>(count));
         chain_buffer.chain_length = count;
         std::strcpy(chain_path, "scratch");
-        chain_parse_all();
+        chain_parse_all(ChipId::tms5220);
         frames = chain_frames();
         chain_path[0] = '\0';
         frame_table.frame_count = 0;

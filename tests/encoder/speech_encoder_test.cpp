@@ -15,7 +15,7 @@ const int VOWEL_K[11] = {0, -379, 249, -116, 0, 0, 0, 0, 0, 0, 0};
 
 // Every frame of the open chain has indices in range, and the chain ends with its stop code.
 void expect_valid_chain(size_t frames) {
-    chain_parse_all();
+    chain_parse_all(ChipId::tms5220);
     ASSERT_EQ(static_cast<size_t>(frame_table.frame_count), frames);
     for (int i = 0; i < frame_table.frame_count; i++) {
         const char* row = frame_table.rows[i].text;

@@ -13,9 +13,9 @@ namespace {
 // Parses `bytes` with the document's parser: the rows and the chain it re-encodes to.
 std::vector<std::string> document_rows(const std::vector<uint8_t>& bytes, std::vector<uint8_t>* encoded) {
     load_chain(bytes, 0x55);
-    chain_parse_all();
+    chain_parse_all(ChipId::tms5220);
     std::vector<std::string> r = rows(frame_table.frame_count);
-    chain_encode_all();
+    chain_encode_all(ChipId::tms5220);
     *encoded = chain_bytes();
     return r;
 }

@@ -167,7 +167,7 @@ TEST(ChainSetFrames, TheResultBecomesTheChainOrIsRefusedWhole) {
     std::string error;
     ASSERT_TRUE(chain_set_frames(fast, error)) << error;
     EXPECT_EQ(frame_table.frame_count, static_cast<int>(fast.size()));
-    chain_parse_all();
+    chain_parse_all(ChipId::tms5220);
     std::vector<LpcFrame> back = chain_frames();
     ASSERT_EQ(back.size(), fast.size());
     for (size_t i = 0; i < back.size(); i++) EXPECT_TRUE(same_frame(back[i], fast[i])) << i;

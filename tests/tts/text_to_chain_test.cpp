@@ -12,7 +12,7 @@ namespace {
 
 // The open chain parses back into `frames` rows in range and ends with its stop code.
 void expect_valid_chain(size_t frames) {
-    chain_parse_all();
+    chain_parse_all(ChipId::tms5220);
     ASSERT_EQ(static_cast<size_t>(frame_table.frame_count), frames);
     int speaking = 0;
     for (int i = 0; i < frame_table.frame_count; i++) {
