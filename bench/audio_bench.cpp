@@ -23,7 +23,7 @@ void BM_PlayQueuesAFullRing(benchmark::State& state) {
     audio_init();
     make_voiced_chain(4999);
     for (auto _ : state) {
-        play_chain();
+        play_chain(ChipId::tms5220);
         benchmark::DoNotOptimize(free_slots());
         state.PauseTiming();
         audio_reset();
@@ -46,7 +46,7 @@ void BM_PlayToFirstBufferPlayed(benchmark::State& state) {
     make_voiced_chain(200);
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
-        play_chain();
+        play_chain(ChipId::tms5220);
         while (wave_ring.buffers_played == 0) std::this_thread::sleep_for(std::chrono::microseconds(100));
         state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         audio_reset();

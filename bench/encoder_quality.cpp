@@ -142,7 +142,7 @@ UtteranceQuality measure_render(const std::vector<float>& input, const std::vect
     volume_level = 2;
     std::vector<uint8_t> out;
     std::srand(seed);
-    render_chain(out);
+    render_chain(out, ChipId::tms5220);
     // The synthesizer's u0 is the input times the clip level; at volume 2 a sample is u0 / 1024.
     const double scale = CLIP_LEVEL / 1024.0;
     std::vector<float> heard(out.size());

@@ -76,7 +76,7 @@ TEST(ChainSound, SamplesAreThoseOfTheRenderPathAndTheSynthStateIsGivenBack) {
     volume_level = 3;
     std::srand(1);
     std::vector<uint8_t> rendered;
-    render_chain(rendered);
+    render_chain(rendered, ChipId::tms5220);
 
     synth_params.new_energy = 77;
     lattice_state.x[3] = 1234;
@@ -102,7 +102,7 @@ TEST(ChainSound, AnAnalysisOnAWorkerBesidePlaybackGivesWhatEachGivesAlone) {
     analyse_derived(alone);
     std::srand(3);
     std::vector<uint8_t> played_alone;
-    render_chain(played_alone);
+    render_chain(played_alone, ChipId::tms5220);
 
     for (int round = 0; round < 3; round++) {
         ChainAnalysis beside;
@@ -112,7 +112,7 @@ TEST(ChainSound, AnAnalysisOnAWorkerBesidePlaybackGivesWhatEachGivesAlone) {
         });
         std::srand(3);
         std::vector<uint8_t> played;
-        render_chain(played);
+        render_chain(played, ChipId::tms5220);
         worker.join();
         EXPECT_EQ(played, played_alone);
         EXPECT_EQ(beside.sound.samples, alone.sound.samples);

@@ -36,7 +36,7 @@ inline std::vector<uint8_t> rendered(unsigned seed) {
     const FrameSink* sink = playback_sink();
     std::vector<uint8_t> samples;
     std::srand(seed);
-    render_chain(samples);
+    render_chain(samples, ChipId::tms5220);
     playback_set_sink(sink);
     return samples;
 }

@@ -111,7 +111,7 @@ TEST_F(TransformDialogs, PreviewPlaysTheResultAndCancelLeavesTheChain) {
     dialog_click(d, "preview");
     for (int i = 0; i < 2000 && sample_playing(); i++) ui_wait(5);
     std::srand(5);
-    EXPECT_EQ(played, frames_render(transform_monotone(frames, 20, whole_chain(frames)), volume_level));
+    EXPECT_EQ(played, frames_render(transform_monotone(frames, 20, whole_chain(frames)), volume_level, ChipId::tms5220));
     EXPECT_EQ(chain(), original);
     dialog_click(d, "cancel");
     EXPECT_TRUE(!d || !d->isVisible());

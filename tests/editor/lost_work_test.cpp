@@ -192,7 +192,7 @@ TEST_F(Editor, AnEditOrLoadDuringALongPassStopsItAndAShortPassPlaysOnAsItWas) {
     std::string before = chain();
     std::vector<uint8_t> expected;
     const FrameSink* sink = playback_sink();
-    render_chain(expected);
+    render_chain(expected, ChipId::tms5220);
     playback_set_sink(sink);
     ui_click(dlg, ID_PLAY);
     ASSERT_EQ(free_slots(), WAVE_SLOTS - 21);

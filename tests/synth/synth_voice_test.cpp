@@ -116,9 +116,9 @@ TEST(SynthVoice, PlaybacksVoiceAndAPreviewDrawTheSharedGenerator) {
     // its own seeded the same way sounds the same.
     const std::vector<LpcFrame> frames = speech(0);
     std::srand(11);
-    const std::vector<uint8_t> first = frames_render(frames, 3);
+    const std::vector<uint8_t> first = frames_render(frames, 3, ChipId::tms5220);
     std::srand(11);
-    EXPECT_EQ(frames_render(frames, 3), first);
+    EXPECT_EQ(frames_render(frames, 3, ChipId::tms5220), first);
     SynthVoice own;
     own.noise = VoiceNoise::seeded(11);
     Heard h;

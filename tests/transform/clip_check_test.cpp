@@ -24,7 +24,7 @@ bool playback_clips(const std::vector<LpcFrame>& frames) {
     std::vector<uint8_t> samples;
     for (unsigned seed = 1; seed <= CLIP_SEEDS; seed++) {
         std::srand(seed);
-        render_chain(samples);
+        render_chain(samples, ChipId::tms5220);
         clips |= std::any_of(samples.begin(), samples.end(), [](uint8_t s) { return s == 8 || s == 248; });
     }
     volume_level = volume;
