@@ -96,7 +96,7 @@ void BM_EncodeRecording22k(benchmark::State& state) {
             return;
         }
         std::vector<LpcFrame> frames = encode_speech(samples, EncoderOptions{});
-        benchmark::DoNotOptimize(frames_to_chain(frames, error));
+        benchmark::DoNotOptimize(frames_to_chain(frames, error, ChipId::tms5220));
     }
     state.counters["realtime_x"] =
         benchmark::Counter(seconds * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);

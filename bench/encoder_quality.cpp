@@ -187,7 +187,7 @@ UtteranceQuality measure_render(const std::vector<float>& input, const std::vect
 UtteranceQuality measure_utterance(const std::vector<float>& input, const std::vector<LpcFrame>& frames) {
     UtteranceQuality q;
     std::string error;
-    if (!frames_to_chain(frames, error)) return q;
+    if (!frames_to_chain(frames, error, ChipId::tms5220)) return q;
     // Unvoiced frames sound different with every run of the noise: the figures are the
     // mean over three runs (seeded, so that every benchmark run measures the same).
     const int runs = 3;

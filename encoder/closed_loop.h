@@ -68,7 +68,7 @@ private:
 // be empty) receives 0..1 now and then.
 void refine_closed_loop(std::vector<LpcFrame>& frames, const std::vector<float>& samples,
                         const std::vector<FrameAnalysis>& analysis, bool allow_repeat,
-                        ChipId chip = ChipId::tms5220, const std::function<void(double)>& progress = {});
+                        ChipId chip, const std::function<void(double)>& progress = {});
 
 // True when synthesizing the frames in order (on `chip`) reaches the clip limit anywhere.
-bool frames_clip(const std::vector<LpcFrame>& frames, ChipId chip = ChipId::tms5220);
+bool frames_clip(const std::vector<LpcFrame>& frames, ChipId chip);

@@ -50,7 +50,7 @@ TEST(TextToChain, EnglishAndFrenchGiveValidChainsThatGrowWithTheText) {
             ASSERT_TRUE(text_to_frames(text, voice, EncoderOptions{}, frames, error, &stats)) << error;
             EXPECT_GT(stats.voiced, 5) << text;
             EXPECT_GT(stats.unvoiced + stats.silence, 0) << text;
-            ASSERT_TRUE(frames_to_chain(frames, error)) << error;
+            ASSERT_TRUE(frames_to_chain(frames, error, ChipId::tms5220)) << error;
             lengths[i] = chain_buffer.chain_length;
             expect_valid_chain(frames.size());
         }
