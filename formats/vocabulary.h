@@ -57,11 +57,11 @@ int vocabulary_find(const Vocabulary& vocabulary, std::string_view name);
 // arrays (made a valid identifier). Raw is the bytes exactly.
 // Frame text and the comments of the arrays read the frames in `chip`'s layout and name it.
 std::string write_chain(const std::vector<uint8_t>& bytes, ChainFormat format, std::string_view name,
-                        ChipId chip = ChipId::tms5220);
+                        ChipId chip);
 // Several chains in one file of a format that holds several (C, Arduino, Python); every
 // chain keeps its own name (made a valid identifier, and unique).
 std::string write_vocabulary(const std::vector<NamedChain>& chains, ChainFormat format,
-                             ChipId chip = ChipId::tms5220);
+                             ChipId chip);
 
 // Whether saving `chain` back can replace just its values inside `source`: a chain read
 // from a C or Python source.

@@ -38,7 +38,7 @@ void expect_only_that_array_changes(const std::string& source, size_t index, con
 
 TEST(SourcePatch, EveryWordOfTheFixtureCanBeSavedBackAlone) {
     std::string source = fixture();
-    std::vector<uint8_t> shorter = chain_frames_write(chain_frames_read(demo_chain("attention")).frames);
+    std::vector<uint8_t> shorter = chain_frames_write(chain_frames_read(demo_chain("attention"), ChipId::tms5220).frames, nullptr, ChipId::tms5220);
     for (size_t i = 0; i < 6; i++) {
         SCOPED_TRACE(i);
         expect_only_that_array_changes(source, i, shorter);
