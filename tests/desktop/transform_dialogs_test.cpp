@@ -21,7 +21,7 @@ namespace {
 
 std::string bytes_of(const std::vector<LpcFrame>& frames) {
     std::vector<uint8_t> b;
-    EXPECT_TRUE(frames_to_bytes(frames, b));
+    EXPECT_TRUE(frames_to_bytes(frames, b, ChipId::tms5220));
     return {b.begin(), b.end()};
 }
 
@@ -60,7 +60,7 @@ TEST_F(TransformDialogs, SpeedIsOneStepThatUndoAndRedoTakeBackAndBringAgain) {
     dialog_click(d, "apply");
     EXPECT_TRUE(!d || !d->isVisible());
     FrameRange range = whole_chain(frames);
-    const std::string fast = bytes_of(transform_speed(frames, 2.0, &range));
+    const std::string fast = bytes_of(transform_speed(frames, 2.0, &range, ChipId::tms5220));
     EXPECT_EQ(chain(), fast);
     EXPECT_EQ(lines().size(), 36u + 1u);
     EXPECT_EQ(document_undo_count(), steps + 1);
@@ -80,11 +80,11 @@ TEST_F(TransformDialogs, LoudestGainAndAPitchShiftOnFramesThreeToTen) {
     dialog_click(d, "loudest");
     EXPECT_FALSE(dialog_child<QSpinBox>(d, "steps")->isEnabled());
     dialog_click(d, "apply");
-    LoudestGain loudest = loudest_gain(frames, whole_chain(frames));
+    LoudestGain loudest = loudest_gain(frames, whole_chain(frames), ChipId::tms5220);
     ASSERT_TRUE(loudest.found);
     std::vector<LpcFrame> louder = transform_gain(frames, loudest.steps, whole_chain(frames));
     EXPECT_EQ(chain(), bytes_of(louder));
-    EXPECT_FALSE(frames_clip(louder, whole_chain(louder)));
+    EXPECT_FALSE(frames_clip(louder, whole_chain(louder), ChipId::tms5220));
 
     d = open("transform.pitch", "pitch_dialog");
     ASSERT_TRUE(d);
@@ -93,7 +93,7 @@ TEST_F(TransformDialogs, LoudestGainAndAPitchShiftOnFramesThreeToTen) {
     dialog_child<QSpinBox>(d, "to")->setValue(10);
     dialog_child<QSpinBox>(d, "semitones")->setValue(12);
     dialog_click(d, "apply");
-    EXPECT_EQ(chain(), bytes_of(transform_pitch(louder, 12, {2, 9})));
+    EXPECT_EQ(chain(), bytes_of(transform_pitch(louder, 12, {2, 9}, ChipId::tms5220)));
     action("edit.undo")->trigger();
     action("edit.undo")->trigger();
     ui_wait(5);
@@ -111,7 +111,7 @@ TEST_F(TransformDialogs, PreviewPlaysTheResultAndCancelLeavesTheChain) {
     dialog_click(d, "preview");
     for (int i = 0; i < 2000 && sample_playing(); i++) ui_wait(5);
     std::srand(5);
-    EXPECT_EQ(played, frames_render(transform_monotone(frames, 20, whole_chain(frames)), volume_level, ChipId::tms5220));
+    EXPECT_EQ(played, frames_render(transform_monotone(frames, 20, whole_chain(frames), ChipId::tms5220), volume_level, ChipId::tms5220));
     EXPECT_EQ(chain(), original);
     dialog_click(d, "cancel");
     EXPECT_TRUE(!d || !d->isVisible());
