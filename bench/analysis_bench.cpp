@@ -13,7 +13,7 @@ void BM_SamplesAndTracks64K(benchmark::State& state) {
     make_voiced_chain(FULL_CHAIN_VOICED_FRAMES);
     ChainSound sound;
     for (auto _ : state) {
-        analyse_chain(chain_buffer.bytes, chain_buffer.chain_length, 8000, ANALYSIS_VOLUME, sound);
+        analyse_chain(chain_buffer.bytes, chain_buffer.chain_length, 8000, ANALYSIS_VOLUME, sound, ChipId::tms5220);
         benchmark::DoNotOptimize(sound.samples.data());
     }
     state.counters["frames"] = static_cast<double>(sound.frames.size());
@@ -22,7 +22,7 @@ void BM_SamplesAndTracks64K(benchmark::State& state) {
 void BM_Spectrogram64K(benchmark::State& state) {
     make_voiced_chain(FULL_CHAIN_VOICED_FRAMES);
     ChainSound sound;
-    analyse_chain(chain_buffer.bytes, chain_buffer.chain_length, 8000, ANALYSIS_VOLUME, sound);
+    analyse_chain(chain_buffer.bytes, chain_buffer.chain_length, 8000, ANALYSIS_VOLUME, sound, ChipId::tms5220);
     Spectrogram s;
     for (auto _ : state) {
         compute_spectrogram_u8(sound.samples.data(), static_cast<int64_t>(sound.samples.size()), 8000,
@@ -37,7 +37,7 @@ void BM_WholeAnalysis64K(benchmark::State& state) {
     make_voiced_chain(FULL_CHAIN_VOICED_FRAMES);
     ChainAnalysis a;
     for (auto _ : state) {
-        analyse_chain(chain_buffer.bytes, chain_buffer.chain_length, 8000, ANALYSIS_VOLUME, a.sound);
+        analyse_chain(chain_buffer.bytes, chain_buffer.chain_length, 8000, ANALYSIS_VOLUME, a.sound, ChipId::tms5220);
         analyse_derived(a);
         benchmark::DoNotOptimize(a.spectrum.levels.data());
     }
@@ -49,7 +49,7 @@ void BM_WholeAnalysis64K(benchmark::State& state) {
 void BM_OneFrameEditUpdate64K(benchmark::State& state) {
     make_voiced_chain(FULL_CHAIN_VOICED_FRAMES);
     ChainAnalysis a;
-    analyse_chain(chain_buffer.bytes, chain_buffer.chain_length, 8000, ANALYSIS_VOLUME, a.sound);
+    analyse_chain(chain_buffer.bytes, chain_buffer.chain_length, 8000, ANALYSIS_VOLUME, a.sound, ChipId::tms5220);
     analyse_derived(a);
     int middle = FULL_CHAIN_VOICED_FRAMES / 2;
     std::vector<uint8_t> old;
