@@ -9,6 +9,7 @@
 #include "platform/window_services.h"
 #include "editor/bh5220.h"
 #include "editor/document.h"
+#include "editor/document_change.h"
 #include "editor/frame_list.h"
 #include "editor/main_window.h"
 
@@ -115,6 +116,7 @@ void modify_frame() {
     }
     chain_encode_all(document_chip());
     list_refresh();
+    document_announce(DocumentChange::bytes | DocumentChange::rows);
     select_line(row);
 }
 
@@ -160,6 +162,7 @@ void shift_frames(int d) {
     chain_encode_all(document_chip());
     chain_parse_all(document_chip());
     list_refresh();
+    document_announce(DocumentChange::bytes | DocumentChange::rows);
     if (list_selection >= frame_table.frame_count) list_selection = frame_table.frame_count - 1;
     if (list_selection < 0) list_selection = 0;
     select_line(list_selection);
@@ -189,5 +192,6 @@ void global_energy(int d) {
     }
     chain_encode_all(document_chip());
     list_refresh();
+    document_announce(DocumentChange::bytes | DocumentChange::rows);
     select_line(list_selection);
 }
