@@ -10,7 +10,7 @@
 namespace {
 
 void BM_SamplesAndTracks64K(benchmark::State& state) {
-    make_voiced_chain(FULL_CHAIN_VOICED_FRAMES);
+    make_voiced_chain(FULL_CHAIN_VOICED_FRAMES, ChipId::tms5220);
     ChainSound sound;
     for (auto _ : state) {
         analyse_chain(chain_buffer.bytes, chain_buffer.chain_length, 8000, ANALYSIS_VOLUME, sound, ChipId::tms5220);
@@ -20,7 +20,7 @@ void BM_SamplesAndTracks64K(benchmark::State& state) {
 }
 
 void BM_Spectrogram64K(benchmark::State& state) {
-    make_voiced_chain(FULL_CHAIN_VOICED_FRAMES);
+    make_voiced_chain(FULL_CHAIN_VOICED_FRAMES, ChipId::tms5220);
     ChainSound sound;
     analyse_chain(chain_buffer.bytes, chain_buffer.chain_length, 8000, ANALYSIS_VOLUME, sound, ChipId::tms5220);
     Spectrogram s;
@@ -34,7 +34,7 @@ void BM_Spectrogram64K(benchmark::State& state) {
 
 // Everything the view needs, from the bytes.
 void BM_WholeAnalysis64K(benchmark::State& state) {
-    make_voiced_chain(FULL_CHAIN_VOICED_FRAMES);
+    make_voiced_chain(FULL_CHAIN_VOICED_FRAMES, ChipId::tms5220);
     ChainAnalysis a;
     for (auto _ : state) {
         analyse_chain(chain_buffer.bytes, chain_buffer.chain_length, 8000, ANALYSIS_VOLUME, a.sound, ChipId::tms5220);
@@ -47,7 +47,7 @@ void BM_WholeAnalysis64K(benchmark::State& state) {
 // the worker a copy of the analysis shown and only the changed columns recomputed, as the
 // editor does.
 void BM_OneFrameEditUpdate64K(benchmark::State& state) {
-    make_voiced_chain(FULL_CHAIN_VOICED_FRAMES);
+    make_voiced_chain(FULL_CHAIN_VOICED_FRAMES, ChipId::tms5220);
     ChainAnalysis a;
     analyse_chain(chain_buffer.bytes, chain_buffer.chain_length, 8000, ANALYSIS_VOLUME, a.sound, ChipId::tms5220);
     analyse_derived(a);

@@ -21,7 +21,7 @@ namespace {
 void BM_PlayQueuesAFullRing(benchmark::State& state) {
     wave_out_select(WaveBackend::Headless, HeadlessPace::Manual);
     audio_init();
-    make_voiced_chain(4999);
+    make_voiced_chain(4999, ChipId::tms5220);
     for (auto _ : state) {
         play_chain(ChipId::tms5220);
         benchmark::DoNotOptimize(free_slots());
@@ -43,7 +43,7 @@ void BM_PlayToFirstBufferPlayed(benchmark::State& state) {
         state.SkipWithError(wave_out_open_error());
         return;
     }
-    make_voiced_chain(200);
+    make_voiced_chain(200, ChipId::tms5220);
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
         play_chain(ChipId::tms5220);

@@ -13,7 +13,7 @@ namespace {
 // A 65,536-byte chain of voiced frames without a stop code: the last frame runs into the
 // buffer's end.
 void make_voiced_chain_64k() {
-    make_voiced_chain(FULL_CHAIN_VOICED_FRAMES);
+    make_voiced_chain(FULL_CHAIN_VOICED_FRAMES, ChipId::tms5220);
     std::memset(chain_buffer.bytes + chain_buffer.chain_length, 0x5a, CHAIN_CAPACITY - chain_buffer.chain_length);
     chain_buffer.chain_length = CHAIN_CAPACITY;
 }

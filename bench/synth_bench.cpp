@@ -14,7 +14,7 @@
 namespace {
 
 void BM_RenderVoicedChain64K(benchmark::State& state) {
-    make_voiced_chain(FULL_CHAIN_VOICED_FRAMES);
+    make_voiced_chain(FULL_CHAIN_VOICED_FRAMES, ChipId::tms5220);
     std::vector<uint8_t> samples;
     for (auto _ : state) {
         render_chain(samples, ChipId::tms5220);
