@@ -329,9 +329,8 @@ void refine_closed_loop(std::vector<LpcFrame>& frames, const std::vector<float>&
 }
 
 SynthVoice encoder_voice(ChipId chip) {
-    SynthVoice voice;
+    SynthVoice voice(chip);
     voice.noise = VoiceNoise::congruential(0x5220);
-    voice.chip = chip;
     return voice;
 }
 
