@@ -116,8 +116,8 @@ void modify_frame() {
     }
     chain_encode_all(document_chip());
     list_refresh();
-    document_announce(DocumentChange::bytes | DocumentChange::rows);
     select_line(row);
+    document_announce(DocumentChange::bytes | DocumentChange::rows);
 }
 
 void shift_frames(int d) {
@@ -162,10 +162,10 @@ void shift_frames(int d) {
     chain_encode_all(document_chip());
     chain_parse_all(document_chip());
     list_refresh();
-    document_announce(DocumentChange::bytes | DocumentChange::rows);
     if (list_selection >= frame_table.frame_count) list_selection = frame_table.frame_count - 1;
     if (list_selection < 0) list_selection = 0;
     select_line(list_selection);
+    document_announce(DocumentChange::bytes | DocumentChange::rows | DocumentChange::selection);
 }
 
 void global_energy(int d) {
@@ -192,6 +192,6 @@ void global_energy(int d) {
     }
     chain_encode_all(document_chip());
     list_refresh();
-    document_announce(DocumentChange::bytes | DocumentChange::rows);
     select_line(list_selection);
+    document_announce(DocumentChange::bytes | DocumentChange::rows);
 }

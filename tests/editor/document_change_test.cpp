@@ -18,6 +18,7 @@ class DocumentChanges : public Editor {
         unsigned changed;
         std::string bytes; // the chain when it was told
         int rows;
+        LRESULT selection; // the list's selected line then
     };
     std::vector<Told> told;
     int id = 0;
@@ -25,7 +26,8 @@ class DocumentChanges : public Editor {
     void SetUp() override {
         Editor::SetUp();
         id = document_listen([this](unsigned changed) {
-            told.push_back({changed, chain(), frame_table.frame_count});
+            told.push_back({changed, chain(), frame_table.frame_count,
+                            SendMessageA(list_box, LB_GETCURSEL, 0, 0)});
         });
     }
     void TearDown() override {
@@ -95,9 +97,10 @@ TEST_F(DocumentChanges, EveryChangeIsAnnouncedWithWhatItTouchedOnceItIsComplete)
         for (const Told& t : told)
             all |= t.changed;
         EXPECT_EQ(all & step.expected, step.expected);
-        // The last announcement sees the chain and the rows as they now stand.
+        // The last announcement sees the chain, the rows and the list as they now stand.
         EXPECT_EQ(told.back().bytes, chain());
         EXPECT_EQ(told.back().rows, frame_table.frame_count);
+        EXPECT_EQ(told.back().selection, SendMessageA(list_box, LB_GETCURSEL, 0, 0));
         if (step.expected & B) {
             EXPECT_NE(chain(), before);
         }
