@@ -3,12 +3,14 @@
 // editor's window, offscreen, with the desktop around it and the sound view attached.
 // Timed: the command (history step, rows, encode, the list rebuilt, the announcement and
 // its listeners) and the sound view's next step, which hands the analysis to its worker.
-// Not timed: waiting for the worker and showing its result.
+// Not timed: waiting for the worker and showing its result. The counters split an edit
+// into the command (command_ms) and the sound view's step (view_step_ms).
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
 #include <QSettings>
 
+#include <chrono>
 #include <cstdlib>
 
 #include "audio/wave_ring.h"
@@ -51,15 +53,24 @@ HWND open_full_chain(bool desktop) {
 void edit(benchmark::State& state, bool desktop) {
     HWND dialog = open_full_chain(desktop);
     int d = -1;
+    double command_ms = 0, view_ms = 0;
     for (auto _ : state) {
+        auto t0 = std::chrono::steady_clock::now();
         // Down then up: the energies stay inside their range.
         editor_command(d < 0 ? ID_ENERGY_DOWN : ID_ENERGY_UP);
+        auto t1 = std::chrono::steady_clock::now();
         sound_view_follow();
+        auto t2 = std::chrono::steady_clock::now();
         state.PauseTiming();
+        command_ms += std::chrono::duration<double, std::milli>(t1 - t0).count();
+        view_ms += std::chrono::duration<double, std::milli>(t2 - t1).count();
         d = -d;
         sound_view_settle();
         state.ResumeTiming();
     }
+    // The command (with its listeners) and the sound view's step, each per edit.
+    state.counters["command_ms"] = command_ms / static_cast<double>(state.iterations());
+    state.counters["view_step_ms"] = view_ms / static_cast<double>(state.iterations());
     state.counters["bytes"] = chain_buffer.chain_length;
     state.counters["frames"] = frame_table.frame_count;
     DestroyWindow(dialog);
