@@ -42,11 +42,11 @@ void repaint_list() {
 class Follower final : public QObject {
   public:
     Follower(QWidget* window, SoundView* view) : QObject(window), m_window(window), m_view(view) {
-        // The chain is analysed again when the document says its bytes, rows, chip or
-        // file changed; the timer follows the list's selection and the sound.
+        // The chain is analysed again when the document says its bytes or its chip changed
+        // (the sound depends on nothing else); the timer follows the list's selection and
+        // the sound.
         m_listening = document_listen([this](unsigned changed) {
-            if (changed & (DocumentChange::bytes | DocumentChange::rows | DocumentChange::chip | DocumentChange::file))
-                m_changed = true;
+            if (changed & (DocumentChange::bytes | DocumentChange::chip)) m_changed = true;
         });
         connect(&m_timer, &QTimer::timeout, this, [this] { follow(); });
         m_timer.start(15);
