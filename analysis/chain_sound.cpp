@@ -56,8 +56,7 @@ void analyse_chain(const uint8_t* bytes, int length, int rate, int volume, Chain
     out.samples.clear();
     out.starts.clear();
 
-    SynthVoice voice;
-    voice.chip = chip;
+    SynthVoice voice(chip);
 
     // Every frame's fields and targets first: they tell where the chain changed.
     BitReader reader(bytes, length);

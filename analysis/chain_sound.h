@@ -52,7 +52,7 @@ inline constexpr int ANALYSIS_VOLUME = 4;
 // frames before the first changed one are taken from it, and so is everything from the
 // frame where the synthesizer's state and all later frames are again those of `before`.
 void analyse_chain(const uint8_t* bytes, int length, int rate, int volume, ChainSound& out,
-                   ChipId chip = ChipId::tms5220, const ChainSound* before = nullptr);
+                   ChipId chip, const ChainSound* before = nullptr);
 
 // The sample value the clip limit gives at `volume` (1..4), above 128; a sample of this
 // value or of 256 minus it was clipped by the lattice.

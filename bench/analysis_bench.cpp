@@ -10,19 +10,19 @@
 namespace {
 
 void BM_SamplesAndTracks64K(benchmark::State& state) {
-    make_voiced_chain(FULL_CHAIN_VOICED_FRAMES);
+    make_voiced_chain(FULL_CHAIN_VOICED_FRAMES, ChipId::tms5220);
     ChainSound sound;
     for (auto _ : state) {
-        analyse_chain(chain_buffer.bytes, chain_buffer.chain_length, 8000, ANALYSIS_VOLUME, sound);
+        analyse_chain(chain_buffer.bytes, chain_buffer.chain_length, 8000, ANALYSIS_VOLUME, sound, ChipId::tms5220);
         benchmark::DoNotOptimize(sound.samples.data());
     }
     state.counters["frames"] = static_cast<double>(sound.frames.size());
 }
 
 void BM_Spectrogram64K(benchmark::State& state) {
-    make_voiced_chain(FULL_CHAIN_VOICED_FRAMES);
+    make_voiced_chain(FULL_CHAIN_VOICED_FRAMES, ChipId::tms5220);
     ChainSound sound;
-    analyse_chain(chain_buffer.bytes, chain_buffer.chain_length, 8000, ANALYSIS_VOLUME, sound);
+    analyse_chain(chain_buffer.bytes, chain_buffer.chain_length, 8000, ANALYSIS_VOLUME, sound, ChipId::tms5220);
     Spectrogram s;
     for (auto _ : state) {
         compute_spectrogram_u8(sound.samples.data(), static_cast<int64_t>(sound.samples.size()), 8000,
@@ -34,10 +34,10 @@ void BM_Spectrogram64K(benchmark::State& state) {
 
 // Everything the view needs, from the bytes.
 void BM_WholeAnalysis64K(benchmark::State& state) {
-    make_voiced_chain(FULL_CHAIN_VOICED_FRAMES);
+    make_voiced_chain(FULL_CHAIN_VOICED_FRAMES, ChipId::tms5220);
     ChainAnalysis a;
     for (auto _ : state) {
-        analyse_chain(chain_buffer.bytes, chain_buffer.chain_length, 8000, ANALYSIS_VOLUME, a.sound);
+        analyse_chain(chain_buffer.bytes, chain_buffer.chain_length, 8000, ANALYSIS_VOLUME, a.sound, ChipId::tms5220);
         analyse_derived(a);
         benchmark::DoNotOptimize(a.spectrum.levels.data());
     }
@@ -47,9 +47,9 @@ void BM_WholeAnalysis64K(benchmark::State& state) {
 // the worker a copy of the analysis shown and only the changed columns recomputed, as the
 // editor does.
 void BM_OneFrameEditUpdate64K(benchmark::State& state) {
-    make_voiced_chain(FULL_CHAIN_VOICED_FRAMES);
+    make_voiced_chain(FULL_CHAIN_VOICED_FRAMES, ChipId::tms5220);
     ChainAnalysis a;
-    analyse_chain(chain_buffer.bytes, chain_buffer.chain_length, 8000, ANALYSIS_VOLUME, a.sound);
+    analyse_chain(chain_buffer.bytes, chain_buffer.chain_length, 8000, ANALYSIS_VOLUME, a.sound, ChipId::tms5220);
     analyse_derived(a);
     int middle = FULL_CHAIN_VOICED_FRAMES / 2;
     std::vector<uint8_t> old;
@@ -61,7 +61,7 @@ void BM_OneFrameEditUpdate64K(benchmark::State& state) {
         lpc_frame.pitch = 30;
         for (int k = 1; k <= 10; k++) lpc_frame.k[k] = (step + k) % (K_MAX[k] + 1);
         frame_format_row(middle);
-        chain_encode_all();
+        chain_encode_all(ChipId::tms5220);
         step++;
         state.ResumeTiming();
         ChainSound sound;

@@ -21,9 +21,9 @@ namespace {
 void BM_PlayQueuesAFullRing(benchmark::State& state) {
     wave_out_select(WaveBackend::Headless, HeadlessPace::Manual);
     audio_init();
-    make_voiced_chain(4999);
+    make_voiced_chain(4999, ChipId::tms5220);
     for (auto _ : state) {
-        play_chain();
+        play_chain(ChipId::tms5220);
         benchmark::DoNotOptimize(free_slots());
         state.PauseTiming();
         audio_reset();
@@ -43,10 +43,10 @@ void BM_PlayToFirstBufferPlayed(benchmark::State& state) {
         state.SkipWithError(wave_out_open_error());
         return;
     }
-    make_voiced_chain(200);
+    make_voiced_chain(200, ChipId::tms5220);
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
-        play_chain();
+        play_chain(ChipId::tms5220);
         while (wave_ring.buffers_played == 0) std::this_thread::sleep_for(std::chrono::microseconds(100));
         state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         audio_reset();

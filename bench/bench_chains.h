@@ -9,7 +9,7 @@
 
 // `frames` voiced frames (50 bits each, 49 on a 5-bit-pitch chip, every index varied) as
 // the open chain, in `chip`'s layout.
-inline void make_voiced_chain(int frames, ChipId chip = ChipId::tms5220) {
+inline void make_voiced_chain(int frames, ChipId chip) {
     std::strcpy(chain_path, "bench.lpc");
     for (int i = 0; i < frames; i++) {
         lpc_frame = LpcFrame{};

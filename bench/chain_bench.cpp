@@ -13,7 +13,7 @@ namespace {
 // A 65,536-byte chain of voiced frames without a stop code: the last frame runs into the
 // buffer's end.
 void make_voiced_chain_64k() {
-    make_voiced_chain(FULL_CHAIN_VOICED_FRAMES);
+    make_voiced_chain(FULL_CHAIN_VOICED_FRAMES, ChipId::tms5220);
     std::memset(chain_buffer.bytes + chain_buffer.chain_length, 0x5a, CHAIN_CAPACITY - chain_buffer.chain_length);
     chain_buffer.chain_length = CHAIN_CAPACITY;
 }
@@ -26,8 +26,8 @@ void make_silence_chain() {
 
 void run_both_directions(benchmark::State& state) {
     for (auto _ : state) {
-        chain_parse_all();
-        int dropped = chain_encode_all();
+        chain_parse_all(ChipId::tms5220);
+        int dropped = chain_encode_all(ChipId::tms5220);
         benchmark::DoNotOptimize(dropped);
         // Restore the full input for the next round.
         state.PauseTiming();
@@ -49,7 +49,7 @@ void BM_SilenceChain64K_ParseEncode(benchmark::State& state) {
 
 void BM_VoicedChain64K_Parse(benchmark::State& state) {
     make_voiced_chain_64k();
-    for (auto _ : state) chain_parse_all();
+    for (auto _ : state) chain_parse_all(ChipId::tms5220);
 }
 
 }  // namespace

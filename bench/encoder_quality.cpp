@@ -206,7 +206,7 @@ UtteranceQuality measure_render(const std::vector<float>& input, const std::vect
     volume_level = 2;
     std::vector<uint8_t> out;
     std::srand(seed);
-    render_chain(out);
+    render_chain(out, ChipId::tms5220);
     // The synthesizer's u0 is the input times the clip level; at volume 2 a sample is u0 / 1024.
     const double scale = CLIP_LEVEL / 1024.0;
     std::vector<float> heard(out.size());
@@ -225,7 +225,7 @@ double rms(const std::vector<float>& x) {
 UtteranceQuality measure_utterance(const std::vector<float>& input, const std::vector<LpcFrame>& frames) {
     UtteranceQuality q;
     std::string error;
-    if (!frames_to_chain(frames, error)) return q;
+    if (!frames_to_chain(frames, error, ChipId::tms5220)) return q;
     // Unvoiced frames sound different with every run of the noise: the figures are the
     // mean over three runs (seeded, so that every benchmark run measures the same).
     const int runs = 3;

@@ -20,14 +20,14 @@ std::vector<NamedChain> make_words() {
             for (int k = 1; k <= 10; k++) f.k[k] = (i * 7 + k + w) % (K_MAX[k] + 1);
             frames.push_back(f);
         }
-        words.push_back({"spWORD_" + std::to_string(w), chain_frames_write(frames)});
+        words.push_back({"spWORD_" + std::to_string(w), chain_frames_write(frames, nullptr, ChipId::tms5220)});
     }
     return words;
 }
 
 void read_vocabulary_of(benchmark::State& state, ChainFormat format) {
     std::vector<NamedChain> words = make_words();
-    std::string text = write_vocabulary(words, format);
+    std::string text = write_vocabulary(words, format, ChipId::tms5220);
     VocabularyRequest request;
     request.label = "bench";
     for (auto _ : state) {
@@ -45,14 +45,14 @@ void BM_ReadVocabularyC(benchmark::State& state) { read_vocabulary_of(state, Cha
 void BM_ReadVocabularyPython(benchmark::State& state) { read_vocabulary_of(state, ChainFormat::Python); }
 
 void BM_ReadAndListVocabularyC(benchmark::State& state) {
-    std::string text = write_vocabulary(make_words(), ChainFormat::Arduino);
+    std::string text = write_vocabulary(make_words(), ChainFormat::Arduino, ChipId::tms5220);
     VocabularyRequest request;
     for (auto _ : state) {
         Vocabulary v;
         std::string error;
         read_vocabulary(text, request, &v, &error);
         int frames = 0;
-        for (const NamedChain& c : v.chains) frames += chain_summary(c.bytes).frames;
+        for (const NamedChain& c : v.chains) frames += chain_summary(c.bytes, ChipId::tms5220).frames;
         benchmark::DoNotOptimize(frames);
     }
 }
@@ -60,7 +60,7 @@ void BM_ReadAndListVocabularyC(benchmark::State& state) {
 void BM_ReadHexText64K(benchmark::State& state) {
     std::vector<uint8_t> bytes(65536);
     for (size_t i = 0; i < bytes.size(); i++) bytes[i] = static_cast<uint8_t>(i * 31);
-    std::string text = write_chain(bytes, ChainFormat::Hex, "x");
+    std::string text = write_chain(bytes, ChainFormat::Hex, "x", ChipId::tms5220);
     VocabularyRequest request;
     for (auto _ : state) {
         Vocabulary v;

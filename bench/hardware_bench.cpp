@@ -35,7 +35,7 @@ void BM_ChipRender64K(benchmark::State& state) {
 // The argument is the PlaybackModel; the chain is the tms5220's.
 void BM_ModelRender64K(benchmark::State& state) {
     const auto model = static_cast<PlaybackModel>(state.range(0));
-    make_voiced_chain(FULL_CHAIN_VOICED_FRAMES);
+    make_voiced_chain(FULL_CHAIN_VOICED_FRAMES, ChipId::tms5220);
     size_t samples = 0;
     for (auto _ : state) {
         ModelRender r = model_render(model, ChipId::tms5220, chain_buffer.bytes, chain_buffer.chain_length, 4);
@@ -52,7 +52,7 @@ void BM_CheckVocabulary611(benchmark::State& state) {
     const auto model = static_cast<PlaybackModel>(state.range(0));
     std::vector<std::vector<uint8_t>> words;
     for (int w = 0; w < 611; w++) {
-        make_voiced_chain(20 + w % 41);
+        make_voiced_chain(20 + w % 41, ChipId::tms5220);
         words.emplace_back(chain_buffer.bytes, chain_buffer.bytes + chain_buffer.chain_length);
     }
     int64_t clipped = 0;
@@ -70,8 +70,8 @@ void BM_CheckVocabulary611(benchmark::State& state) {
 // many clip or wrap on the chip); the arguments are the PlaybackModel and the frame count.
 void BM_FitModel(benchmark::State& state) {
     const auto model = static_cast<PlaybackModel>(state.range(0));
-    make_voiced_chain(static_cast<int>(state.range(1)));
-    chain_parse_all();
+    make_voiced_chain(static_cast<int>(state.range(1)), ChipId::tms5220);
+    chain_parse_all(ChipId::tms5220);
     const std::vector<LpcFrame> frames = chain_frames();
     int changed = 0;
     for (auto _ : state) {

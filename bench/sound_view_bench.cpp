@@ -17,8 +17,8 @@ namespace {
 ChainAnalysis& full_chain() {
     static ChainAnalysis a = [] {
         ChainAnalysis x;
-        make_voiced_chain(FULL_CHAIN_VOICED_FRAMES);
-        analyse_chain(chain_buffer.bytes, chain_buffer.chain_length, 8000, ANALYSIS_VOLUME, x.sound);
+        make_voiced_chain(FULL_CHAIN_VOICED_FRAMES, ChipId::tms5220);
+        analyse_chain(chain_buffer.bytes, chain_buffer.chain_length, 8000, ANALYSIS_VOLUME, x.sound, ChipId::tms5220);
         analyse_derived(x);
         return x;
     }();

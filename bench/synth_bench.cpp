@@ -14,10 +14,10 @@
 namespace {
 
 void BM_RenderVoicedChain64K(benchmark::State& state) {
-    make_voiced_chain(FULL_CHAIN_VOICED_FRAMES);
+    make_voiced_chain(FULL_CHAIN_VOICED_FRAMES, ChipId::tms5220);
     std::vector<uint8_t> samples;
     for (auto _ : state) {
-        render_chain(samples);
+        render_chain(samples, ChipId::tms5220);
         benchmark::DoNotOptimize(samples.data());
     }
     double seconds_of_sound = static_cast<double>(samples.size()) / 8000.0;

@@ -21,7 +21,7 @@ const std::vector<LpcFrame>& long_speech() {
         if (!chain_file_read(path.c_str(), chain_buffer.bytes, CHAIN_CAPACITY, &count, &size, reason)) std::abort();
         chain_buffer.chain_length = count;
         std::strcpy(chain_path, "bench.lpc");
-        chain_parse_all();
+        chain_parse_all(ChipId::tms5220);
         std::vector<LpcFrame> one = chain_frames(), all;
         while (all.size() < 10000) all.insert(all.end(), one.begin(), one.end());
         return all;
@@ -33,7 +33,7 @@ void BM_SpeedHalf(benchmark::State& state) {
     const std::vector<LpcFrame>& in = long_speech();
     for (auto _ : state) {
         FrameRange range = whole_chain(in);
-        benchmark::DoNotOptimize(transform_speed(in, 0.5, &range));
+        benchmark::DoNotOptimize(transform_speed(in, 0.5, &range, ChipId::tms5220));
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * in.size()));
 }
@@ -41,7 +41,7 @@ BENCHMARK(BM_SpeedHalf)->Unit(benchmark::kMillisecond);
 
 void BM_PitchOctave(benchmark::State& state) {
     const std::vector<LpcFrame>& in = long_speech();
-    for (auto _ : state) benchmark::DoNotOptimize(transform_pitch(in, 12, whole_chain(in)));
+    for (auto _ : state) benchmark::DoNotOptimize(transform_pitch(in, 12, whole_chain(in), ChipId::tms5220));
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * in.size()));
 }
 BENCHMARK(BM_PitchOctave)->Unit(benchmark::kMillisecond);
@@ -50,14 +50,14 @@ BENCHMARK(BM_PitchOctave)->Unit(benchmark::kMillisecond);
 void BM_ClipCheck(benchmark::State& state) {
     const std::vector<LpcFrame>& in = long_speech();
     std::vector<LpcFrame> quiet = transform_gain(in, -4, whole_chain(in));
-    for (auto _ : state) benchmark::DoNotOptimize(frames_clip(quiet, whole_chain(quiet)));
+    for (auto _ : state) benchmark::DoNotOptimize(frames_clip(quiet, whole_chain(quiet), ChipId::tms5220));
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * quiet.size()));
 }
 BENCHMARK(BM_ClipCheck)->Unit(benchmark::kMillisecond);
 
 void BM_LoudestGain(benchmark::State& state) {
     const std::vector<LpcFrame>& in = long_speech();
-    for (auto _ : state) benchmark::DoNotOptimize(loudest_gain(in, whole_chain(in)));
+    for (auto _ : state) benchmark::DoNotOptimize(loudest_gain(in, whole_chain(in), ChipId::tms5220));
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * in.size()));
 }
 BENCHMARK(BM_LoudestGain)->Unit(benchmark::kMillisecond);

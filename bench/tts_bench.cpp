@@ -68,7 +68,7 @@ void BM_Encoding(benchmark::State& state) {
     for (auto _ : state) {
         std::vector<LpcFrame> frames = encode_speech(speech().input, EncoderOptions{});
         std::string error;
-        frames_to_chain(frames, error);
+        frames_to_chain(frames, error, ChipId::tms5220);
         benchmark::DoNotOptimize(frames.data());
     }
     set_seconds(state);

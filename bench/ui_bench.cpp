@@ -23,7 +23,7 @@ void BM_ListRefresh65536Frames(benchmark::State& state) {
     std::strcpy(chain_path, "bench.lpc");
     std::memset(chain_buffer.bytes, 0, CHAIN_CAPACITY);
     chain_buffer.chain_length = CHAIN_CAPACITY;
-    chain_parse_all();
+    chain_parse_all(ChipId::tms5220);
     for (auto _ : state) {
         list_refresh();
         // The lines become rows of the view and the view lays them out.

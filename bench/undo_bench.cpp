@@ -38,8 +38,8 @@ void load_chain(bool silence) {
         frame_format_row(i);
     }
     frame_table.frame_count = n;
-    chain_encode_all();
-    chain_parse_all();
+    chain_encode_all(ChipId::tms5220);
+    chain_parse_all(ChipId::tms5220);
     list_refresh();
     document_reset(chain_path);
 }

@@ -32,19 +32,19 @@ int chain_read_bits(int n);
 // Row `index` becomes the stop frame's row, as a parse leaves it (repeat 1, pitch 0).
 void chain_format_stop_row(int index);
 // Parses the frame at the cursor into lpc_frame and row `index`; returns its energy.
-int chain_parse_frame(int index, ChipId chip = ChipId::tms5220);
+int chain_parse_frame(int index, ChipId chip);
 // Bytes -> rows from byte 0; stops at the stop code or after 65,536 frames. Either way a
 // stop row stands at index frame_count afterwards.
-void chain_parse_all(ChipId chip = ChipId::tms5220);
+void chain_parse_all(ChipId chip);
 // Parses the bytes from append_offset on into the rows after the current frames.
-void chain_parse_appended(ChipId chip = ChipId::tms5220);
+void chain_parse_appended(ChipId chip);
 // Rows -> bytes, then the 12-bit ending. Only whole frames that leave room for the ending
 // are written; returns how many rows, counted from the end, did not fit (0 normally).
-int chain_encode_all(ChipId chip = ChipId::tms5220);
+int chain_encode_all(ChipId chip);
 
 // How many rows, counted from the end, chain_encode_all would leave out; nothing is
 // written. An edit checks this before it changes the bytes.
-int chain_rows_overflow(ChipId chip = ChipId::tms5220);
+int chain_rows_overflow(ChipId chip);
 
 // Reads a row back into `frame` as chain_encode_all does: the fields the row's energy,
 // repeat and pitch say it carries, the others 0.
@@ -59,7 +59,7 @@ struct ChainEnd {
     // one that holds its last bit is padding (0x00 or 0xFF).
     bool clean;
 };
-ChainEnd chain_scan_end(ChipId chip = ChipId::tms5220);
+ChainEnd chain_scan_end(ChipId chip);
 
 // Bits consumed by the reader since the cursor was last set to byte 0.
 int64_t chain_bits_read();

@@ -61,4 +61,4 @@ inline bool chain_is_open() { return chain_path[0] != '\0'; }
 
 // Bits that the frame occupies in a chain, following the nesting of the layout above.
 // Energy 15 counts as a speaking frame here: a row holding it writes repeat and pitch.
-int frame_bit_length(const LpcFrame& frame, ChipId chip = ChipId::tms5220);
+int frame_bit_length(const LpcFrame& frame, ChipId chip);

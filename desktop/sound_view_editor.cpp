@@ -11,7 +11,6 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <cstring>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -28,6 +27,7 @@
 #include "platform/window_services.h"
 #include "editor/bh5220.h"
 #include "editor/document.h"
+#include "editor/document_change.h"
 #include "editor/frame_list.h"
 #include "editor/main_window.h"
 #include "editor/playback_controls.h"
@@ -44,10 +44,17 @@ void repaint_list() {
 class Follower final : public QObject {
   public:
     Follower(QWidget* window, SoundView* view) : QObject(window), m_window(window), m_view(view) {
+        // The chain is analysed again when the document says its bytes or its chip changed
+        // (the sound depends on nothing else); the timer follows the list's selection and
+        // the sound.
+        m_listening = document_listen([this](unsigned changed) {
+            if (changed & (DocumentChange::bytes | DocumentChange::chip)) m_changed = true;
+        });
         connect(&m_timer, &QTimer::timeout, this, [this] { follow(); });
         m_timer.start(15);
     }
     ~Follower() override {
+        document_unlisten(m_listening);
         if (m_worker.joinable()) m_worker.join();
     }
 
@@ -64,17 +71,15 @@ class Follower final : public QObject {
   private:
     static int chainRate() { return IsDlgButtonChecked(main_dialog, ID_HIGH_RATE) != BST_UNCHECKED ? 10000 : 8000; }
 
+    // A change announced since the last analysis began, or another sample rate chosen.
     bool chainChanged() const {
         bool open = chain_is_open();
-        if (open != m_open || (open && (chainRate() != m_rate || document_chip() != m_chip))) return true;
-        if (!open) return false;
-        auto length = static_cast<size_t>(chain_buffer.chain_length);
-        // An empty chain has no bytes to compare (and m_bytes.data() may be null then).
-        return length != m_bytes.size() || (length > 0 && std::memcmp(m_bytes.data(), chain_buffer.bytes, length) != 0);
+        return m_changed || open != m_open || (open && chainRate() != m_rate);
     }
 
     void followChain() {
         if (m_busy || !chainChanged()) return;
+        m_changed = false;
         m_open = chain_is_open();
         m_rate = chainRate();
         m_chip = document_chip();
@@ -150,6 +155,8 @@ class Follower final : public QObject {
     QWidget* m_window;
     SoundView* m_view;
     QTimer m_timer;
+    int m_listening = 0;
+    bool m_changed = true;  // the chain as it stands has not been analysed yet
     bool m_open = false;
     int m_rate = 0;
     ChipId m_chip = ChipId::tms5220;

@@ -10,6 +10,7 @@
 #include "chain/frame_table.h"
 #include "platform/cp1252.h"
 #include "platform/window_services.h"
+#include "editor/document_change.h"
 #include "editor/document_state.h"
 #include "editor/file_commands.h"
 #include "editor/format_files.h"
@@ -57,7 +58,7 @@ void restore(const DocumentState& s) {
         stop_playback();
         play_command();
     }
-    editor_refresh();
+    document_announce(DocumentChange::all);
 }
 
 // The list shows the chain as it now stands, the selected line and the top line kept where
@@ -112,7 +113,7 @@ void document_reset(const char* path) {
     open = path != nullptr && *path != '\0';
     file = open ? path : "";
     untitled_name.clear();
-    editor_refresh();
+    document_announce(DocumentChange::bytes | DocumentChange::rows | DocumentChange::selection | DocumentChange::file);
 }
 
 void document_checkpoint() {
@@ -130,7 +131,7 @@ void document_checkpoint() {
 void document_drop_checkpoint() {
     if (undo_states.empty()) return;
     current_id = pop(undo_states).id;
-    editor_refresh();
+    document_announce(DocumentChange::file);
 }
 
 bool document_undo() {
@@ -160,12 +161,12 @@ void document_mark_saved(const char* path) {
     file = path ? path : "";
     untitled_name.clear();
     open = true;
-    editor_refresh();
+    document_announce(DocumentChange::file);
 }
 
 void document_mark_unmodified() {
     saved_id = current_id;
-    editor_refresh();
+    document_announce(DocumentChange::file);
 }
 
 bool document_is_open() { return open; }
@@ -194,7 +195,7 @@ bool document_replace_bytes(const uint8_t* bytes, int length) {
     chain_buffer.chain_length = length;
     chain_parse_all(chip);
     relist(selection, top);
-    editor_refresh();
+    document_announce(DocumentChange::bytes | DocumentChange::rows | DocumentChange::selection | DocumentChange::file);
     return true;
 }
 
@@ -227,7 +228,7 @@ bool document_open_untitled(const uint8_t* bytes, int length, const char* name, 
     list_refresh();
     selection_sync();
     show_chain_path();
-    editor_refresh();
+    document_announce(DocumentChange::all);
     return true;
 }
 
@@ -240,7 +241,7 @@ bool document_set_chip(ChipId new_chip) {
     if (new_chip == chip) return false;
     if (!open || !chain_is_open()) {
         chip = new_chip;
-        editor_refresh();
+        document_announce(DocumentChange::chip);
         return true;
     }
     int32_t selection = static_cast<int32_t>(SendMessageA(list_box, LB_GETCURSEL, 0, 0));
@@ -256,7 +257,7 @@ bool document_set_chip(ChipId new_chip) {
     chain_parse_all(chip);
     relist(selection, top);
     if (replay) play_command();
-    editor_refresh();
+    document_announce(DocumentChange::chip | DocumentChange::rows | DocumentChange::selection);
     return true;
 }
 
@@ -283,6 +284,6 @@ bool document_convert_chip(ChipId to) {
     chip = to;
     relist(selection, top);
     if (replay) play_command();
-    editor_refresh();
+    document_announce(DocumentChange::all);
     return true;
 }

@@ -39,7 +39,7 @@ struct DocumentState {
 // The editor's chain, rows, selection and scroll as they stand (and the given names), the
 // bytes read as `chip`.
 DocumentState state_capture(bool open, const std::string& file, const std::string& untitled_name,
-                            ChipId chip = ChipId::tms5220);
+                            ChipId chip);
 // Puts a state back: bytes (read as the state's chip), rows, the list, selection and
 // scroll; chain_path too when `with_path` (the state is another document's).
 void state_restore(const DocumentState& state, bool with_path);

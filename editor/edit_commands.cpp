@@ -9,6 +9,7 @@
 #include "platform/window_services.h"
 #include "editor/bh5220.h"
 #include "editor/document.h"
+#include "editor/document_change.h"
 #include "editor/frame_list.h"
 #include "editor/main_window.h"
 
@@ -116,6 +117,7 @@ void modify_frame() {
     chain_encode_all(document_chip());
     list_refresh();
     select_line(row);
+    document_announce(DocumentChange::bytes | DocumentChange::rows);
 }
 
 void shift_frames(int d) {
@@ -163,6 +165,7 @@ void shift_frames(int d) {
     if (list_selection >= frame_table.frame_count) list_selection = frame_table.frame_count - 1;
     if (list_selection < 0) list_selection = 0;
     select_line(list_selection);
+    document_announce(DocumentChange::bytes | DocumentChange::rows | DocumentChange::selection);
 }
 
 void global_energy(int d) {
@@ -190,4 +193,5 @@ void global_energy(int d) {
     chain_encode_all(document_chip());
     list_refresh();
     select_line(list_selection);
+    document_announce(DocumentChange::bytes | DocumentChange::rows);
 }

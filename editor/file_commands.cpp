@@ -13,6 +13,7 @@
 #include "platform/window_services.h"
 #include "editor/bh5220.h"
 #include "editor/document.h"
+#include "editor/document_change.h"
 #include "editor/editor_shell.h"
 #include "editor/format_files.h"
 #include "editor/frame_list.h"
@@ -105,6 +106,7 @@ void load_command() {
     chain_parse_all(document_chip());
     list_refresh();
     selection_sync();
+    document_announce(DocumentChange::rows | DocumentChange::selection);
 }
 
 void append_command() {
@@ -153,6 +155,7 @@ void append_command() {
     chain_encode_all(document_chip());
     list_refresh();
     selection_sync();
+    document_announce(DocumentChange::bytes | DocumentChange::rows | DocumentChange::selection);
     if (size > kept) {
         char text[CHAIN_PATH_SIZE + 240];
         std::string name = utf8_to_cp1252(chain_path);

@@ -15,6 +15,7 @@
 #include "editor/bh5220.h"
 #include "editor/document.h"
 #include "editor/edit_commands.h"
+#include "editor/document_change.h"
 #include "editor/editor_shell.h"
 #include "editor/file_commands.h"
 #include "editor/format_files.h"
@@ -60,6 +61,9 @@ void init_dialog(HWND dialog) {
     chain_path[0] = '\0';
     audio_init();
     SetTimer(dialog, TICK_TIMER, 1, nullptr);
+    // The title, the controls and the shell's menus follow every change of the document.
+    static const int window_listens = document_listen([](unsigned) { editor_refresh(); });
+    (void)window_listens;
     document_reset("");
     document_set_chip(ChipId::tms5220);  // a new window starts with the default; the shell may restore another
     editor_shell().window_opened(dialog);

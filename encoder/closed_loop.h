@@ -100,4 +100,4 @@ inline bool marks_wrap(const FrameMarks& m) { return m.wrapped > 0 || m.overflow
 int remove_wraps(std::vector<LpcFrame>& frames, EncoderTarget target, ChipId chip);
 
 // True when synthesizing the frames in order (on `chip`) reaches the clip limit anywhere.
-bool frames_clip(const std::vector<LpcFrame>& frames, ChipId chip = ChipId::tms5220);
+bool frames_clip(const std::vector<LpcFrame>& frames, ChipId chip);

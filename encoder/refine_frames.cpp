@@ -123,9 +123,8 @@ int remove_wraps(std::vector<LpcFrame>& frames, EncoderTarget target, ChipId chi
 }
 
 SynthVoice encoder_voice(ChipId chip) {
-    SynthVoice voice;
+    SynthVoice voice(chip);
     voice.noise = VoiceNoise::congruential(0x5220);
-    voice.chip = chip;
     return voice;
 }
 

@@ -49,11 +49,11 @@ std::vector<LpcFrame> encode_speech(const std::vector<float>& samples, const Enc
 
 // The frames as the open chain (rows, then bytes in the layout of `chip`). False, with a
 // message, when they do not fit in 65,536 bytes; the chain is then left empty.
-bool frames_to_chain(const std::vector<LpcFrame>& frames, std::string& error, ChipId chip = ChipId::tms5220);
+bool frames_to_chain(const std::vector<LpcFrame>& frames, std::string& error, ChipId chip);
 
 // RMS of the synthesizer's filter output for energy 1, with the frame's k and pitch, in a
 // steady state: the scale between an energy value and the sound it makes.
-double unit_gain(const LpcFrame& frame, ChipId chip = ChipId::tms5220);
+double unit_gain(const LpcFrame& frame, ChipId chip);
 
 // The frames' line of the encoding summary for `target`: "clean on chip", or how many
 // frames clip or wrap there ("3 frames clip, 1 wraps on talkie").

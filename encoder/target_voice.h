@@ -40,7 +40,7 @@ inline ChipId target_chip(EncoderTarget target, ChipId chip) {
 
 struct TargetVoice {
     EncoderTarget target = EncoderTarget::chip;
-    SynthVoice synth;
+    SynthVoice synth{ChipId::tms5220};  // set by target_voice
     ChipVoice chip;
     TalkieVoice talkie;
 };

@@ -17,16 +17,16 @@ struct ChainFrames {
 
 // Reads frames as chain_parse_all does, in `chip`'s layout: bits past the last byte read
 // as 1, at most 65,536 frames.
-ChainFrames chain_frames_read(const uint8_t* bytes, int length, ChipId chip = ChipId::tms5220);
-inline ChainFrames chain_frames_read(const std::vector<uint8_t>& bytes, ChipId chip = ChipId::tms5220) {
+ChainFrames chain_frames_read(const uint8_t* bytes, int length, ChipId chip);
+inline ChainFrames chain_frames_read(const std::vector<uint8_t>& bytes, ChipId chip) {
     return chain_frames_read(bytes.data(), static_cast<int>(bytes.size()), chip);
 }
 
 // Writes frames as chain_encode_all does, with the 12-bit ending. Frames that would leave
 // no room for the ending inside 65,536 bytes are left out; *dropped (when given) counts
 // them.
-std::vector<uint8_t> chain_frames_write(const std::vector<LpcFrame>& frames, int* dropped = nullptr,
-                                        ChipId chip = ChipId::tms5220);
+std::vector<uint8_t> chain_frames_write(const std::vector<LpcFrame>& frames, int* dropped,
+                                        ChipId chip);
 
 // What `info` tells of a chain.
 struct ChainSummary {
@@ -35,17 +35,17 @@ struct ChainSummary {
     bool stop_inside = false; // the stop code lies wholly inside the bytes
     int bytes_after_stop = 0; // bytes after the one where the stop code ends
 };
-ChainSummary chain_summary(const std::vector<uint8_t>& bytes, ChipId chip = ChipId::tms5220);
+ChainSummary chain_summary(const std::vector<uint8_t>& bytes, ChipId chip);
 
 // The stop code lies inside the bytes with at most two bytes after it, as encoders leave
 // chains (padding to an even length or a word boundary).
-bool chain_ends_cleanly(const std::vector<uint8_t>& bytes, ChipId chip = ChipId::tms5220);
+bool chain_ends_cleanly(const std::vector<uint8_t>& bytes, ChipId chip);
 
 // Every byte with its bit order reversed (bit 0 becomes bit 7).
 std::vector<uint8_t> bytes_bit_reversed(const std::vector<uint8_t>& bytes);
 // A chain that does not end cleanly as it stands but does with its bits reversed: a ROM
 // dump stored the other way round.
-bool chain_looks_bit_reversed(const std::vector<uint8_t>& bytes, ChipId chip = ChipId::tms5220);
+bool chain_looks_bit_reversed(const std::vector<uint8_t>& bytes, ChipId chip);
 
 // The frame list's row text for frame `index` (0-based), as frame_format_row writes it.
 std::string frame_row_text(int index, const LpcFrame& frame);

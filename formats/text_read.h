@@ -54,7 +54,7 @@ TextRead read_hex_text(std::string_view content);
 TextRead read_c_source(std::string_view content);
 TextRead read_python_source(std::string_view content);
 // Frame text is encoded in the layout of the chip its "# chip:" line names, else `chip`'s.
-TextRead read_frame_text(std::string_view content, ChipId chip = ChipId::tms5220);
+TextRead read_frame_text(std::string_view content, ChipId chip);
 
 // Whether frame text reading is what the content asks for: its header line, or the "_"
 // and "<>" marks of frame rows.

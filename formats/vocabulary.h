@@ -63,11 +63,11 @@ int vocabulary_find(const Vocabulary& vocabulary, std::string_view name);
 // C and Arduino arrays are in PROGMEM; a C file defines PROGMEM empty where the target
 // has no avr/pgmspace.h, and carries an include guard.
 std::string write_chain(const std::vector<uint8_t>& bytes, ChainFormat format, std::string_view name,
-                        ChipId chip = ChipId::tms5220);
+                        ChipId chip);
 // Several chains in one file of a format that holds several (C, Arduino, Python); every
 // chain keeps its own name (made a valid identifier, and unique).
 std::string write_vocabulary(const std::vector<NamedChain>& chains, ChainFormat format,
-                             ChipId chip = ChipId::tms5220);
+                             ChipId chip);
 
 // Whether saving `chain` back can replace just its values inside `source`: a chain read
 // from a C or Python source.

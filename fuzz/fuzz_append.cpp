@@ -8,7 +8,7 @@ namespace {
 
 std::vector<FrameRow> parse_alone(const uint8_t* data, size_t size, int* count) {
     fuzz_load_chain(data, size);
-    chain_parse_all();
+    chain_parse_all(ChipId::tms5220);
     *count = frame_table.frame_count;
     return {frame_table.rows, frame_table.rows + *count};
 }
@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (b_kept) std::memcpy(chain_buffer.bytes + old_length, b, b_kept);
     append_offset = old_length;
     chain_buffer.chain_length = old_length + static_cast<int32_t>(b_kept);
-    chain_parse_appended();
+    chain_parse_appended(ChipId::tms5220);
 
     int expected = a_count + b_count;
     if (expected > CHAIN_CAPACITY) expected = CHAIN_CAPACITY;

@@ -7,17 +7,17 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz_load_chain(data, size);
-    chain_parse_all();
+    chain_parse_all(ChipId::tms5220);
     const int count = frame_table.frame_count;
     static std::vector<FrameRow> first;
     first.assign(frame_table.rows, frame_table.rows + count + 1);
 
-    int dropped = chain_encode_all();
+    int dropped = chain_encode_all(ChipId::tms5220);
     FUZZ_CHECK(dropped >= 0 && dropped <= count);
     FUZZ_CHECK(chain_buffer.chain_length >= 1 && chain_buffer.chain_length <= CHAIN_CAPACITY);
     FUZZ_CHECK(chain_cursor.chain_pos == chain_buffer.chain_length);
 
-    chain_parse_all();
+    chain_parse_all(ChipId::tms5220);
     const int kept = count - dropped;
     if (count < CHAIN_CAPACITY || dropped > 0) {
         FUZZ_CHECK(frame_table.frame_count == kept);

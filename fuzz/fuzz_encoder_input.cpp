@@ -27,8 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(f.pitch >= 0 && f.pitch <= 63);
         for (int k = 1; k <= 10; k++) FUZZ_CHECK(f.k[k] >= 0 && f.k[k] <= K_MAX[k]);
     }
-    if (frames_to_chain(frames, error)) {
-        chain_parse_all();
+    if (frames_to_chain(frames, error, ChipId::tms5220)) {
+        chain_parse_all(ChipId::tms5220);
         FUZZ_CHECK(static_cast<size_t>(frame_table.frame_count) == frames.size());
     } else {
         FUZZ_CHECK(!error.empty());

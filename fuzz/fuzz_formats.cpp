@@ -12,7 +12,7 @@ namespace {
 void check_written_chain(const NamedChain& c) {
     FUZZ_CHECK(c.bytes.size() <= 65536);
     for (ChainFormat f : ALL_CHAIN_FORMATS) {
-        std::string text = write_chain(c.bytes, f, c.name);
+        std::string text = write_chain(c.bytes, f, c.name, ChipId::tms5220);
         VocabularyRequest request;
         request.forced = true;
         request.format = f;
@@ -22,7 +22,7 @@ void check_written_chain(const NamedChain& c) {
         if (back.chains.empty()) continue;
         FUZZ_CHECK(back.chains.size() == 1);
         if (f == ChainFormat::Frames)
-            FUZZ_CHECK(back.chains[0].bytes == chain_frames_write(chain_frames_read(c.bytes).frames));
+            FUZZ_CHECK(back.chains[0].bytes == chain_frames_write(chain_frames_read(c.bytes, ChipId::tms5220).frames, nullptr, ChipId::tms5220));
         else
             FUZZ_CHECK(back.chains[0].bytes == c.bytes);
     }

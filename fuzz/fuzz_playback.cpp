@@ -12,10 +12,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The first byte picks the volume; the rest is the chain.
     volume_level = data[0] % 5;
     fuzz_load_chain(data + 1, size - 1);
-    chain_parse_all();
+    chain_parse_all(ChipId::tms5220);
     const int count = frame_table.frame_count;
     static std::vector<uint8_t> samples;
-    render_chain(samples);
+    render_chain(samples, ChipId::tms5220);
     FUZZ_CHECK(samples.size() % FRAME_SAMPLES == 0);
     // The parser stops at 65,536 frames, playback only at the stop code.
     if (count < CHAIN_CAPACITY) FUZZ_CHECK(samples.size() == static_cast<size_t>(count + 1) * FRAME_SAMPLES);

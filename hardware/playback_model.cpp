@@ -60,7 +60,7 @@ ModelRender brantholm_render(ChipId chip, const uint8_t* bytes, int64_t length, 
     ModelRender render;
     render.full_scale = CLIP_LEVEL;
     const int heard = std::clamp(volume, 0, 4);
-    SynthVoice voice;
+    SynthVoice voice(chip);
     voice.noise = VoiceNoise::shared();
     voice.chip = chip;
     voice.reset();

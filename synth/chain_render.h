@@ -11,7 +11,7 @@
 
 // Plays the open chain from its first byte into `samples` (replacing its contents), read
 // as `chip`. Leaves the previous sink selected afterwards. Nothing while no chain is open.
-void render_chain(std::vector<uint8_t>& samples, ChipId chip = ChipId::tms5220);
+void render_chain(std::vector<uint8_t>& samples, ChipId chip);
 
 // The samples playback would queue for `frames` as a chain of `chip` (from a reset, up to the
 // first stop frame; one is added at the end), at volume step `volume`, on a voice of its own:
@@ -19,4 +19,4 @@ void render_chain(std::vector<uint8_t>& samples, ChipId chip = ChipId::tms5220);
 // C library's generator, as playback's does, so that after the same std::srand the preview
 // sounds exactly as the chain plays; window thread (the thread that plays) for that reason.
 std::vector<uint8_t> frames_render(const std::vector<LpcFrame>& frames, int volume,
-                                   ChipId chip = ChipId::tms5220);
+                                   ChipId chip);

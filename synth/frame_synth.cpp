@@ -3,7 +3,8 @@
 #include "synth/speech_fifo.h"
 
 SynthVoice playback_voice = [] {
-    SynthVoice v;
+    // Every target step names its chip (decode_frame, set_frame_targets, a selection pass).
+    SynthVoice v(ChipId::tms5220);
     v.noise = VoiceNoise::shared();
     return v;
 }();

@@ -42,7 +42,7 @@ void host_event(int code);
 void playback_restart();
 // Plays the open chain from its first byte, in `chip`'s layout and through its tables;
 // nothing while no chain is open.
-void play_chain(ChipId chip = ChipId::tms5220);
+void play_chain(ChipId chip);
 // The chip the current pass reads the chain as.
 ChipId playback_chip();
 // Ends the pass under way at once: the sink is reset (the sound stops, every buffer comes

@@ -57,9 +57,8 @@ void play_frames(int first, int last, ChipId chip) {
 
     // The state a playback from the first byte has at frame `first`, on a voice that then
     // becomes playback's (its noise is playback's too: the C library's generator).
-    SynthVoice start;
+    SynthVoice start(chip);
     start.noise = VoiceNoise::shared();
-    start.chip = chip;
     pass_chip = chip;
     reader = BitReader(chain_buffer.bytes, chain_buffer.chain_length);
     int32_t scratch[FRAME_SAMPLES];

@@ -12,7 +12,7 @@
 // Stops any pass under way and plays frames first..last (0-based, clamped to the frames
 // before the stop frame; the stop frame itself when the chain has none) of the open chain.
 // Nothing while no chain is open.
-void play_frames(int first, int last, ChipId chip = ChipId::tms5220);
+void play_frames(int first, int last, ChipId chip);
 // Forgets the frames of the selection pass not yet handed over (the sound is stopped by
 // whoever stops it).
 void selection_playback_stop();

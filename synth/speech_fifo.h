@@ -32,7 +32,7 @@ void fifo_reset();
 
 // Decodes the next frame, in `chip`'s layout and through its tables, into playback's voice;
 // the previous targets become those of the frame before.
-void decode_frame(ChipId chip = ChipId::tms5220);
+void decode_frame(ChipId chip);
 // playback_voice's target step (SynthVoice::set_targets) for a frame's indices (k[1..10]; speaking frames are
 // energy 1..14; a non-speaking frame counts as repeated), through `chip`'s tables.
-void set_frame_targets(int energy, int repeat, int pitch, const int* k, ChipId chip = ChipId::tms5220);
+void set_frame_targets(int energy, int repeat, int pitch, const int* k, ChipId chip);

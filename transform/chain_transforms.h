@@ -31,16 +31,16 @@ bool range_valid(const std::vector<LpcFrame>& frames, FrameRange range);
 // kind, taken from the nearer one otherwise; at 2 every second frame is kept as it stands,
 // at 0.5 a blended frame stands between every two. `range` becomes the range's new extent.
 std::vector<LpcFrame> transform_speed(const std::vector<LpcFrame>& frames, double factor, FrameRange* range,
-                                      ChipId chip = ChipId::tms5220);
+                                      ChipId chip);
 
 // Voiced frames' periods divided by 2^(semitones / 12), each to the nearest period of the
 // pitch table; periods past the table's ends take its shortest or longest one.
 std::vector<LpcFrame> transform_pitch(const std::vector<LpcFrame>& frames, double semitones, FrameRange range,
-                                      ChipId chip = ChipId::tms5220);
+                                      ChipId chip);
 
 // Every voiced frame of the range takes pitch index `pitch` (1..pitch_max of the chip).
 std::vector<LpcFrame> transform_monotone(const std::vector<LpcFrame>& frames, int pitch, FrameRange range,
-                                         ChipId chip = ChipId::tms5220);
+                                         ChipId chip);
 
 // `steps` added to the energy index of every speaking frame, kept within 1..14 so that no
 // frame becomes silence or a stop code.
@@ -51,4 +51,4 @@ std::vector<LpcFrame> chain_frames();
 
 // The frames become the open chain (rows, then bytes). False, with a message, when they
 // do not fit in a chain; the chain is then left as it was.
-bool chain_set_frames(const std::vector<LpcFrame>& frames, std::string& error, ChipId chip = ChipId::tms5220);
+bool chain_set_frames(const std::vector<LpcFrame>& frames, std::string& error, ChipId chip);

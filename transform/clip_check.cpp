@@ -7,9 +7,8 @@
 namespace {
 
 bool render_clips(const std::vector<LpcFrame>& frames, FrameRange range, unsigned seed, ChipId chip) {
-    SynthVoice voice;
+    SynthVoice voice(chip);
     voice.noise = VoiceNoise::seeded(seed);
-    voice.chip = chip;
     int32_t out[FRAME_SAMPLES];
     const int count = static_cast<int>(frames.size());
     const int last = std::min(range.last + 1, count);  // the stop frame is frame `count`

@@ -16,7 +16,7 @@ inline constexpr int CLIP_SEEDS = 4;
 // whether any sample of frames range.first .. range.last + 1 reaches the clip limit (the
 // frame after the range still moves from the range's last values). Runs on voices of its
 // own: any thread, playback untouched.
-bool frames_clip(const std::vector<LpcFrame>& frames, FrameRange range, ChipId chip = ChipId::tms5220);
+bool frames_clip(const std::vector<LpcFrame>& frames, FrameRange range, ChipId chip);
 
 struct LoudestGain {
     bool found;  // false: even the lowest energies clip
@@ -25,4 +25,4 @@ struct LoudestGain {
 
 // The largest gain in energy steps for which the range does not clip. When it is below the
 // highest gain that still changes a frame, one step more clips.
-LoudestGain loudest_gain(const std::vector<LpcFrame>& frames, FrameRange range, ChipId chip = ChipId::tms5220);
+LoudestGain loudest_gain(const std::vector<LpcFrame>& frames, FrameRange range, ChipId chip);

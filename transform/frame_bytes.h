@@ -12,4 +12,4 @@
 // as chain_frames_write writes them, but all or nothing: false (and no bytes) when they do
 // not fit in 65,536 bytes.
 bool frames_to_bytes(const std::vector<LpcFrame>& frames, std::vector<uint8_t>& bytes,
-                     ChipId chip = ChipId::tms5220);
+                     ChipId chip);

@@ -24,16 +24,16 @@ inline FrameKind frame_kind(const FrameParams& p) {
 
 // Resolves every frame's k to what the decoder holds after it (a repeat keeps the frame
 // before it; silence clears; an unvoiced frame clears k5..k10).
-std::vector<FrameParams> frames_resolve(const std::vector<LpcFrame>& frames, ChipId chip = ChipId::tms5220);
+std::vector<FrameParams> frames_resolve(const std::vector<LpcFrame>& frames, ChipId chip);
 
 // Back to chain frames, k quantized to the nearest table entry. A frame marked repeat is
 // written as one when the decoder's k then equal the wanted k exactly.
 // frames_emit(frames_resolve(f)) == f for any frames f of a parsed chain.
-std::vector<LpcFrame> frames_emit(const std::vector<FrameParams>& params, ChipId chip = ChipId::tms5220);
+std::vector<LpcFrame> frames_emit(const std::vector<FrameParams>& params, ChipId chip);
 
 // Nearest indices in the chip's tables. Energy and pitch are compared on a logarithmic
 // scale, k by value.
-int nearest_energy_index(double amplitude, ChipId chip = ChipId::tms5220);  // 1..14
+int nearest_energy_index(double amplitude, ChipId chip);  // 1..14
 // 1..pitch_max of the chip: periods past the table's ends take its shortest or longest.
-int nearest_pitch_index(double period, ChipId chip = ChipId::tms5220);
-int nearest_k_index(int i, double value, ChipId chip = ChipId::tms5220);  // 0..K_MAX[i]
+int nearest_pitch_index(double period, ChipId chip);
+int nearest_k_index(int i, double value, ChipId chip);  // 0..K_MAX[i]

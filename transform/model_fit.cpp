@@ -36,7 +36,7 @@ struct FrameStepper {
     TalkieVoice talkie_voice;
     SynthVoice synth_voice;
 
-    FrameStepper(PlaybackModel m, ChipId chip) : model(m) {
+    FrameStepper(PlaybackModel m, ChipId chip) : model(m), synth_voice(chip) {
         if (model == PlaybackModel::brantholm) {
             synth_voice.noise = VoiceNoise::seeded(MARK_SEED);
             synth_voice.chip = chip;

@@ -13,8 +13,8 @@
 inline void open_frames(const std::vector<LpcFrame>& frames) {
     std::strcpy(chain_path, "test.lpc");
     set_rows(frames);
-    chain_encode_all();
-    chain_parse_all();
+    chain_encode_all(ChipId::tms5220);
+    chain_parse_all(ChipId::tms5220);
 }
 
 // A voiced frame with a nearly flat filter: every k at the table entry nearest 0.

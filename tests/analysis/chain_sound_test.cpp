@@ -39,7 +39,7 @@ TEST(ChainSound, TracksEqualTheFrameTableAtBothRates) {
     open_frames(mixed_frames());
     for (int rate : {8000, 10000}) {
         ChainSound sound;
-        analyse_chain(chain_buffer.bytes, chain_buffer.chain_length, rate, ANALYSIS_VOLUME, sound);
+        analyse_chain(chain_buffer.bytes, chain_buffer.chain_length, rate, ANALYSIS_VOLUME, sound, ChipId::tms5220);
         int n = frame_table.frame_count;
         ASSERT_EQ(static_cast<int>(sound.frames.size()), n + 1);  // and the stop frame
         ASSERT_EQ(sound.samples.size(), static_cast<size_t>((n + 1) * FRAME_SAMPLES));
@@ -76,12 +76,12 @@ TEST(ChainSound, SamplesAreThoseOfTheRenderPathAndTheSynthStateIsGivenBack) {
     volume_level = 3;
     std::srand(1);
     std::vector<uint8_t> rendered;
-    render_chain(rendered);
+    render_chain(rendered, ChipId::tms5220);
 
     synth_params.new_energy = 77;
     lattice_state.x[3] = 1234;
     ChainSound sound;
-    analyse_chain(chain_buffer.bytes, chain_buffer.chain_length, 8000, 3, sound);
+    analyse_chain(chain_buffer.bytes, chain_buffer.chain_length, 8000, 3, sound, ChipId::tms5220);
     EXPECT_EQ(sound.samples, rendered);
     EXPECT_EQ(synth_params.new_energy, 77);
     EXPECT_EQ(lattice_state.x[3], 1234);
@@ -98,21 +98,21 @@ TEST(ChainSound, AnAnalysisOnAWorkerBesidePlaybackGivesWhatEachGivesAlone) {
     open_frames(frames);
     const std::vector<uint8_t> bytes(chain_buffer.bytes, chain_buffer.bytes + chain_buffer.chain_length);
     ChainAnalysis alone;
-    analyse_chain(bytes.data(), static_cast<int>(bytes.size()), 8000, ANALYSIS_VOLUME, alone.sound);
+    analyse_chain(bytes.data(), static_cast<int>(bytes.size()), 8000, ANALYSIS_VOLUME, alone.sound, ChipId::tms5220);
     analyse_derived(alone);
     std::srand(3);
     std::vector<uint8_t> played_alone;
-    render_chain(played_alone);
+    render_chain(played_alone, ChipId::tms5220);
 
     for (int round = 0; round < 3; round++) {
         ChainAnalysis beside;
         std::thread worker([&] {
-            analyse_chain(bytes.data(), static_cast<int>(bytes.size()), 8000, ANALYSIS_VOLUME, beside.sound);
+            analyse_chain(bytes.data(), static_cast<int>(bytes.size()), 8000, ANALYSIS_VOLUME, beside.sound, ChipId::tms5220);
             analyse_derived(beside);
         });
         std::srand(3);
         std::vector<uint8_t> played;
-        render_chain(played);
+        render_chain(played, ChipId::tms5220);
         worker.join();
         EXPECT_EQ(played, played_alone);
         EXPECT_EQ(beside.sound.samples, alone.sound.samples);
@@ -127,13 +127,13 @@ TEST(ChainSound, ChainWithoutStopCodeEndsAtTheHostsFillBytes) {
     // One voiced frame cut after 6 bytes: the rest reads as 1-bits, then a stop frame.
     open_frames({make_frame(9, 0, 40, {12, 25, 7, 8, 9, 10, 11, 3, 4, 5})});
     ChainSound sound;
-    analyse_chain(chain_buffer.bytes, 6, 8000, ANALYSIS_VOLUME, sound);
+    analyse_chain(chain_buffer.bytes, 6, 8000, ANALYSIS_VOLUME, sound, ChipId::tms5220);
     ASSERT_EQ(sound.frames.size(), 2u);
     EXPECT_EQ(sound.frames[0].kind, FrameKind::Voiced);
     EXPECT_EQ(sound.frames[0].k_target[10], k10_table[7]);  // the missing bits are 1s
     EXPECT_EQ(sound.frames[1].kind, FrameKind::Stop);
 
-    analyse_chain(chain_buffer.bytes, 0, 8000, ANALYSIS_VOLUME, sound);
+    analyse_chain(chain_buffer.bytes, 0, 8000, ANALYSIS_VOLUME, sound, ChipId::tms5220);
     ASSERT_EQ(sound.frames.size(), 1u);
     EXPECT_EQ(sound.frames[0].kind, FrameKind::Stop);
 }
@@ -145,7 +145,7 @@ TEST(ChainSound, ClippedSamplesAreCountedPerFrame) {
     open_frames({quiet, quiet, loud, loud, quiet, quiet, quiet, quiet});
     for (int volume : {1, 4}) {
         ChainSound sound;
-        analyse_chain(chain_buffer.bytes, chain_buffer.chain_length, 8000, volume, sound);
+        analyse_chain(chain_buffer.bytes, chain_buffer.chain_length, 8000, volume, sound, ChipId::tms5220);
         int high = clip_sample_high(volume);
         EXPECT_EQ(high, 128 + 30 * volume);
         int clipped_frames = 0;
@@ -173,7 +173,7 @@ TEST(ChainSound, AnalysisFromTheChainBeforeAnEditEqualsAFreshOne) {
                                       : flat_voiced(5 + i % 6, 10 + i % 40));
     open_frames(frames);
     ChainSound before;
-    analyse_chain(chain_buffer.bytes, chain_buffer.chain_length, 8000, ANALYSIS_VOLUME, before);
+    analyse_chain(chain_buffer.bytes, chain_buffer.chain_length, 8000, ANALYSIS_VOLUME, before, ChipId::tms5220);
     struct Edit {
         int frame;
         LpcFrame to;
@@ -194,7 +194,7 @@ TEST(ChainSound, AnalysisFromTheChainBeforeAnEditEqualsAFreshOne) {
         }
         open_frames(frames);
         ChainSound fresh, updated;
-        analyse_chain(chain_buffer.bytes, chain_buffer.chain_length, 8000, ANALYSIS_VOLUME, fresh);
+        analyse_chain(chain_buffer.bytes, chain_buffer.chain_length, 8000, ANALYSIS_VOLUME, fresh, ChipId::tms5220);
         analyse_chain(chain_buffer.bytes, chain_buffer.chain_length, 8000, ANALYSIS_VOLUME, updated, ChipId::tms5220,
                       &before);
         EXPECT_TRUE(updated.samples == fresh.samples);
@@ -221,7 +221,7 @@ TEST(ChainAnalysis, UpdateAfterAnEditEqualsAFreshAnalysis) {
         frames.push_back(i % 9 == 4 ? make_frame(6, 0, 0, {i % 32, 10, 5, 5}) : flat_voiced(5 + i % 6, 10 + i % 40));
     open_frames(frames);
     ChainAnalysis a;
-    analyse_chain(chain_buffer.bytes, chain_buffer.chain_length, 8000, ANALYSIS_VOLUME, a.sound);
+    analyse_chain(chain_buffer.bytes, chain_buffer.chain_length, 8000, ANALYSIS_VOLUME, a.sound, ChipId::tms5220);
     analyse_derived(a);
 
     struct Edit {
@@ -244,7 +244,7 @@ TEST(ChainAnalysis, UpdateAfterAnEditEqualsAFreshAnalysis) {
         }
         open_frames(frames);
         std::vector<uint8_t> old = a.sound.samples;
-        analyse_chain(chain_buffer.bytes, chain_buffer.chain_length, 8000, ANALYSIS_VOLUME, a.sound);
+        analyse_chain(chain_buffer.bytes, chain_buffer.chain_length, 8000, ANALYSIS_VOLUME, a.sound, ChipId::tms5220);
         int64_t first = update_derived(a, old);
         EXPECT_GE(first, static_cast<int64_t>(e.frame) * FRAME_SAMPLES);
 

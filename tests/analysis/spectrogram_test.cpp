@@ -43,7 +43,7 @@ TEST(Spectrogram, VoicedChainShowsItsHarmonicsWhereThePitchTableSays) {
         SCOPED_TRACE(pitch_index);
         open_frames(std::vector<LpcFrame>(40, flat_voiced(8, pitch_index)));
         ChainAnalysis a;
-        analyse_chain(chain_buffer.bytes, chain_buffer.chain_length, 8000, ANALYSIS_VOLUME, a.sound);
+        analyse_chain(chain_buffer.bytes, chain_buffer.chain_length, 8000, ANALYSIS_VOLUME, a.sound, ChipId::tms5220);
         analyse_derived(a);
         const Spectrogram& s = a.spectrogram;
         double f0 = 8000.0 / (pitch_table[pitch_index] + 1);

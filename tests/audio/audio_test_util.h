@@ -28,7 +28,7 @@ inline void make_chain(int n, bool voiced_only = false) {
         frame_format_row(i);
     }
     frame_table.frame_count = n;
-    ASSERT_EQ(chain_encode_all(), 0);
+    ASSERT_EQ(chain_encode_all(ChipId::tms5220), 0);
 }
 
 // What playing the open chain queues, from a fresh random sequence.
@@ -36,7 +36,7 @@ inline std::vector<uint8_t> rendered(unsigned seed) {
     const FrameSink* sink = playback_sink();
     std::vector<uint8_t> samples;
     std::srand(seed);
-    render_chain(samples);
+    render_chain(samples, ChipId::tms5220);
     playback_set_sink(sink);
     return samples;
 }

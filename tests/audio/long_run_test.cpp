@@ -41,7 +41,7 @@ TEST(WaveRingLongRun, A64KChainLoopsTwentyTimesWithoutLossOrGrowth) {
     const int passes = 20;
     int done = 0;
     long memory_after_first = 0;
-    play_chain();
+    play_chain(ChipId::tms5220);
     for (int tick = 0; tick < 2000000 && done < passes; tick++) {
         if (play_status == 2) {
             // Every slot has come back at the end of each pass.

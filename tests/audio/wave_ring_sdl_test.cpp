@@ -65,7 +65,7 @@ TEST_F(WaveRingSdl, TheDeviceReceivesTheRenderedSamplesWithoutGaps) {
     make_chain(400);
     std::vector<uint8_t> expected = rendered(21);
     std::srand(21);
-    play_chain();
+    play_chain(ChipId::tms5220);
     ASSERT_TRUE(tick_until_played());
     EXPECT_EQ(free_slots(), WAVE_SLOTS);
     expect_played_in_order(close_and_read(), expected);
@@ -76,7 +76,7 @@ TEST_F(WaveRingSdl, TwelveThousandFramesPlayThroughWithoutError) {
     make_chain(12000);
     std::vector<uint8_t> expected = rendered(8);
     std::srand(8);
-    play_chain();
+    play_chain(ChipId::tms5220);
     ASSERT_TRUE(tick_until_played(60000));
     EXPECT_TRUE(headless_messages().empty());
     expect_played_with_silence_only(close_and_read(), expected);
@@ -84,7 +84,7 @@ TEST_F(WaveRingSdl, TwelveThousandFramesPlayThroughWithoutError) {
 
 TEST_F(WaveRingSdl, ResetStopsAtOnce) {
     make_chain(3000);
-    play_chain();
+    play_chain(ChipId::tms5220);
     audio_reset();
     EXPECT_EQ(free_slots(), WAVE_SLOTS);
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -112,7 +112,7 @@ TEST(WaveRingNoDevice, OpenFailureIsShownOnce) {
     EXPECT_EQ(headless_messages()[0].caption, "Erreur");
     EXPECT_EQ(headless_messages()[0].text, "waveOutOpen failed");
     make_chain(20);
-    play_chain();
+    play_chain(ChipId::tms5220);
     EXPECT_EQ(headless_messages().size(), 1u);
     playback_set_sink(nullptr);
     setenv("SDL_AUDIODRIVER", "disk", 1);

@@ -32,7 +32,7 @@ TEST_F(WaveRingHeadless, AQueuedChainComesBackAndEndsThePass) {
     make_chain(300);
     std::vector<uint8_t> expected = rendered(9);
     std::srand(9);
-    play_chain();
+    play_chain(ChipId::tms5220);
     EXPECT_EQ(free_slots(), WAVE_SLOTS - 301);
     EXPECT_EQ(wave_ring.next_slot, 301);
     EXPECT_NE(play_status, 2);
@@ -54,7 +54,7 @@ TEST_F(WaveRingHeadless, AQueuedChainComesBackAndEndsThePass) {
 TEST_F(WaveRingHeadless, ResetStopsAtOnceAndFreesEverySlot) {
     open(HeadlessPace::Manual);
     make_chain(100);
-    play_chain();
+    play_chain(ChipId::tms5220);
     wave_out_headless_play(wave_ring.device, 10 * 200 + 50);
     EXPECT_EQ(free_slots(), WAVE_SLOTS - 91);
     audio_reset();
@@ -71,7 +71,7 @@ TEST_F(WaveRingHeadless, ChainsLongerThanTheRingPlayToTheEndInOrder) {
     make_chain(12000);
     std::vector<uint8_t> expected = rendered(4);
     std::srand(4);
-    play_chain();
+    play_chain(ChipId::tms5220);
     // The ring is full and the chip waits.
     EXPECT_EQ(free_slots(), 0);
     EXPECT_TRUE(playback_waiting());
@@ -96,7 +96,7 @@ TEST_F(WaveRingHeadless, RealTimePaceTakesTheDurationOfTheSound) {
     open(HeadlessPace::Realtime);
     make_chain(19);  // 20 buffers: 0.5 s at 8000 samples/s
     auto start = std::chrono::steady_clock::now();
-    play_chain();
+    play_chain(ChipId::tms5220);
     ASSERT_TRUE(tick_until_played());
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_GE(seconds, 0.45);
@@ -121,7 +121,7 @@ TEST_F(WaveRingHeadless, WithoutADeviceOneMessagePerPlay) {
     waveOutClose(wave_ring.device);
     wave_ring.device = nullptr;
     make_chain(50);
-    play_chain();
+    play_chain(ChipId::tms5220);
     ASSERT_EQ(headless_messages().size(), 1u);
     EXPECT_EQ(headless_messages()[0].caption, "waveOutPrepareHeader");
     EXPECT_EQ(headless_messages()[0].text,

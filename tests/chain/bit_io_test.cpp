@@ -67,14 +67,14 @@ TEST(BitIo, TheDocumentsParseAndEncodingGoThroughTheSameLayout) {
     };
     std::strcpy(chain_path, "test.lpc");
     set_rows(frames);
-    chain_encode_all();
+    chain_encode_all(ChipId::tms5220);
     std::vector<uint8_t> bytes(256, 0);
     BitWriter w(bytes.data(), 256);
     for (const LpcFrame& f : frames) w.write_frame(f, ChipId::tms5220);
     w.write(CHAIN_ENDING, CHAIN_ENDING_BITS);
     ASSERT_EQ(chain_buffer.chain_length, w.stored());
     EXPECT_EQ(0, std::memcmp(chain_buffer.bytes, bytes.data(), static_cast<size_t>(w.stored())));
-    chain_parse_all();
+    chain_parse_all(ChipId::tms5220);
     ASSERT_EQ(frame_table.frame_count, 4);
     // The parse leaves the cursor after the stop code's energy field.
     BitReader r(bytes.data(), w.stored());

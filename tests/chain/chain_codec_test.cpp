@@ -27,7 +27,7 @@ LpcFrame random_frame(std::mt19937& rng) {
 TEST(ChainCodec, EmptyChainsParseToTheStopRowOnly) {
     for (std::vector<uint8_t> bytes : {std::vector<uint8_t>{0x0f}, {0xff}, {0xff, 0x12}, {}}) {
         load_chain(bytes);
-        chain_parse_all();
+        chain_parse_all(ChipId::tms5220);
         EXPECT_EQ(frame_table.frame_count, 0) << hex(bytes);
         EXPECT_STREQ(frame_table.rows[0].text, STOP_ROW_1);
         // The first energy read loads a byte even from an empty chain.
@@ -35,7 +35,7 @@ TEST(ChainCodec, EmptyChainsParseToTheStopRowOnly) {
     }
     load_chain({});
     frame_table.frame_count = 0;
-    chain_encode_all();
+    chain_encode_all(ChipId::tms5220);
     EXPECT_EQ(hex(chain_bytes()), "ff");
     EXPECT_EQ(chain_buffer.chain_length, 1);
 }
@@ -48,10 +48,10 @@ TEST(ChainCodec, FramesFollowEachOtherOnBitBoundaries) {
     load_chain({});
     set_rows(frames);
     auto expected = rows(6);
-    chain_encode_all();
+    chain_encode_all(ChipId::tms5220);
     // 4 + 50 + 4 + 11 + 29 + 4 + 12 = 114 bits -> 14 bytes.
     EXPECT_EQ(chain_buffer.chain_length, 14);
-    chain_parse_all();
+    chain_parse_all(ChipId::tms5220);
     EXPECT_EQ(frame_table.frame_count, 6);
     EXPECT_EQ(rows(6), expected);
 }
@@ -64,12 +64,12 @@ TEST(ChainCodec, ParseEncodeParseKeepsRandomFrames) {
         load_chain({});
         set_rows(frames);
         auto expected = rows(static_cast<int>(frames.size()));
-        ASSERT_EQ(chain_encode_all(), 0);
+        ASSERT_EQ(chain_encode_all(ChipId::tms5220), 0);
         auto encoded = chain_bytes();
-        chain_parse_all();
+        chain_parse_all(ChipId::tms5220);
         ASSERT_EQ(frame_table.frame_count, static_cast<int>(frames.size()));
         ASSERT_EQ(rows(frame_table.frame_count), expected) << "trial " << trial;
-        chain_encode_all();
+        chain_encode_all(ChipId::tms5220);
         ASSERT_EQ(chain_bytes(), encoded);
     }
 }
@@ -80,13 +80,13 @@ TEST(ChainCodec, RandomBytesReencodeToTheSameFrames) {
         std::vector<uint8_t> bytes(1 + rng() % 400);
         for (uint8_t& b : bytes) b = static_cast<uint8_t>(rng());
         load_chain(bytes, static_cast<uint8_t>(rng()));
-        chain_parse_all();
+        chain_parse_all(ChipId::tms5220);
         int count = frame_table.frame_count;
         auto first = rows(count + 1);
-        ASSERT_EQ(chain_encode_all(), 0);
+        ASSERT_EQ(chain_encode_all(ChipId::tms5220), 0);
         auto encoded = chain_bytes();
         int64_t bits = chain_buffer.chain_length * 8;
-        chain_parse_all();
+        chain_parse_all(ChipId::tms5220);
         ASSERT_EQ(frame_table.frame_count, count);
         ASSERT_EQ(rows(count + 1), first) << hex(bytes);
         // The stop code read back lies wholly inside the stored bytes.
@@ -99,7 +99,7 @@ TEST(ChainCodec, BytesPastTheLengthReadAsOnes) {
     // frame is kept, and the 1-bits then give the stop code. Stale zero bytes of an
     // earlier chain would have read as k10 = 4 followed by silence frames.
     load_chain({0xa9, 0x30, 0xd3, 0x23, 0xab, 0x9d}, 0x00);
-    chain_parse_all();
+    chain_parse_all(ChipId::tms5220);
     ASSERT_EQ(frame_table.frame_count, 1);
     EXPECT_STREQ(frame_table.rows[0].text,
                  " 001    09     _    40    12  25  07  08  09  10  11  03  04  07");
@@ -109,7 +109,7 @@ TEST(ChainCodec, BytesPastTheLengthReadAsOnes) {
 
 TEST(ChainCodec, ZeroBytesParseAsSilenceUpToTheFrameLimit) {
     load_chain(std::vector<uint8_t>(CHAIN_CAPACITY, 0x00));
-    chain_parse_all();
+    chain_parse_all(ChipId::tms5220);
     EXPECT_EQ(frame_table.frame_count, 65536);
     EXPECT_STREQ(frame_table.rows[65535].text,
                  " 65536  00     _    <>    <>  <>  <>  <>  <>  <>  <>  <>  <>  <>");
@@ -120,7 +120,7 @@ TEST(ChainCodec, ZeroBytesParseAsSilenceUpToTheFrameLimit) {
     frame_end_line(line);
     EXPECT_STREQ(line, " 65537  15");
     // 65,536 silence frames take 32,768 bytes, and they fit when written again.
-    EXPECT_EQ(chain_encode_all(), 0);
+    EXPECT_EQ(chain_encode_all(ChipId::tms5220), 0);
     EXPECT_EQ(chain_buffer.chain_length, 32769);
 }
 
@@ -135,9 +135,9 @@ TEST(ChainCodec, TheLastByteOfAFullBufferIsRead) {
     for (int i = 0; i < 3; i++) frames.push_back(make_frame(0, 0, 0));
     set_rows(frames);
     auto expected = rows(static_cast<int>(frames.size()));
-    ASSERT_EQ(chain_encode_all(), 0);
+    ASSERT_EQ(chain_encode_all(ChipId::tms5220), 0);
     ASSERT_EQ(chain_buffer.chain_length, 65536);
-    chain_parse_all();
+    chain_parse_all(ChipId::tms5220);
     ASSERT_EQ(frame_table.frame_count, static_cast<int>(frames.size()));
     EXPECT_EQ(rows(frame_table.frame_count), expected);
     EXPECT_EQ(chain_cursor.chain_pos, 65536);
@@ -145,21 +145,21 @@ TEST(ChainCodec, TheLastByteOfAFullBufferIsRead) {
     // One frame more no longer fits: it is left out, and the ending stays whole.
     frames.push_back(make_frame(0, 0, 0));
     set_rows(frames);
-    EXPECT_EQ(chain_encode_all(), 1);
-    chain_parse_all();
+    EXPECT_EQ(chain_encode_all(ChipId::tms5220), 1);
+    chain_parse_all(ChipId::tms5220);
     EXPECT_EQ(rows(frame_table.frame_count), expected);
 }
 
 TEST(ChainCodec, AnEncodeThatDoesNotFitKeepsWholeFramesAndTheEnding) {
     // "Energie +1" on 65,536 silence frames: each 4-bit frame becomes a 29-bit one.
     load_chain(std::vector<uint8_t>(CHAIN_CAPACITY, 0x00));
-    chain_parse_all();
+    chain_parse_all(ChipId::tms5220);
     for (int i = 0; i < frame_table.frame_count; i++) std::memcpy(frame_table.rows[i].text + 8, "01", 2);
     int fit = CHAIN_FRAME_BITS_MAX / 29;
-    EXPECT_EQ(chain_encode_all(), 65536 - fit);
+    EXPECT_EQ(chain_encode_all(ChipId::tms5220), 65536 - fit);
     EXPECT_LE(chain_buffer.chain_length, CHAIN_CAPACITY);
     // Parsing the bytes back finds exactly the frames that fit, then the stop code.
-    chain_parse_all();
+    chain_parse_all(ChipId::tms5220);
     EXPECT_EQ(frame_table.frame_count, fit);
     EXPECT_STREQ(frame_table.rows[fit - 1].text + 8,
                  "01     _    00    00  00  00  00  <>  <>  <>  <>  <>  <>");
@@ -170,12 +170,12 @@ TEST(ChainCodec, EnergyRaisedOnASilenceRowEncodesAsUnvoiced) {
     load_chain({});
     set_rows({make_frame(0, 0, 0)});
     std::memcpy(frame_table.rows[0].text + 8, "01", 2);
-    chain_encode_all();
+    chain_encode_all(ChipId::tms5220);
     EXPECT_EQ(lpc_frame.energy, 1);
     EXPECT_EQ(lpc_frame.repeat, 0);
     EXPECT_EQ(lpc_frame.pitch, 0);
     EXPECT_EQ(chain_buffer.chain_length, (29 + 12 - 1) / 8);
-    chain_parse_all();
+    chain_parse_all(ChipId::tms5220);
     EXPECT_STREQ(frame_table.rows[0].text,
                  " 001    01     _    00    00  00  00  00  <>  <>  <>  <>  <>  <>");
 }
@@ -184,60 +184,60 @@ TEST(ChainCodec, AppendedBytesFollowTheFramesAlreadyParsed) {
     // Chain A: two frames and its stop code; chain B: one voiced frame and its own.
     load_chain({});
     set_rows({make_frame(0, 0, 0), make_frame(5, 1, 20)});
-    chain_encode_all();
+    chain_encode_all(ChipId::tms5220);
     auto a = chain_bytes();
     set_rows({make_frame(9, 0, 40, K)});
-    chain_encode_all();
+    chain_encode_all(ChipId::tms5220);
     auto b = chain_bytes();
 
     load_chain(a);
-    chain_parse_all();
+    chain_parse_all(ChipId::tms5220);
     std::memcpy(chain_buffer.bytes + a.size(), b.data(), b.size());
     append_offset = static_cast<int32_t>(a.size());
     chain_buffer.chain_length = static_cast<int32_t>(a.size() + b.size());
-    chain_parse_appended();
+    chain_parse_appended(ChipId::tms5220);
     ASSERT_EQ(frame_table.frame_count, 3);
     EXPECT_STREQ(frame_table.rows[2].text,
                  " 003    09     _    40    12  25  07  08  09  10  11  03  04  05");
     EXPECT_EQ(row_read_field(frame_table.rows[3].text, COL_ENERGY), 15);
     // One stop code at the end after the re-encode.
-    chain_encode_all();
-    chain_parse_all();
+    chain_encode_all(ChipId::tms5220);
+    chain_parse_all(ChipId::tms5220);
     EXPECT_EQ(frame_table.frame_count, 3);
 }
 
 TEST(ChainCodec, AppendStopsAtTheFrameLimit) {
     load_chain(std::vector<uint8_t>(CHAIN_CAPACITY, 0x00));
     chain_buffer.chain_length = 32000;  // 64,000 silence frames, then 1-bits
-    chain_parse_all();
+    chain_parse_all(ChipId::tms5220);
     ASSERT_EQ(frame_table.frame_count, 64000);
     append_offset = 0;  // the same silence again, as an appended file
-    chain_parse_appended();
+    chain_parse_appended(ChipId::tms5220);
     EXPECT_EQ(frame_table.frame_count, 65536);
     EXPECT_EQ(row_read_field(frame_table.rows[65536].text, COL_ENERGY), 15);
 }
 
 TEST(ChainCodec, NothingHappensWhileNoChainIsOpen) {
     load_chain({0x00, 0x00});
-    chain_parse_all();
+    chain_parse_all(ChipId::tms5220);
     int count = frame_table.frame_count;
     chain_path[0] = '\0';
     chain_buffer.chain_length = 0;
-    chain_parse_all();
-    chain_parse_appended();
-    EXPECT_EQ(chain_encode_all(), 0);
+    chain_parse_all(ChipId::tms5220);
+    chain_parse_appended(ChipId::tms5220);
+    EXPECT_EQ(chain_encode_all(ChipId::tms5220), 0);
     EXPECT_EQ(frame_table.frame_count, count);
     EXPECT_EQ(chain_buffer.chain_length, 0);
 }
 
 TEST(ChainCodec, TheOverflowCheckAgreesWithTheEncoder) {
     load_chain(std::vector<uint8_t>(CHAIN_CAPACITY, 0x00));
-    chain_parse_all();
-    EXPECT_EQ(chain_rows_overflow(), 0);
+    chain_parse_all(ChipId::tms5220);
+    EXPECT_EQ(chain_rows_overflow(ChipId::tms5220), 0);
     for (int i = 0; i < frame_table.frame_count; i++) std::memcpy(frame_table.rows[i].text + 8, "01", 2);
     auto before = chain_bytes();
-    int over = chain_rows_overflow();
+    int over = chain_rows_overflow(ChipId::tms5220);
     EXPECT_EQ(chain_bytes(), before);  // nothing written
-    EXPECT_EQ(over, chain_encode_all());
+    EXPECT_EQ(over, chain_encode_all(ChipId::tms5220));
     EXPECT_GT(over, 0);
 }

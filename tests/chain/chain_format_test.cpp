@@ -17,17 +17,17 @@ TEST(ChainFormat, WorkedExamplesEncodeToTheirBytes) {
     for (const Case& c : cases) {
         load_chain({});
         set_rows(c.frames);
-        EXPECT_EQ(chain_encode_all(), 0) << c.name;
+        EXPECT_EQ(chain_encode_all(ChipId::tms5220), 0) << c.name;
         EXPECT_EQ(hex(chain_bytes()), c.bytes) << c.name;
         EXPECT_EQ(chain_cursor.chain_pos, chain_buffer.chain_length) << c.name;
     }
 }
 
 TEST(ChainFormat, FrameLengthsFollowTheKind) {
-    EXPECT_EQ(frame_bit_length(make_frame(0, 0, 0)), 4);
-    EXPECT_EQ(frame_bit_length(make_frame(9, 1, 40)), 11);
-    EXPECT_EQ(frame_bit_length(make_frame(9, 0, 0)), 29);
-    EXPECT_EQ(frame_bit_length(make_frame(9, 0, 1)), 50);
+    EXPECT_EQ(frame_bit_length(make_frame(0, 0, 0), ChipId::tms5220), 4);
+    EXPECT_EQ(frame_bit_length(make_frame(9, 1, 40), ChipId::tms5220), 11);
+    EXPECT_EQ(frame_bit_length(make_frame(9, 0, 0), ChipId::tms5220), 29);
+    EXPECT_EQ(frame_bit_length(make_frame(9, 0, 1), ChipId::tms5220), 50);
 }
 
 TEST(ChainFormat, BitOrderIsLsbFirstInBytesAndMsbFirstInFields) {

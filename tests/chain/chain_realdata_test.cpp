@@ -20,15 +20,15 @@ TEST(ChainRealData, EveryChainParsesAndKeepsItsFramesWhenReencoded) {
         ASSERT_TRUE(real_chain_read(path, count)) << path;
         std::vector<uint8_t> original(chain_buffer.bytes, chain_buffer.bytes + count);
         load_chain(original);
-        chain_parse_all();
+        chain_parse_all(ChipId::tms5220);
         int n = frame_table.frame_count;
         ASSERT_LT(n, 65536) << path;
         // Every real chain has its stop code inside the file.
         ASSERT_LE(chain_bits_read(), int64_t{count} * 8) << path;
         auto parsed = rows(n);
-        ASSERT_EQ(chain_encode_all(), 0);
+        ASSERT_EQ(chain_encode_all(ChipId::tms5220), 0);
         if (chain_bytes() != original) changed++;
-        chain_parse_all();
+        chain_parse_all(ChipId::tms5220);
         ASSERT_EQ(rows(frame_table.frame_count), parsed) << path;
         files++;
         frames += n;

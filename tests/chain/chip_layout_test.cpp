@@ -60,7 +60,7 @@ TEST(ChipLayout, FrameLengthsFollowThePitchField) {
                  {make_frame(9, 0, 0), 29, 28},
                  {make_frame(9, 0, 1), 50, 49}};
     for (const auto& c : cases) {
-        EXPECT_EQ(frame_bit_length(c.frame), c.bits_6);
+        EXPECT_EQ(frame_bit_length(c.frame, ChipId::tms5220), c.bits_6);
         EXPECT_EQ(frame_bit_length(c.frame, ChipId::tms5200), c.bits_6);
         EXPECT_EQ(frame_bit_length(c.frame, ChipId::tms5100), c.bits_5);
         EXPECT_EQ(frame_bit_length(c.frame, ChipId::cd2802), c.bits_5);
@@ -127,7 +127,7 @@ TEST(ChipLayout, CleanEndAllowsPaddingOnly) {
     };
     for (const auto& c : cases) {
         load_chain(c.bytes);
-        EXPECT_EQ(chain_scan_end().clean, c.clean) << hex(c.bytes);
+        EXPECT_EQ(chain_scan_end(ChipId::tms5220).clean, c.clean) << hex(c.bytes);
         EXPECT_EQ(chain_scan_end(ChipId::cd2801).clean, c.clean) << hex(c.bytes);
     }
 }

@@ -33,7 +33,7 @@ class Plot : public ::testing::Test {
     void write_chain(const std::string& name, const std::vector<LpcFrame>& frames) {
         std::strcpy(chain_path, "plot.lpc");
         set_rows(frames);
-        chain_encode_all();
+        chain_encode_all(ChipId::tms5220);
         std::ofstream(at(name), std::ios::binary)
             .write(reinterpret_cast<const char*>(chain_buffer.bytes), chain_buffer.chain_length);
     }

@@ -36,7 +36,7 @@ std::string ten_word_vocabulary() {
         c.bytes = demo_bytes(names[i % 5]);
         chains.push_back(c);
     }
-    return write_vocabulary(chains, ChainFormat::C);
+    return write_vocabulary(chains, ChainFormat::C, ChipId::tms5220);
 }
 
 // Picks word `row` in the word picker once it opens (it is modal: the step that opens it comes after).

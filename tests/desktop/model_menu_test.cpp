@@ -334,7 +334,7 @@ TEST_F(ModelMenu, EcouterInATransformDialogPlaysTheResultThroughTheModel) {
     dialog_click(d, "preview");
     for (int i = 0; i < 2000 && sample_playing(); i++) ui_wait(5);
     std::vector<uint8_t> bytes;
-    ASSERT_TRUE(frames_to_bytes(transform_gain(frames, 2, whole_chain(frames)), bytes));
+    ASSERT_TRUE(frames_to_bytes(transform_gain(frames, 2, whole_chain(frames)), bytes, ChipId::tms5220));
     const ModelRender expected =
         model_render(PlaybackModel::chip, ChipId::tms5220, bytes.data(), static_cast<int64_t>(bytes.size()), volume_level);
     EXPECT_EQ(played, expected.samples);

@@ -40,13 +40,13 @@ std::vector<int16_t> speech_samples(int rate) {
         std::memcpy(chain_buffer.bytes, bytes.data(), static_cast<size_t>(count));
         chain_buffer.chain_length = count;
         std::strcpy(chain_path, "scratch");
-        chain_parse_all();
+        chain_parse_all(ChipId::tms5220);
         frames = chain_frames();
         chain_path[0] = '\0';
         frame_table.frame_count = 0;
         chain_buffer.chain_length = 0;
     }
-    std::vector<uint8_t> sound = frames_render(frames, 4);
+    std::vector<uint8_t> sound = frames_render(frames, 4, ChipId::tms5220);
     std::vector<int16_t> out;
     for (uint8_t s : sound)
         for (int n = 0; n < rate / 8000; n++) out.push_back(static_cast<int16_t>((s - 128) * 200));

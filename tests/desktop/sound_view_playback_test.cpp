@@ -29,7 +29,7 @@ TEST_F(PlayView, PlaySelectionPlaysOnlyTheSelectedFramesAsTheWholeChainSoundsThe
     for (int i = 0; i < 40; i++) frames.push_back(i == 20 ? make_frame(0, 0, 0) : voiced_frame(5 + i % 9, 10 + i));
     open(frames);
     std::vector<uint8_t> whole;
-    render_chain(whole);  // voiced and silent frames only: the same every time
+    render_chain(whole, ChipId::tms5220);  // voiced and silent frames only: the same every time
 
     struct Case {
         int first, last;  // the range dragged; -1: one line selected in the list

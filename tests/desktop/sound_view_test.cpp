@@ -178,7 +178,7 @@ TEST_F(ViewEditor, ComparesWithARecordingAndExportsThePicture) {
     for (int i = 0; i < 2000 && sample_playing(); i++) ui_wait(5);
     ASSERT_EQ(played.size(), count - 1);
     std::vector<uint8_t> rendered;
-    render_chain(rendered);
+    render_chain(rendered, ChipId::tms5220);
     int close = 0;
     for (size_t i = 0; i + 1 < count; i++) close += std::abs(played[i] - rendered[i]) <= 1;
     EXPECT_GT(close, static_cast<int>(count * 99 / 100));

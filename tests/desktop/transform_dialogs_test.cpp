@@ -25,7 +25,7 @@ namespace {
 
 std::string bytes_of(const std::vector<LpcFrame>& frames) {
     std::vector<uint8_t> b;
-    EXPECT_TRUE(frames_to_bytes(frames, b));
+    EXPECT_TRUE(frames_to_bytes(frames, b, ChipId::tms5220));
     return {b.begin(), b.end()};
 }
 
@@ -64,7 +64,7 @@ TEST_F(TransformDialogs, SpeedIsOneStepThatUndoAndRedoTakeBackAndBringAgain) {
     dialog_click(d, "apply");
     EXPECT_TRUE(!d || !d->isVisible());
     FrameRange range = whole_chain(frames);
-    const std::string fast = bytes_of(transform_speed(frames, 2.0, &range));
+    const std::string fast = bytes_of(transform_speed(frames, 2.0, &range, ChipId::tms5220));
     EXPECT_EQ(chain(), fast);
     EXPECT_EQ(lines().size(), 36u + 1u);
     EXPECT_EQ(document_undo_count(), steps + 1);
@@ -84,11 +84,11 @@ TEST_F(TransformDialogs, LoudestGainAndAPitchShiftOnFramesThreeToTen) {
     dialog_click(d, "loudest");
     EXPECT_FALSE(dialog_child<QSpinBox>(d, "steps")->isEnabled());
     dialog_click(d, "apply");
-    LoudestGain loudest = loudest_gain(frames, whole_chain(frames));
+    LoudestGain loudest = loudest_gain(frames, whole_chain(frames), ChipId::tms5220);
     ASSERT_TRUE(loudest.found);
     std::vector<LpcFrame> louder = transform_gain(frames, loudest.steps, whole_chain(frames));
     EXPECT_EQ(chain(), bytes_of(louder));
-    EXPECT_FALSE(frames_clip(louder, whole_chain(louder)));
+    EXPECT_FALSE(frames_clip(louder, whole_chain(louder), ChipId::tms5220));
 
     d = open("transform.pitch", "pitch_dialog");
     ASSERT_TRUE(d);
@@ -97,7 +97,7 @@ TEST_F(TransformDialogs, LoudestGainAndAPitchShiftOnFramesThreeToTen) {
     dialog_child<QSpinBox>(d, "to")->setValue(10);
     dialog_child<QSpinBox>(d, "semitones")->setValue(12);
     dialog_click(d, "apply");
-    EXPECT_EQ(chain(), bytes_of(transform_pitch(louder, 12, {2, 9})));
+    EXPECT_EQ(chain(), bytes_of(transform_pitch(louder, 12, {2, 9}, ChipId::tms5220)));
     action("edit.undo")->trigger();
     action("edit.undo")->trigger();
     ui_wait(5);
@@ -115,7 +115,7 @@ TEST_F(TransformDialogs, PreviewPlaysTheResultAndCancelLeavesTheChain) {
     dialog_click(d, "preview");
     for (int i = 0; i < 2000 && sample_playing(); i++) ui_wait(5);
     std::srand(5);
-    EXPECT_EQ(played, frames_render(transform_monotone(frames, 20, whole_chain(frames)), volume_level));
+    EXPECT_EQ(played, frames_render(transform_monotone(frames, 20, whole_chain(frames), ChipId::tms5220), volume_level, ChipId::tms5220));
     EXPECT_EQ(chain(), original);
     dialog_click(d, "cancel");
     EXPECT_TRUE(!d || !d->isVisible());
@@ -197,7 +197,7 @@ TEST_F(TransformDialogs, TypingTheEndOfTheFramesLeavesTheirStart) {
     EXPECT_EQ(to->value(), 20);
     dialog_child<QSpinBox>(d, "semitones")->setValue(12);
     dialog_click(d, "apply");
-    EXPECT_EQ(chain(), bytes_of(transform_pitch(frames, 12, {9, 19})));
+    EXPECT_EQ(chain(), bytes_of(transform_pitch(frames, 12, {9, 19}, ChipId::tms5220)));
 }
 
 TEST_F(TransformDialogs, TheFramesSelectedOrDraggedAreTheDialogsRange) {
@@ -230,7 +230,7 @@ TEST_F(TransformDialogs, SpeedTakesBothDecimalSeparators) {
         EXPECT_DOUBLE_EQ(factor->value(), 1.5) << typed;
         dialog_click(d, "apply");
         FrameRange range = whole_chain(frames);
-        EXPECT_EQ(chain(), bytes_of(transform_speed(frames, 1.5, &range))) << typed;
+        EXPECT_EQ(chain(), bytes_of(transform_speed(frames, 1.5, &range, ChipId::tms5220))) << typed;
         action("edit.undo")->trigger();
         // The closed dialog goes before the next one opens.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -242,7 +242,7 @@ TEST_F(TransformDialogs, TheLoudestGainIsSaidAndTheMonotonePitchShownInHertz) {
     QPointer<QDialog> d = open("transform.gain", "gain_dialog");
     ASSERT_TRUE(d);
     dialog_click(d, "loudest");
-    LoudestGain loudest = loudest_gain(frames, whole_chain(frames));
+    LoudestGain loudest = loudest_gain(frames, whole_chain(frames), ChipId::tms5220);
     ASSERT_TRUE(loudest.found);
     EXPECT_EQ(dialog_child<QLabel>(d, "found")->text().toStdString(),
               "Gain trouvé : " + std::string(loudest.steps > 0 ? "+" : "") + std::to_string(loudest.steps) +
@@ -255,7 +255,7 @@ TEST_F(TransformDialogs, TheLoudestGainIsSaidAndTheMonotonePitchShownInHertz) {
     auto* pitch = dialog_child<QSpinBox>(d, "pitch");
     for (int index : {1, 20, 63}) {
         pitch->setValue(index);
-        int hz = static_cast<int>(8000.0 / chip_tables().pitch[index] + 0.5);
+        int hz = static_cast<int>(8000.0 / chip_tables(ChipId::tms5220).pitch[index] + 0.5);
         EXPECT_EQ(dialog_child<QLabel>(d, "hertz")->text().toStdString(), std::to_string(hz) + " Hz") << index;
     }
     dialog_click(d, "cancel");

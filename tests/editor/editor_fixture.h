@@ -121,7 +121,7 @@ inline std::string encoded(const std::vector<LpcFrame>& frames) {
     ChainCursor cursor = chain_cursor;
     std::strcpy(chain_path, "fixture");
     set_rows(frames);
-    chain_encode_all();
+    chain_encode_all(ChipId::tms5220);
     std::string bytes(reinterpret_cast<const char*>(chain_buffer.bytes), static_cast<size_t>(chain_buffer.chain_length));
     frame_table = table;
     chain_buffer = buffer;

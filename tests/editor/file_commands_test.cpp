@@ -11,7 +11,7 @@ std::vector<std::string> expected_lines(const std::string& bytes) {
     std::strcpy(chain_path, "expected");
     std::memcpy(chain_buffer.bytes, bytes.data(), bytes.size());
     chain_buffer.chain_length = static_cast<int32_t>(bytes.size());
-    chain_parse_all();
+    chain_parse_all(ChipId::tms5220);
     std::vector<std::string> out;
     char line[FRAME_ROW_SIZE];
     for (int i = 0; i < frame_table.frame_count; i++) {

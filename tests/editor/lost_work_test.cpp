@@ -71,7 +71,7 @@ TEST_F(Editor, AChainThatNoLongerFitsRefusesEveryEditAndAFailedAppendChangesNoBy
     ASSERT_GT(frames, 10480);
     std::string bytes = chain();
     std::vector<std::string> shown = lines();
-    ASSERT_GT(chain_rows_overflow(), 0);
+    ASSERT_GT(chain_rows_overflow(ChipId::tms5220), 0);
     select(0);
     ui_answer_box("OK");
     ui_click(dlg, ID_DELETE);
@@ -192,7 +192,7 @@ TEST_F(Editor, AnEditOrLoadDuringALongPassStopsItAndAShortPassPlaysOnAsItWas) {
     std::string before = chain();
     std::vector<uint8_t> expected;
     const FrameSink* sink = playback_sink();
-    render_chain(expected);
+    render_chain(expected, ChipId::tms5220);
     playback_set_sink(sink);
     ui_click(dlg, ID_PLAY);
     ASSERT_EQ(free_slots(), WAVE_SLOTS - 21);

@@ -90,7 +90,7 @@ TEST_F(Editor, PlayWhilePlayingStartsAgainFromTheFirstByte) {
     played.clear();
     wave_out_headless_play(wave_ring.device, 51 * 200);
     std::vector<uint8_t> expected;
-    render_chain(expected);
+    render_chain(expected, ChipId::tms5220);
     audio_reset();
     EXPECT_EQ(played.size(), expected.size());
     EXPECT_EQ(played, expected);

@@ -18,7 +18,7 @@ std::string encode_rows_of(const std::vector<std::string>& lines) {
         std::snprintf(frame_table.rows[i].text, FRAME_ROW_SIZE, "%s", row.c_str());
     }
     frame_table.frame_count = static_cast<int32_t>(rows.size());
-    chain_encode_all();
+    chain_encode_all(ChipId::tms5220);
     std::string bytes(reinterpret_cast<const char*>(chain_buffer.bytes), static_cast<size_t>(chain_buffer.chain_length));
     frame_table = saved;
     return bytes;

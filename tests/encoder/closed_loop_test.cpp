@@ -134,7 +134,7 @@ TEST(ClosedLoop, ARefinedFrameIsNeverWorseThanItsStart) {
 TEST(ClosedLoop, AChainThatClippedNoLongerClipsOnceEncoded) {
     // A loud, resonant vowel: energy 14 through a sharp low-pass filter clips.
     std::vector<LpcFrame> loud(30, frame(14, 0, 40, {2, 28, 4, 10, 8, 6, 7, 3, 3, 3}));
-    ASSERT_TRUE(frames_clip(loud));
+    ASSERT_TRUE(frames_clip(loud, ChipId::tms5220));
     SynthVoice probe = encoder_voice(ChipId::tms5220);
     std::vector<float> heard;
     float out[FRAME_SAMPLES];
@@ -146,7 +146,7 @@ TEST(ClosedLoop, AChainThatClippedNoLongerClipsOnceEncoded) {
     EncoderOptions brantholm;
     brantholm.target = EncoderTarget::brantholm;
     std::vector<LpcFrame> encoded = encode_speech(heard, brantholm);
-    EXPECT_FALSE(frames_clip(encoded));
+    EXPECT_FALSE(frames_clip(encoded, ChipId::tms5220));
     int loudest = 0;
     for (const LpcFrame& fr : encoded) loudest = std::max(loudest, fr.energy);
     EXPECT_GE(loudest, 9);  // still loud: the energy comes down only as far as it must

@@ -15,7 +15,7 @@ const int VOWEL_K[11] = {0, -379, 249, -116, 0, 0, 0, 0, 0, 0, 0};
 
 // Every frame of the open chain has indices in range, and the chain ends with its stop code.
 void expect_valid_chain(size_t frames) {
-    chain_parse_all();
+    chain_parse_all(ChipId::tms5220);
     ASSERT_EQ(static_cast<size_t>(frame_table.frame_count), frames);
     for (int i = 0; i < frame_table.frame_count; i++) {
         const char* row = frame_table.rows[i].text;
@@ -62,7 +62,7 @@ TEST(SpeechEncoder, ASyntheticVowelComesBackWithItsPitchAndFilter) {
         EXPECT_GE(k1_near, voiced - 1);
         EXPECT_GE(k2_near, voiced - 1);
         std::string error;
-        ASSERT_TRUE(frames_to_chain(frames, error)) << error;
+        ASSERT_TRUE(frames_to_chain(frames, error, ChipId::tms5220)) << error;
         expect_valid_chain(frames.size());
     }
 }
@@ -128,13 +128,13 @@ TEST(SpeechEncoder, ARecordingTooLongForAChainIsRefusedWithAMessage) {
     voiced.pitch = 30;
     std::vector<LpcFrame> frames(11000, voiced);
     std::string error;
-    EXPECT_FALSE(frames_to_chain(frames, error));
+    EXPECT_FALSE(frames_to_chain(frames, error, ChipId::tms5220));
     EXPECT_NE(error.find("too long for one chain"), std::string::npos) << error;
     EXPECT_NE(error.find("275.0 s"), std::string::npos) << error;
     // The chain is left empty, not cut.
     EXPECT_EQ(chain_buffer.chain_length, 1);
     frames.resize(10485);
-    EXPECT_TRUE(frames_to_chain(frames, error));
+    EXPECT_TRUE(frames_to_chain(frames, error, ChipId::tms5220));
     expect_valid_chain(frames.size());
 }
 
@@ -147,10 +147,10 @@ TEST(SpeechEncoder, TheUnitGainFollowsTheFilter) {
     flat.k[2] = 9;   // -17
     flat.k[3] = 8;   // -8
     flat.k[4] = 6;   // 4
-    EXPECT_NEAR(unit_gain(flat), 64.0, 5.0);
+    EXPECT_NEAR(unit_gain(flat, ChipId::tms5220), 64.0, 5.0);
     LpcFrame resonant = flat;
     resonant.k[1] = 0;  // -501: strongly low-pass
-    EXPECT_GT(unit_gain(resonant), 3 * unit_gain(flat));
+    EXPECT_GT(unit_gain(resonant, ChipId::tms5220), 3 * unit_gain(flat, ChipId::tms5220));
 }
 
 TEST(SpeechEncoder, ProgressRisesToOne) {

@@ -77,8 +77,8 @@ std::string avr_section(const fs::path& dir, const std::string& object, const st
 TEST(COutput, CompilesOnTheHostAndOnAvrWithTheArraysInFlash) {
     TempDir dir;
     std::vector<uint8_t> bytes = demo_chain("bonjour");
-    put(dir.path / "word.c", write_chain(bytes, ChainFormat::C, "bonjour"));
-    put(dir.path / "word.h", write_chain(bytes, ChainFormat::C, "bonjour"));
+    put(dir.path / "word.c", write_chain(bytes, ChainFormat::C, "bonjour", ChipId::tms5220));
+    put(dir.path / "word.h", write_chain(bytes, ChainFormat::C, "bonjour", ChipId::tms5220));
     put(dir.path / "twice.cpp", "#include \"word.h\"\n#include \"word.h\"\nconst uint8_t* p = bonjour;\n");
     put(dir.path / "twice.c", "#include \"word.h\"\n#include \"word.h\"\nconst uint8_t* p = bonjour;\n");
     std::string log;
@@ -105,7 +105,7 @@ TEST(COutput, CompilesOnTheHostAndOnAvrWithTheArraysInFlash) {
     }
     // A sketch: Arduino.h comes first.
     put(dir.path / "prelude.h", ARDUINO_PRELUDE);
-    put(dir.path / "sketch.cpp", write_chain(bytes, ChainFormat::Arduino, "bonjour") + "const uint8_t* p = bonjour;\n");
+    put(dir.path / "sketch.cpp", write_chain(bytes, ChainFormat::Arduino, "bonjour", ChipId::tms5220) + "const uint8_t* p = bonjour;\n");
     EXPECT_TRUE(run(dir.path, avr + "-include prelude.h sketch.cpp -o sketch.o", &log)) << log;
     EXPECT_EQ(avr_section(dir.path, "sketch.o", "bonjour"), ".progmem.data");
 }
@@ -115,15 +115,15 @@ TEST(COutput, NamesThatAreKeywordsOrMacrosAreEscaped) {
     std::vector<NamedChain> chains = awkward_vocabulary();
     std::string log;
     // Every name keeps being told apart, and reads back as the name written.
-    std::string c = write_vocabulary(chains, ChainFormat::C);
+    std::string c = write_vocabulary(chains, ChainFormat::C, ChipId::tms5220);
     Vocabulary back = read_text(c);
     ASSERT_EQ(back.chains.size(), chains.size());
     for (size_t i = 0; i < chains.size(); i++) EXPECT_EQ(back.chains[i].name, chain_identifier(chains[i].name));
     put(dir.path / "vocab.c", c);
-    put(dir.path / "uint8_t.c", write_chain(chains[0].bytes, ChainFormat::C, path_stem("/a/uint8_t.lpc")));
-    put(dir.path / "sketch.cpp", write_vocabulary(chains, ChainFormat::Arduino));
+    put(dir.path / "uint8_t.c", write_chain(chains[0].bytes, ChainFormat::C, path_stem("/a/uint8_t.lpc"), ChipId::tms5220));
+    put(dir.path / "sketch.cpp", write_vocabulary(chains, ChainFormat::Arduino, ChipId::tms5220));
     put(dir.path / "prelude.h", ARDUINO_PRELUDE);
-    put(dir.path / "vocab.py", write_vocabulary(chains, ChainFormat::Python));
+    put(dir.path / "vocab.py", write_vocabulary(chains, ChainFormat::Python, ChipId::tms5220));
     if (have("gcc")) {
         EXPECT_TRUE(run(dir.path, "gcc -std=c11 -Wall -Werror -c vocab.c -o c.o", &log)) << log;
         EXPECT_TRUE(run(dir.path, "gcc -std=c2x -Wall -Werror -c vocab.c -o c2x.o", &log)) << log;

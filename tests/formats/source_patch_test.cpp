@@ -41,7 +41,7 @@ void expect_only_that_array_changes(const std::string& source, size_t index, con
 
 TEST(SourcePatch, EveryWordOfTheFixtureCanBeSavedBackAlone) {
     std::string source = fixture();
-    std::vector<uint8_t> shorter = chain_frames_write(chain_frames_read(demo_chain("attention")).frames);
+    std::vector<uint8_t> shorter = chain_frames_write(chain_frames_read(demo_chain("attention"), ChipId::tms5220).frames, nullptr, ChipId::tms5220);
     for (size_t i = 0; i < 6; i++) {
         SCOPED_TRACE(i);
         expect_only_that_array_changes(source, i, shorter);
@@ -216,7 +216,7 @@ TEST(SourcePatch, SizesSignednessUnnamedAndEmptyListsSaveBack) {
 
     // An empty chain written as Python or C reads back as an empty chain.
     for (ChainFormat f : {ChainFormat::Python, ChainFormat::C}) {
-        Vocabulary v = read_text(write_chain({}, f, "silence"));
+        Vocabulary v = read_text(write_chain({}, f, "silence", ChipId::tms5220));
         ASSERT_EQ(v.chains.size(), 1u) << format_name(f);
         EXPECT_EQ(v.chains[0].name, "silence");
         EXPECT_TRUE(v.chains[0].bytes.empty());

@@ -167,10 +167,10 @@ TEST(TextReaders, FrameTextPastTheFrameLimitIsRefused) {
         std::string text = "# brantholm frame text\n";
         for (int i = 0; i < frames; i++) text += " 1 0\n";
         text += " 1 15\n";
-        TextRead r = read_frame_text(text);
+        TextRead r = read_frame_text(text, ChipId::tms5220);
         if (frames == 65536) {
             ASSERT_TRUE(r.ok) << r.fail_reason;
-            EXPECT_EQ(chain_frames_read(r.chains.at(0).bytes).frames.size(), 65536u);
+            EXPECT_EQ(chain_frames_read(r.chains.at(0).bytes, ChipId::tms5220).frames.size(), 65536u);
         } else {
             EXPECT_FALSE(r.ok);
             EXPECT_EQ(r.fail_line, 65538);

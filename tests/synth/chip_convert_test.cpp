@@ -77,7 +77,7 @@ TEST(ChipConvert, ToTheSameChipChangesNothingAndKindsAlwaysStay) {
 TEST(ChipConvert, ChainKeepsFrameCountAndKindsAndReadsCleanlyAsTheNewChip) {
     encode_chain({make_frame(0, 0, 0), make_frame(9, 0, 40, {12, 25, 7, 8, 9, 10, 11, 3, 4, 5}),
                   make_frame(5, 1, 63), make_frame(7, 0, 0, {1, 2, 3, 4}), make_frame(14, 1, 0)});
-    chain_parse_all();
+    chain_parse_all(ChipId::tms5220);
     auto before = parsed_frames();
     for (ChipId to : {ChipId::tms5100, ChipId::cd2801, ChipId::tms5200}) {
         SCOPED_TRACE(chip_name(to));
@@ -90,7 +90,7 @@ TEST(ChipConvert, ChainKeepsFrameCountAndKindsAndReadsCleanlyAsTheNewChip) {
         for (size_t i = 0; i < after.size(); i++) EXPECT_EQ(kind_of(after[i]), kind_of(before[i])) << i;
         // And back: the frames are the nearest ones again, of the same kinds.
         ASSERT_EQ(chain_convert_chip(to, ChipId::tms5220), 0);
-        EXPECT_TRUE(chain_scan_end().clean);
+        EXPECT_TRUE(chain_scan_end(ChipId::tms5220).clean);
         auto back = parsed_frames();
         ASSERT_EQ(back.size(), before.size());
         for (size_t i = 0; i < back.size(); i++) EXPECT_EQ(kind_of(back[i]), kind_of(before[i])) << i;

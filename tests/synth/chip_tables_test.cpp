@@ -13,7 +13,7 @@ namespace fs = std::filesystem;
 
 TEST(ChipTables, Tms5220IsTheSystemsOwnTableSet) {
     const ChipTables& t = chip_tables(ChipId::tms5220);
-    EXPECT_EQ(&chip_tables(), &t);
+    EXPECT_EQ(&chip_tables(ChipId::tms5220), &t);
     for (int i = 0; i < 16; i++) EXPECT_EQ(t.energy[i], energy_table[i]) << i;
     for (int i = 0; i < 64; i++) EXPECT_EQ(t.pitch[i], pitch_table[i]) << i;
     for (int k = 1; k <= 10; k++)

@@ -179,7 +179,7 @@ TEST(FrameSynth, SixtyFourBitLatticeMatches32BitWhereItFitsAndNeverOverflows) {
             encode_chain({f});
             fifo_reset();
             fifo_put({chain_buffer.bytes, chain_buffer.bytes + chain_buffer.chain_length});
-            decode_frame();
+            decode_frame(ChipId::tms5220);
             unsigned seed = static_cast<unsigned>(rng());
             uint8_t expected[FRAME_SAMPLES], out[FRAME_SAMPLES];
             std::srand(seed);

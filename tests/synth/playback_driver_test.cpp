@@ -55,7 +55,7 @@ void chip_write(int byte) {
     f.write_index = (f.write_index + 1) % FIFO_SIZE;
     if (f.write_index < 24 || f.write_index % 8 != 0) return;
     do {
-        decode_frame();
+        decode_frame(ChipId::tms5220);
         recorder_sink.submit();
         if (speech_ended()) return;
     } while (f.write_index - 8 >= f.read_index);
@@ -108,7 +108,7 @@ TEST(PlaybackDriver, NFramesQueueNPlusOneBuffersInTheNestedOrder) {
 
         start_recording();
         std::srand(1);
-        play_chain();
+        play_chain(ChipId::tms5220);
         EXPECT_EQ(static_cast<int>(rec.fed_at.size()), n + 1);
         EXPECT_EQ(rec.fed_at, expected.fed_at) << "trial " << trial;
         EXPECT_EQ(rec.samples, expected.samples) << "trial " << trial;
@@ -122,21 +122,21 @@ TEST(PlaybackDriver, NFramesQueueNPlusOneBuffersInTheNestedOrder) {
 TEST(PlaybackDriver, StopOnlyAndEmptyChainsQueueOneBuffer) {
     encode_chain({});
     start_recording();
-    play_chain();
+    play_chain(ChipId::tms5220);
     EXPECT_EQ(rec.fed_at.size(), 1u);
     EXPECT_EQ(synth_params.new_energy, END_ENERGY);
 
     // chain_length 0: the host sends only 0xFF bytes and never moves.
     chain_buffer.chain_length = 0;
     start_recording();
-    play_chain();
+    play_chain(ChipId::tms5220);
     EXPECT_EQ(rec.fed_at.size(), 1u);
     EXPECT_EQ(chain_cursor.chain_pos, 0);
 
     // No chain open: nothing at all.
     chain_path[0] = '\0';
     start_recording();
-    play_chain();
+    play_chain(ChipId::tms5220);
     EXPECT_TRUE(rec.fed_at.empty());
 }
 
@@ -145,7 +145,7 @@ TEST(PlaybackDriver, AChainWithoutStopCodeIsCompletedByOneBits) {
     encode_chain({voiced(0), voiced(1), voiced(2)});
     chain_buffer.chain_length = 13;  // 104 bits: the third frame (bits 100..149) is cut
     start_recording();
-    play_chain();
+    play_chain(ChipId::tms5220);
     EXPECT_EQ(rec.fed_at.size(), 4u);
     EXPECT_EQ(chain_cursor.chain_pos, 13);
 }
@@ -157,7 +157,7 @@ TEST(PlaybackDriver, LongChainsArePlayedToTheirEnd) {
     encode_chain(frames);
     ASSERT_EQ(chain_buffer.chain_length, 65532);
     start_recording();
-    play_chain();
+    play_chain(ChipId::tms5220);
     EXPECT_EQ(rec.fed_at.size(), frames.size() + 1);
     EXPECT_EQ(chain_cursor.chain_pos, chain_buffer.chain_length);
 }
@@ -167,12 +167,12 @@ TEST(PlaybackDriver, ASinkWithoutRoomIsResumedByThePoll) {
     encode_chain(random_frames(rng, 300));
     start_recording();
     std::srand(3);
-    play_chain();
+    play_chain(ChipId::tms5220);
     Recorder whole = rec;
 
     start_recording(50);
     std::srand(3);
-    play_chain();
+    play_chain(ChipId::tms5220);
     EXPECT_EQ(rec.fed_at.size(), 50u);
     EXPECT_TRUE(playback_waiting());
     EXPECT_EQ(rec.queued_calls, 0);
@@ -191,7 +191,7 @@ TEST(PlaybackDriver, ASinkWithoutRoomIsResumedByThePoll) {
 TEST(PlaybackDriver, PollClearsARequestAndRewindsWhenAllIsPlayed) {
     encode_chain({voiced(0), voiced(1), voiced(2), voiced(3), voiced(4), voiced(5)});
     start_recording();
-    play_chain();
+    play_chain(ChipId::tms5220);
     EXPECT_EQ(play_status, 1);
     playback_poll();
     EXPECT_EQ(play_status, 0);
@@ -207,10 +207,10 @@ TEST(ChainRender, RendersThroughTheDriverWithTheSameSamples) {
     encode_chain(random_frames(rng, 120));
     start_recording();
     std::srand(5);
-    play_chain();
+    play_chain(ChipId::tms5220);
     std::vector<uint8_t> samples;
     std::srand(5);
-    render_chain(samples);
+    render_chain(samples, ChipId::tms5220);
     EXPECT_EQ(samples, rec.samples);
     EXPECT_EQ(playback_sink(), &recorder_sink);
 }

@@ -44,7 +44,7 @@ TEST(SelectionPlayback, SoundsAsTheSameFramesOfAWholePlayback) {
     reset_all();
     encode_chain(phrase());  // voiced and repeated frames only: no noise
     std::vector<uint8_t> whole;
-    render_chain(whole);
+    render_chain(whole, ChipId::tms5220);
     ASSERT_EQ(whole.size(), 31u * FRAME_SAMPLES);
 
     struct Case {
@@ -56,7 +56,7 @@ TEST(SelectionPlayback, SoundsAsTheSameFramesOfAWholePlayback) {
         SmallSink::room = 1000;
         SmallSink::queued_calls = 0;
         playback_set_sink(&small_sink);
-        play_frames(c.first, c.last);
+        play_frames(c.first, c.last, ChipId::tms5220);
         EXPECT_EQ(selection_frames_pending(), 0);
         EXPECT_EQ(SmallSink::queued_calls, 1);
         std::vector<uint8_t> expected(whole.begin() + c.from * FRAME_SAMPLES, whole.begin() + (c.to + 1) * FRAME_SAMPLES);
@@ -69,11 +69,11 @@ TEST(SelectionPlayback, WaitsForRoomAndGoesOnAtTheTick) {
     reset_all();
     encode_chain(phrase());
     std::vector<uint8_t> whole;
-    render_chain(whole);
+    render_chain(whole, ChipId::tms5220);
     SmallSink::room = 3;
     SmallSink::queued_calls = 0;
     playback_set_sink(&small_sink);
-    play_frames(4, 14);
+    play_frames(4, 14, ChipId::tms5220);
     EXPECT_EQ(SmallSink::played.size(), 3u * FRAME_SAMPLES);
     EXPECT_EQ(selection_frames_pending(), 8);
     EXPECT_EQ(SmallSink::queued_calls, 0);
@@ -93,11 +93,11 @@ TEST(SelectionPlayback, ChainWithoutFramesPlaysItsStopFrameAndNoChainNothing) {
     encode_chain({});
     SmallSink::room = 10;
     playback_set_sink(&small_sink);
-    play_frames(0, 5);
+    play_frames(0, 5, ChipId::tms5220);
     EXPECT_EQ(SmallSink::played.size(), 1u * FRAME_SAMPLES);
     chain_path[0] = '\0';
     SmallSink::played.clear();
-    play_frames(0, 5);
+    play_frames(0, 5, ChipId::tms5220);
     EXPECT_TRUE(SmallSink::played.empty());
     playback_set_sink(nullptr);
 }

@@ -20,13 +20,13 @@ void expect_voiced_targets() {
 TEST(SpeechFifo, VoicedFrameAfterResetHasZeroPreviousTargets) {
     reset_all();
     fifo_put(VOICED);
-    decode_frame();
+    decode_frame(ChipId::tms5220);
     EXPECT_EQ(synth_params.prev_energy, 0);
     EXPECT_EQ(synth_params.prev_pitch, 0);
     for (int i = 0; i <= 10; i++) EXPECT_EQ(synth_params.prev_k[i], 0);
     expect_voiced_targets();
     // The 12-bit ending follows: a stop frame.
-    decode_frame();
+    decode_frame(ChipId::tms5220);
     EXPECT_EQ(synth_params.new_energy, END_ENERGY);
     EXPECT_EQ(synth_params.new_pitch, 0);
     for (int i = 0; i <= 10; i++) EXPECT_EQ(synth_params.new_k[i], 0);
@@ -39,16 +39,16 @@ TEST(SpeechFifo, RepeatKeepsKAndUnvoicedClearsK5ToK10) {
                   make_frame(7, 0, 0, {1, 2, 3, 4}), make_frame(0, 0, 0)});
     reset_all();
     fifo_put({chain_buffer.bytes, chain_buffer.bytes + chain_buffer.chain_length});
-    decode_frame();
-    decode_frame();  // repeated: own energy and pitch, the voiced frame's k
+    decode_frame(ChipId::tms5220);
+    decode_frame(ChipId::tms5220);  // repeated: own energy and pitch, the voiced frame's k
     EXPECT_EQ(synth_params.new_energy, energy_table[5]);
     EXPECT_EQ(synth_params.new_pitch, pitch_table[30]);
     for (int i = 1; i <= 10; i++) EXPECT_EQ(synth_params.new_k[i], k_tables[i][VOICED_K[i]]) << i;
-    decode_frame();  // unvoiced
+    decode_frame(ChipId::tms5220);  // unvoiced
     EXPECT_EQ(synth_params.new_pitch, 0);
     for (int i = 1; i <= 4; i++) EXPECT_EQ(synth_params.new_k[i], k_tables[i][i]) << i;
     for (int i = 5; i <= 10; i++) EXPECT_EQ(synth_params.new_k[i], 0) << i;
-    decode_frame();  // silence clears every k
+    decode_frame(ChipId::tms5220);  // silence clears every k
     EXPECT_EQ(synth_params.new_energy, 0);
     for (int i = 0; i <= 10; i++) EXPECT_EQ(synth_params.new_k[i], 0) << i;
 }
@@ -59,7 +59,7 @@ TEST(SpeechFifo, AFrameSplitAcrossTheWrapLosesNoBits) {
     fifo_put(VOICED);
     EXPECT_EQ(speech_fifo.write_index, 4);
     EXPECT_EQ(fifo_unread(), 7);
-    decode_frame();
+    decode_frame(ChipId::tms5220);
     expect_voiced_targets();
     EXPECT_EQ(speech_fifo.read_index, 4);
 }

@@ -15,7 +15,7 @@
 inline void encode_chain(const std::vector<LpcFrame>& frames) {
     std::strcpy(chain_path, "test.lpc");
     set_rows(frames);
-    chain_encode_all();
+    chain_encode_all(ChipId::tms5220);
 }
 
 inline void fifo_put(const std::vector<uint8_t>& bytes) {

@@ -59,8 +59,7 @@ TEST(SynthVoice, TwoVoicesInterleavedFrameByFrameSoundAsEachAlone) {
         SCOPED_TRACE(std::string(chip_name(c.chip_a)) + "/" + chip_name(c.chip_b));
         const std::vector<LpcFrame> a = speech(0), b = speech(3);
         auto voice = [](ChipId chip, const VoiceNoise& noise) {
-            SynthVoice v;
-            v.chip = chip;
+            SynthVoice v(chip);
             v.noise = noise;
             return v;
         };
@@ -85,7 +84,7 @@ TEST(SynthVoice, TwoVoicesInterleavedFrameByFrameSoundAsEachAlone) {
 }
 
 TEST(SynthVoice, ClippedSamplesAreThoseAtTheClipLevel) {
-    SynthVoice v;
+    SynthVoice v(ChipId::tms5220);
     int32_t u[FRAME_SAMPLES];
     int total = 0;
     for (const LpcFrame& f : speech(0)) {
@@ -116,10 +115,10 @@ TEST(SynthVoice, PlaybacksVoiceAndAPreviewDrawTheSharedGenerator) {
     // its own seeded the same way sounds the same.
     const std::vector<LpcFrame> frames = speech(0);
     std::srand(11);
-    const std::vector<uint8_t> first = frames_render(frames, 3);
+    const std::vector<uint8_t> first = frames_render(frames, 3, ChipId::tms5220);
     std::srand(11);
-    EXPECT_EQ(frames_render(frames, 3), first);
-    SynthVoice own;
+    EXPECT_EQ(frames_render(frames, 3, ChipId::tms5220), first);
+    SynthVoice own(ChipId::tms5220);
     own.noise = VoiceNoise::seeded(11);
     Heard h;
     for (const LpcFrame& f : frames) {

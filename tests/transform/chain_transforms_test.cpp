@@ -19,11 +19,11 @@ TEST(TransformSpeed, DoubleSpeedHalvesTheFramesAndKeepsTheVoicingPattern) {
     for (const std::string& name : DEMO_CHAINS) {
         std::vector<LpcFrame> in = demo_frames(name);
         FrameRange range = whole_chain(in);
-        std::vector<LpcFrame> out = transform_speed(in, 2.0, &range);
+        std::vector<LpcFrame> out = transform_speed(in, 2.0, &range, ChipId::tms5220);
         ASSERT_EQ(out.size(), static_cast<size_t>(std::lround(in.size() / 2.0))) << name;
         EXPECT_EQ(range.last, static_cast<int>(out.size()) - 1);
         // Every second frame, as the decoder hears it: kind, energy, pitch and k.
-        std::vector<FrameParams> a = frames_resolve(in), b = frames_resolve(out);
+        std::vector<FrameParams> a = frames_resolve(in, ChipId::tms5220), b = frames_resolve(out, ChipId::tms5220);
         for (size_t j = 0; j < out.size(); j++) {
             ASSERT_EQ(kind_of(out[j]), kind_of(in[2 * j])) << name << " frame " << j;
             EXPECT_EQ(b[j].energy, a[2 * j].energy);
@@ -38,12 +38,12 @@ TEST(TransformSpeed, FactorsGiveTheirFrameCountsAndSlowFramesAreBlendedBetweenNe
     const int n = static_cast<int>(in.size());
     for (double factor : {0.5, 0.8, 1.25, 1.7}) {
         FrameRange range = whole_chain(in);
-        std::vector<LpcFrame> out = transform_speed(in, factor, &range);
+        std::vector<LpcFrame> out = transform_speed(in, factor, &range, ChipId::tms5220);
         EXPECT_EQ(static_cast<int>(out.size()), std::lround(n / factor)) << factor;
     }
     // At half speed frame 2j is frame j, and frame 2j + 1 lies between frames j and j + 1.
     FrameRange range = whole_chain(in);
-    std::vector<FrameParams> a = frames_resolve(in), b = frames_resolve(transform_speed(in, 0.5, &range));
+    std::vector<FrameParams> a = frames_resolve(in, ChipId::tms5220), b = frames_resolve(transform_speed(in, 0.5, &range, ChipId::tms5220), ChipId::tms5220);
     ASSERT_EQ(static_cast<int>(b.size()), 2 * n);
     int blended = 0;
     for (int j = 0; j + 1 < n; j++) {
@@ -67,11 +67,11 @@ TEST(TransformSpeed, FactorsGiveTheirFrameCountsAndSlowFramesAreBlendedBetweenNe
 TEST(TransformSpeed, ARangeChangesOnlyItsFrames) {
     std::vector<LpcFrame> in = demo_frames("hello");
     FrameRange range{10, 29};
-    std::vector<LpcFrame> out = transform_speed(in, 2.0, &range);
+    std::vector<LpcFrame> out = transform_speed(in, 2.0, &range, ChipId::tms5220);
     EXPECT_EQ(range.first, 10);
     EXPECT_EQ(range.last, 19);
     ASSERT_EQ(out.size(), in.size() - 10);
-    std::vector<FrameParams> a = frames_resolve(in), b = frames_resolve(out);
+    std::vector<FrameParams> a = frames_resolve(in, ChipId::tms5220), b = frames_resolve(out, ChipId::tms5220);
     for (int i = 0; i < 10; i++) EXPECT_TRUE(same_frame(out[i], in[i])) << i;
     for (size_t i = 20; i < out.size(); i++) {
         // The frames after the range sound as before, though a repeat may now be written whole.
@@ -81,9 +81,9 @@ TEST(TransformSpeed, ARangeChangesOnlyItsFrames) {
     }
     // Out-of-range requests change nothing.
     FrameRange bad{5, static_cast<int>(in.size())};
-    EXPECT_EQ(transform_speed(in, 2.0, &bad).size(), in.size());
+    EXPECT_EQ(transform_speed(in, 2.0, &bad, ChipId::tms5220).size(), in.size());
     range = whole_chain(in);
-    EXPECT_EQ(transform_speed(in, 3.0, &range).size(), in.size());
+    EXPECT_EQ(transform_speed(in, 3.0, &range, ChipId::tms5220).size(), in.size());
 }
 
 TEST(TransformPitch, SemitonesScaleThePeriodsWithinTheTable) {
@@ -99,7 +99,7 @@ TEST(TransformPitch, SemitonesScaleThePeriodsWithinTheTable) {
         while (index < 63 && pitch_table[index] != c.period) index++;
         ASSERT_EQ(pitch_table[index], c.period);
         std::vector<LpcFrame> frames = {make_frame(9, 0, index, {12, 25, 7, 8, 9, 10, 11, 3, 4, 5})};
-        LpcFrame f = transform_pitch(frames, c.semitones, whole_chain(frames))[0];
+        LpcFrame f = transform_pitch(frames, c.semitones, whole_chain(frames), ChipId::tms5220)[0];
         EXPECT_EQ(pitch_table[f.pitch], c.expected) << c.semitones << " on " << c.period;
     }
 }
@@ -107,7 +107,7 @@ TEST(TransformPitch, SemitonesScaleThePeriodsWithinTheTable) {
 TEST(TransformPitch, AnOctaveUpHalvesEveryPeriodTheTableAllows) {
     for (const std::string& name : DEMO_CHAINS) {
         std::vector<LpcFrame> in = demo_frames(name);
-        std::vector<LpcFrame> out = transform_pitch(in, 12, whole_chain(in));
+        std::vector<LpcFrame> out = transform_pitch(in, 12, whole_chain(in), ChipId::tms5220);
         ASSERT_EQ(out.size(), in.size());
         for (size_t i = 0; i < in.size(); i++) {
             if (!voiced(in[i])) {
@@ -128,7 +128,7 @@ TEST(TransformPitch, AnOctaveUpHalvesEveryPeriodTheTableAllows) {
 TEST(TransformPitch, MonotoneGivesEveryVoicedFrameOnePitch) {
     std::vector<LpcFrame> in = demo_frames("bonjour");
     FrameRange range{5, 40};
-    std::vector<LpcFrame> out = transform_monotone(in, 33, range);
+    std::vector<LpcFrame> out = transform_monotone(in, 33, range, ChipId::tms5220);
     int changed = 0;
     for (size_t i = 0; i < in.size(); i++) {
         bool inside = static_cast<int>(i) >= range.first && static_cast<int>(i) <= range.last;
@@ -140,7 +140,7 @@ TEST(TransformPitch, MonotoneGivesEveryVoicedFrameOnePitch) {
         }
     }
     EXPECT_GT(changed, 10);
-    EXPECT_TRUE(same_frame(transform_monotone(in, 64, range)[6], in[6]));
+    EXPECT_TRUE(same_frame(transform_monotone(in, 64, range, ChipId::tms5220)[6], in[6]));
 }
 
 TEST(TransformGain, StepsKeepEverySpeakingFrameInOneToFourteen) {
@@ -163,11 +163,11 @@ TEST(TransformGain, StepsKeepEverySpeakingFrameInOneToFourteen) {
 TEST(ChainSetFrames, TheResultBecomesTheChainOrIsRefusedWhole) {
     std::vector<LpcFrame> in = demo_frames("hello");
     FrameRange range = whole_chain(in);
-    std::vector<LpcFrame> fast = transform_speed(in, 2.0, &range);
+    std::vector<LpcFrame> fast = transform_speed(in, 2.0, &range, ChipId::tms5220);
     std::string error;
-    ASSERT_TRUE(chain_set_frames(fast, error)) << error;
+    ASSERT_TRUE(chain_set_frames(fast, error, ChipId::tms5220)) << error;
     EXPECT_EQ(frame_table.frame_count, static_cast<int>(fast.size()));
-    chain_parse_all();
+    chain_parse_all(ChipId::tms5220);
     std::vector<LpcFrame> back = chain_frames();
     ASSERT_EQ(back.size(), fast.size());
     for (size_t i = 0; i < back.size(); i++) EXPECT_TRUE(same_frame(back[i], fast[i])) << i;
@@ -175,11 +175,11 @@ TEST(ChainSetFrames, TheResultBecomesTheChainOrIsRefusedWhole) {
     // 7,000 voiced frames fit (43,750 bytes); at half speed they would not.
     std::vector<LpcFrame> many(7000, make_frame(9, 0, 40, {12, 25, 7, 8, 9, 10, 11, 3, 4, 5}));
     for (size_t i = 0; i < many.size(); i += 2) many[i].k[1] = 13;
-    ASSERT_TRUE(chain_set_frames(many, error)) << error;
+    ASSERT_TRUE(chain_set_frames(many, error, ChipId::tms5220)) << error;
     std::vector<uint8_t> before(chain_buffer.bytes, chain_buffer.bytes + chain_buffer.chain_length);
     range = whole_chain(many);
-    std::vector<LpcFrame> slow = transform_speed(many, 0.5, &range);
-    EXPECT_FALSE(chain_set_frames(slow, error));
+    std::vector<LpcFrame> slow = transform_speed(many, 0.5, &range, ChipId::tms5220);
+    EXPECT_FALSE(chain_set_frames(slow, error, ChipId::tms5220));
     EXPECT_NE(error.find("65536"), std::string::npos) << error;
     EXPECT_EQ(std::vector<uint8_t>(chain_buffer.bytes, chain_buffer.bytes + chain_buffer.chain_length), before);
     EXPECT_EQ(frame_table.frame_count, 7000);

@@ -120,9 +120,9 @@ TEST(ChipTransforms, LoudestIsHeardWithoutClippingOnEveryChip) {
 
 TEST(FrameBytes, BytesAndSoundAreThoseOfTheChainEncoderAndOfPlayback) {
     std::vector<uint8_t> bytes;
-    ASSERT_TRUE(frames_to_bytes({}, bytes));
+    ASSERT_TRUE(frames_to_bytes({}, bytes, ChipId::tms5220));
     EXPECT_EQ(bytes, std::vector<uint8_t>{0xff});
-    ASSERT_TRUE(frames_to_bytes({make_frame(9, 0, 40, {12, 25, 7, 8, 9, 10, 11, 3, 4, 5})}, bytes));
+    ASSERT_TRUE(frames_to_bytes({make_frame(9, 0, 40, {12, 25, 7, 8, 9, 10, 11, 3, 4, 5})}, bytes, ChipId::tms5220));
     EXPECT_EQ(bytes, (std::vector<uint8_t>{0xa9, 0x30, 0xd3, 0x23, 0xab, 0x9d, 0xfe}));
     for (ChipId chip : CHIP_ORDER) {
         std::vector<LpcFrame> frames = random_frames(chip, 3, 400);
@@ -143,5 +143,5 @@ TEST(FrameBytes, BytesAndSoundAreThoseOfTheChainEncoderAndOfPlayback) {
     }
     // Too long for a chain: refused.
     std::vector<LpcFrame> many(11000, make_frame(9, 0, 40, {12, 25, 7, 8, 9, 10, 11, 3, 4, 5}));
-    EXPECT_FALSE(frames_to_bytes(many, bytes));
+    EXPECT_FALSE(frames_to_bytes(many, bytes, ChipId::tms5220));
 }

@@ -17,14 +17,14 @@ namespace {
 // conversation, at volume 4, once per seed.
 bool playback_clips(const std::vector<LpcFrame>& frames) {
     std::string error;
-    EXPECT_TRUE(chain_set_frames(frames, error)) << error;
+    EXPECT_TRUE(chain_set_frames(frames, error, ChipId::tms5220)) << error;
     int32_t volume = volume_level;
     volume_level = 4;
     bool clips = false;
     std::vector<uint8_t> samples;
     for (unsigned seed = 1; seed <= CLIP_SEEDS; seed++) {
         std::srand(seed);
-        render_chain(samples);
+        render_chain(samples, ChipId::tms5220);
         clips |= std::any_of(samples.begin(), samples.end(), [](uint8_t s) { return s == 8 || s == 248; });
     }
     volume_level = volume;
@@ -46,7 +46,7 @@ TEST(ClipCheck, AgreesWithPlaybackOfTheChain) {
         std::vector<LpcFrame> in = demo_frames(name);
         for (int steps : {-2, 0, 2, 13}) {
             std::vector<LpcFrame> f = transform_gain(in, steps, whole_chain(in));
-            bool clips = frames_clip(f, whole_chain(f));
+            bool clips = frames_clip(f, whole_chain(f), ChipId::tms5220);
             EXPECT_EQ(clips, playback_clips(f)) << name << " gain " << steps;
             (clips ? clipping : clean)++;
         }
@@ -58,7 +58,7 @@ TEST(ClipCheck, AgreesWithPlaybackOfTheChain) {
 TEST(ClipCheck, LoudestDoesNotClipAndOneStepMoreDoes) {
     for (const std::string& name : DEMO_CHAINS) {
         std::vector<LpcFrame> in = demo_frames(name);
-        LoudestGain loudest = loudest_gain(in, whole_chain(in));
+        LoudestGain loudest = loudest_gain(in, whole_chain(in), ChipId::tms5220);
         ASSERT_TRUE(loudest.found) << name;
         EXPECT_FALSE(playback_clips(transform_gain(in, loudest.steps, whole_chain(in)))) << name;
         ASSERT_LT(loudest.steps, highest_useful_gain(in)) << name;
@@ -74,19 +74,19 @@ TEST(ClipCheck, OnlyTheRangeAndTheFrameAfterItCount) {
     std::vector<LpcFrame> frames(10, loud);
     frames.resize(50, make_frame(0, 0, 0));
     frames.resize(70, quiet);
-    ASSERT_TRUE(frames_clip(frames, whole_chain(frames)));
-    EXPECT_TRUE(frames_clip(frames, {0, 3}));
-    EXPECT_FALSE(frames_clip(frames, {50, 69}));
-    LoudestGain loudest = loudest_gain(frames, {50, 69});
+    ASSERT_TRUE(frames_clip(frames, whole_chain(frames), ChipId::tms5220));
+    EXPECT_TRUE(frames_clip(frames, {0, 3}, ChipId::tms5220));
+    EXPECT_FALSE(frames_clip(frames, {50, 69}, ChipId::tms5220));
+    LoudestGain loudest = loudest_gain(frames, {50, 69}, ChipId::tms5220);
     ASSERT_TRUE(loudest.found);
     EXPECT_GT(loudest.steps, 0);
     // The burst keeps its energy; only the quiet part is raised.
     std::vector<LpcFrame> raised = transform_gain(frames, loudest.steps, {50, 69});
     EXPECT_EQ(raised[0].energy, 14);
-    EXPECT_FALSE(frames_clip(raised, {50, 69}));
-    EXPECT_TRUE(frames_clip(transform_gain(frames, loudest.steps + 1, {50, 69}), {50, 69}));
+    EXPECT_FALSE(frames_clip(raised, {50, 69}, ChipId::tms5220));
+    EXPECT_TRUE(frames_clip(transform_gain(frames, loudest.steps + 1, {50, 69}), {50, 69}, ChipId::tms5220));
     // No speaking frame: nothing to raise.
-    LoudestGain none = loudest_gain(frames, {20, 40});
+    LoudestGain none = loudest_gain(frames, {20, 40}, ChipId::tms5220);
     EXPECT_TRUE(none.found);
     EXPECT_EQ(none.steps, 0);
 }
@@ -101,7 +101,7 @@ TEST(ClipCheck, LeavesTheSynthesizerAsItWas) {
     play_status = 1;
     SynthParams params = synth_params;
     LatticeState lattice = lattice_state;
-    frames_clip(in, whole_chain(in));
+    frames_clip(in, whole_chain(in), ChipId::tms5220);
     EXPECT_EQ(0, std::memcmp(&params, &synth_params, sizeof params));
     EXPECT_EQ(0, std::memcmp(&lattice, &lattice_state, sizeof lattice));
     EXPECT_EQ(volume_level, 1);

@@ -13,7 +13,7 @@ namespace fs = std::filesystem;
 namespace {
 
 void expect_round_trip(const std::vector<LpcFrame>& frames, const std::string& name) {
-    std::vector<LpcFrame> back = frames_emit(frames_resolve(frames));
+    std::vector<LpcFrame> back = frames_emit(frames_resolve(frames, ChipId::tms5220), ChipId::tms5220);
     ASSERT_EQ(back.size(), frames.size()) << name;
     for (size_t i = 0; i < frames.size(); i++) ASSERT_TRUE(same_frame(back[i], frames[i])) << name << " frame " << i;
 }
@@ -40,7 +40,7 @@ TEST(FrameParams, RepeatsResolveToTheKTheDecoderHolds) {
     std::vector<LpcFrame> frames = {
         make_frame(9, 0, 40, {12, 25, 7, 8, 9, 10, 11, 3, 4, 5}), make_frame(8, 1, 30),
         make_frame(7, 0, 0, {20, 10, 5, 6}), make_frame(6, 1, 0), make_frame(0, 0, 0), make_frame(5, 1, 20)};
-    std::vector<FrameParams> p = frames_resolve(frames);
+    std::vector<FrameParams> p = frames_resolve(frames, ChipId::tms5220);
     for (int i = 1; i <= 10; i++) {
         EXPECT_EQ(p[1].k[i], p[0].k[i]);
         EXPECT_EQ(p[3].k[i], i <= 4 ? p[2].k[i] : 0);
@@ -56,9 +56,9 @@ TEST(FrameParams, RepeatsResolveToTheKTheDecoderHolds) {
 TEST(FrameParams, ARepeatWhoseKTheDecoderNoLongerHoldsIsWrittenWhole) {
     // The voiced frame before the repeat is changed: the repeat must carry the old k itself.
     std::vector<LpcFrame> frames = {make_frame(9, 0, 40, {12, 25, 7, 8, 9, 10, 11, 3, 4, 5}), make_frame(8, 1, 40)};
-    std::vector<FrameParams> p = frames_resolve(frames);
+    std::vector<FrameParams> p = frames_resolve(frames, ChipId::tms5220);
     for (int i = 1; i <= 10; i++) p[0].k[i] = k_tables[i][0];
-    std::vector<LpcFrame> out = frames_emit(p);
+    std::vector<LpcFrame> out = frames_emit(p, ChipId::tms5220);
     EXPECT_EQ(out[1].repeat, 0);
     EXPECT_TRUE(same_frame(out[1], make_frame(8, 0, 40, {12, 25, 7, 8, 9, 10, 11, 3, 4, 5})));
 }
@@ -68,11 +68,11 @@ TEST(FrameParams, NearestIndicesStayInsideTheTables) {
         double period;
         int index;
     } cases[] = {{1, 1}, {16, 1}, {20, 5}, {44, 29}, {80, 45}, {159, 63}, {1000, 63}};
-    for (const Case& c : cases) EXPECT_EQ(nearest_pitch_index(c.period), c.index) << c.period;
-    EXPECT_EQ(nearest_energy_index(0), 1);
-    EXPECT_EQ(nearest_energy_index(1e6), 14);
-    EXPECT_EQ(nearest_energy_index(57), 9);
-    EXPECT_EQ(nearest_k_index(1, -1000), 0);
-    EXPECT_EQ(nearest_k_index(8, 1000), 7);
-    EXPECT_EQ(nearest_k_index(10, 130), 5);  // 128 is the sixth entry
+    for (const Case& c : cases) EXPECT_EQ(nearest_pitch_index(c.period, ChipId::tms5220), c.index) << c.period;
+    EXPECT_EQ(nearest_energy_index(0, ChipId::tms5220), 1);
+    EXPECT_EQ(nearest_energy_index(1e6, ChipId::tms5220), 14);
+    EXPECT_EQ(nearest_energy_index(57, ChipId::tms5220), 9);
+    EXPECT_EQ(nearest_k_index(1, -1000, ChipId::tms5220), 0);
+    EXPECT_EQ(nearest_k_index(8, 1000, ChipId::tms5220), 7);
+    EXPECT_EQ(nearest_k_index(10, 130, ChipId::tms5220), 5);  // 128 is the sixth entry
 }

@@ -23,7 +23,7 @@ inline std::vector<LpcFrame> load_frames(const std::string& path) {
         << path << ": " << reason;
     chain_buffer.chain_length = count;
     std::strcpy(chain_path, "test.lpc");
-    chain_parse_all();
+    chain_parse_all(ChipId::tms5220);
     return chain_frames();
 }
 

@@ -12,7 +12,7 @@ namespace {
 
 // The open chain parses back into `frames` rows in range and ends with its stop code.
 void expect_valid_chain(size_t frames) {
-    chain_parse_all();
+    chain_parse_all(ChipId::tms5220);
     ASSERT_EQ(static_cast<size_t>(frame_table.frame_count), frames);
     int speaking = 0;
     for (int i = 0; i < frame_table.frame_count; i++) {
@@ -50,7 +50,7 @@ TEST(TextToChain, EnglishAndFrenchGiveValidChainsThatGrowWithTheText) {
             ASSERT_TRUE(text_to_frames(text, voice, EncoderOptions{}, frames, error, &stats)) << error;
             EXPECT_GT(stats.voiced, 5) << text;
             EXPECT_GT(stats.unvoiced + stats.silence, 0) << text;
-            ASSERT_TRUE(frames_to_chain(frames, error)) << error;
+            ASSERT_TRUE(frames_to_chain(frames, error, ChipId::tms5220)) << error;
             lengths[i] = chain_buffer.chain_length;
             expect_valid_chain(frames.size());
         }
