@@ -20,6 +20,8 @@
 #include "synth/chip_tables.h"
 #include "transform/clip_check.h"
 #include "editor/document.h"
+#include "editor/model_playback.h"
+#include "transform/model_fit.h"
 
 namespace {
 
@@ -95,6 +97,14 @@ void open_monotone() {
                           });
 }
 
+// The loudest gain for the range as the chosen model plays it: on the synthesizer, where
+// no frame clips; on the chip or the player, where none clips or wraps.
+LoudestGain model_loudest_gain(const std::vector<LpcFrame>& frames, FrameRange range) {
+    if (editor_model() == PlaybackModel::brantholm) return loudest_gain(frames, range, document_chip());
+    int steps = frames_loudest_gain(frames, range, editor_model(), document_chip());
+    return steps == NO_CLEAN_GAIN ? LoudestGain{false, 0} : LoudestGain{true, steps};
+}
+
 void open_gain() {
     QFormLayout* layout;
     QWidget* controls = form(&layout);
@@ -119,7 +129,7 @@ void open_gain() {
         }
         std::vector<LpcFrame> frames = chain_frames();
         if (!range_valid(frames, *shown)) return;
-        LoudestGain gain = loudest_gain(frames, *shown, document_chip());
+        LoudestGain gain = model_loudest_gain(frames, *shown);
         if (!gain.found) {
             found->setText(QString::fromUtf8("Ces trames saturent même aux énergies les plus basses."));
             return;
@@ -135,7 +145,7 @@ void open_gain() {
                                            std::vector<LpcFrame>& out, QString& message) {
                               int gain = steps->value();
                               if (loudest->isChecked()) {
-                                  LoudestGain found = loudest_gain(in, range, document_chip());
+                                  LoudestGain found = model_loudest_gain(in, range);
                                   if (!found.found) {
                                       message = QString::fromUtf8(
                                           "Ces trames saturent même aux énergies les plus basses.");

@@ -1,6 +1,7 @@
 #include "transform/model_fit.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 
 #include "hardware/chip_voice.h"
@@ -18,14 +19,6 @@ constexpr unsigned MARK_SEED = 1;
 bool clean(const FrameMarks& m) { return m.clipped == 0 && m.wrapped == 0; }
 
 bool speaking(const LpcFrame& f) { return f.energy > SILENCE_ENERGY && f.energy < STOP_ENERGY; }
-
-// The first frame at or after `from` that clips or wraps; marks.size() when none does
-// (the stop frame, frames.size(), counts too: its samples ring out the last frame).
-size_t first_dirty(const std::vector<FrameMarks>& marks, size_t from) {
-    for (size_t j = from; j < marks.size(); j++)
-        if (!clean(marks[j])) return j;
-    return marks.size();
-}
 
 // Every model frame by frame: the voice as it stands before a frame, so that a candidate
 // for that frame is tried on a copy. A frame's marks depend only on it and the frames
@@ -118,16 +111,26 @@ int frames_fit_model(std::vector<LpcFrame>& frames, PlaybackModel model, ChipId 
 }
 
 int frames_loudest_gain(const std::vector<LpcFrame>& frames, PlaybackModel model, ChipId chip) {
+    return frames_loudest_gain(frames, whole_chain(frames), model, chip);
+}
+
+int frames_loudest_gain(const std::vector<LpcFrame>& frames, FrameRange range, PlaybackModel model, ChipId chip) {
+    if (!frames.empty() && !range_valid(frames, range)) return NO_CLEAN_GAIN;
     int lowest = STOP_ENERGY, highest = SILENCE_ENERGY;
-    for (const LpcFrame& f : frames)
-        if (speaking(f)) {
-            lowest = std::min(lowest, f.energy);
-            highest = std::max(highest, f.energy);
+    for (int j = range.first; j <= range.last && j < static_cast<int>(frames.size()); j++)
+        if (speaking(frames[static_cast<size_t>(j)])) {
+            lowest = std::min(lowest, frames[static_cast<size_t>(j)].energy);
+            highest = std::max(highest, frames[static_cast<size_t>(j)].energy);
         }
+    // The frames a gain can make dirty: those of the range, and the stop frame after the last.
+    const size_t to = range.last + 1 >= static_cast<int>(frames.size()) ? SIZE_MAX : static_cast<size_t>(range.last) + 1;
     auto is_clean = [&](int steps) {
-        std::vector<LpcFrame> gained = frames.empty() ? frames : transform_gain(frames, steps, whole_chain(frames));
+        std::vector<LpcFrame> gained = frames.empty() ? frames : transform_gain(frames, steps, range);
         std::vector<FrameMarks> marks = frames_model_marks(gained, model, chip);
-        return !marks.empty() && first_dirty(marks, 0) == marks.size();
+        if (marks.empty()) return false;
+        for (size_t j = static_cast<size_t>(std::max(range.first, 0)); j < marks.size() && j < to; j++)
+            if (!clean(marks[j])) return false;
+        return true;
     };
     if (highest == SILENCE_ENERGY) return is_clean(0) ? 0 : NO_CLEAN_GAIN;
     // Beyond these every speaking frame stands at 14, or at 1: nothing changes further.

@@ -12,6 +12,7 @@
 #include "chain/chain_format.h"
 #include "chain/chip_variant.h"
 #include "hardware/playback_model.h"
+#include "transform/chain_transforms.h"
 
 // frames_loudest_gain's answer when even the lowest energies clip or wrap on the model.
 inline constexpr int NO_CLEAN_GAIN = -15;
@@ -24,6 +25,9 @@ int frames_fit_model(std::vector<LpcFrame>& frames, PlaybackModel model, ChipId 
 // The largest energy gain in index steps (-14..14) for which no frame clips or wraps on `model`.
 // NO_CLEAN_GAIN when no gain makes every frame clean; 0 when no frame speaks and all are clean.
 int frames_loudest_gain(const std::vector<LpcFrame>& frames, PlaybackModel model, ChipId chip);
+// The same for a gain given to the frames of `range` alone: the largest for which none of
+// them clips or wraps (nor the stop frame, when the range ends the chain).
+int frames_loudest_gain(const std::vector<LpcFrame>& frames, FrameRange range, PlaybackModel model, ChipId chip);
 
 // The marks of `frames` played through `model` as a chain of `chip` (stop frame last), one
 // per frame read; empty when the frames do not fit in a chain. The brantholm model's noise
