@@ -86,21 +86,14 @@ const char* format_label(ChainFormat format) {
 // Why a text that was read in no chosen format was refused, from its note; "" without one.
 std::string refusal_text(const Vocabulary& v, const std::string& label) {
     for (const VocabularyNote& n : v.notes) {
-        char line[400];
+        const std::string head = CP1252("Aucun format ne lit ce fichier\n") + shown(label) + "\n";
         if (n.kind == VocabularyNote::Unread)
-            std::snprintf(line, sizeof line,
-                          CP1252("Aucun format ne lit ce fichier\n%s\nLe format le plus proche, %s, échoue à la "
-                                 "ligne %d."),
-                          shown(label).c_str(), format_label(n.format), n.line);
-        else if (n.kind == VocabularyNote::TooLarge)
-            std::snprintf(line, sizeof line,
-                          CP1252("Aucun format ne lit ce fichier\n%s\nCe texte de %lld octets (le format le plus "
-                                 "proche : %s) dépasse les %lld octets qu'un format texte lit."),
-                          shown(label).c_str(), static_cast<long long>(n.length), format_label(n.format),
-                          static_cast<long long>(FORMAT_FILE_MAX));
-        else
-            continue;
-        return line;
+            return head + CP1252("Le format le plus proche, ") + format_label(n.format) +
+                   CP1252(", échoue à la ligne ") + std::to_string(n.line) + ".";
+        if (n.kind == VocabularyNote::TooLarge)
+            return head + "Ce texte de " + std::to_string(n.length) + CP1252(" octets (le format le plus proche : ") +
+                   format_label(n.format) + CP1252(") dépasse les ") + std::to_string(FORMAT_FILE_MAX) +
+                   CP1252(" octets qu'un format texte lit.");
     }
     return "";
 }
