@@ -1,31 +1,20 @@
 #include "analysis/recording.h"
 
-#include <sndfile.h>
+#include "encoder/speech_input.h"
 
 bool read_recording(const std::string& path, Recording& out, std::string& reason) {
-    SF_INFO info{};
-    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
-    if (file == nullptr) {
-        reason = sf_strerror(nullptr);
-        return false;
-    }
-    if (info.channels < 1 || info.samplerate < 1) {
-        sf_close(file);
-        reason = "no sound in the file";
-        return false;
-    }
-    out.rate = info.samplerate;
-    out.samples.clear();
-    std::vector<float> block(static_cast<size_t>(4096) * static_cast<size_t>(info.channels));
-    for (;;) {
-        sf_count_t frames = sf_readf_float(file, block.data(), 4096);
-        if (frames <= 0) break;
-        for (sf_count_t f = 0; f < frames; f++) {
-            float sum = 0.0f;
-            for (int c = 0; c < info.channels; c++) sum += block[static_cast<size_t>(f * info.channels + c)];
-            out.samples.push_back(sum / static_cast<float>(info.channels));
-        }
-    }
-    sf_close(file);
+    Recording read;
+    MonoBlocks sink;
+    sink.start = [&](int rate, int64_t frames, std::string&) {
+        read.rate = rate;
+        if (frames > 0) read.samples.reserve(static_cast<size_t>(frames));
+        return true;
+    };
+    sink.take = [&](const float* mono, size_t count, std::string&) {
+        read.samples.insert(read.samples.end(), mono, mono + count);
+        return true;
+    };
+    if (!read_mono_blocks(path, sink, reason)) return false;
+    out = std::move(read);
     return true;
 }

@@ -47,9 +47,14 @@ bool is_temp_name(const std::string& name) {
     return true;
 }
 
-// Removes the temporary files of writes that were killed: ours by name and owner, and
-// stale because no write holds their lock (a write in progress keeps it until the rename).
-void clean_stale_temps(const std::string& folder) {
+std::string folder_of(const std::string& path) {
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
+}  // namespace
+
+void chain_clean_stale_temps(const std::string& folder) {
     DIR* dir = ::opendir(folder.c_str());
     if (!dir) return;
     while (struct dirent* e = ::readdir(dir)) {
@@ -69,14 +74,7 @@ void clean_stale_temps(const std::string& folder) {
     ::closedir(dir);
 }
 
-std::string folder_of(const std::string& path) {
-    size_t slash = path.rfind('/');
-    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-}
-
-// A new temporary file beside `target`, locked, and still linked under its name once
-// locked (a cleaner may have taken it in between).
-int open_temp(const std::string& target, std::string* temp) {
+int chain_temp_open(const std::string& target, std::string* temp) {
     for (int attempt = 0; attempt < 4; attempt++) {
         *temp = target + TEMP_MARK + "XXXXXX";
         int fd = ::mkstemp(temp->data());
@@ -90,8 +88,6 @@ int open_temp(const std::string& target, std::string* temp) {
     errno = EEXIST;
     return -1;
 }
-
-}  // namespace
 
 namespace file_io_detail {
 
@@ -180,10 +176,10 @@ bool chain_file_write(const char* path, const uint8_t* bytes, int length, char* 
     if (exists && ::access(target.c_str(), W_OK) != 0) return fail(reason, errno);
 
     std::string folder = folder_of(target);
-    clean_stale_temps(folder);
+    chain_clean_stale_temps(folder);
     int steps = 0;
     std::string temp;
-    int fd = open_temp(target, &temp);
+    int fd = chain_temp_open(target, &temp);
     if (fd < 0) return fail(reason, errno);
     probe_step(&steps);
     mode_t mode = exists ? (st.st_mode & 07777) : 0666;

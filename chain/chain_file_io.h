@@ -21,6 +21,15 @@ bool chain_file_read(const char* path, uint8_t* dest, int capacity, int* count,
 // the old file is untouched and `reason` holds the system's reason.
 bool chain_file_write(const char* path, const uint8_t* bytes, int length, char* reason);
 
+// A new temporary file beside `target` (`target` + ".bh" + 6 characters), locked, and
+// still under its name once locked. The lock is held until the descriptor is closed: keep
+// it open until the file is renamed or removed. -1 with errno on failure.
+int chain_temp_open(const std::string& target, std::string* temp);
+
+// Removes from `folder` the temporary files of that pattern that writes which were killed
+// left behind: regular files of this user that no write holds locked.
+void chain_clean_stale_temps(const std::string& folder);
+
 // Rewrites the existing file at `path` where it stands (its hard links and its folder stay
 // as they are), recoverably: the new bytes are first written and synced to a recovery copy
 // in chain_recovery_folder(), then over the file, which is synced, and only then is the

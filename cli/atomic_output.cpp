@@ -1,5 +1,6 @@
 #include "cli/atomic_output.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdint>
@@ -9,6 +10,7 @@
 #include <set>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,8 +21,11 @@ namespace {
 
 // One output on its way: the target as the file system names it, its temporary file and
 // the second name of the file it replaces.
+// The temporary files stay open, and so locked, until they are renamed or removed: no
+// cleaner of stale temporary files takes them meanwhile.
 struct Staged {
     std::string target, temp, backup;
+    int temp_fd = -1, backup_fd = -1;
     bool existed = false;
 };
 
@@ -42,22 +47,42 @@ int write_all(int fd, const char* bytes, size_t length) {
     return 0;
 }
 
-// Writes `bytes` to a new temporary file beside `target` with `mode`, synced. 0, or errno.
-int write_temp(const std::string& target, const char* bytes, size_t length, mode_t mode, std::string* temp) {
-    std::string name = target + ".XXXXXX";
-    int fd = ::mkstemp(name.data());
-    if (fd < 0) return errno;
+// Writes `bytes` to a new temporary file beside `target` with `mode`, synced, and leaves it
+// open and locked in *fd (as the chain file writer names and locks its own). 0, or errno.
+int write_temp(const std::string& target, const char* bytes, size_t length, mode_t mode, std::string* temp,
+               int* fd) {
+    std::string name;
+    int out = chain_temp_open(target, &name);
+    if (out < 0) return errno;
     int error = 0;
-    if (::fchmod(fd, mode) != 0) error = errno;
-    if (error == 0) error = write_all(fd, bytes, length);
-    if (error == 0 && ::fsync(fd) != 0) error = errno;
-    if (::close(fd) != 0 && error == 0) error = errno;
+    if (::fchmod(out, mode) != 0) error = errno;
+    if (error == 0) error = write_all(out, bytes, length);
+    if (error == 0 && ::fsync(out) != 0) error = errno;
     if (error != 0) {
         ::unlink(name.c_str());
+        ::close(out);
         return error;
     }
     *temp = name;
+    *fd = out;
     return 0;
+}
+
+void close_fd(int* fd) {
+    if (*fd >= 0) ::close(*fd);
+    *fd = -1;
+}
+
+// Each staged file holds two descriptors at most: a long list may need more than the soft
+// limit allows.
+void allow_descriptors(size_t files) {
+    struct rlimit limit {};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) return;
+    rlim_t want = static_cast<rlim_t>(files) * 2 + 64;
+    if (limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur < want) {
+        limit.rlim_cur = limit.rlim_max == RLIM_INFINITY ? want : std::min(want, limit.rlim_max);
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+    }
 }
 
 int stage(const OutputFile& file, Staged* s) {
@@ -75,7 +100,7 @@ int stage(const OutputFile& file, Staged* s) {
         ::umask(mask);
         mode &= ~mask;
     }
-    return write_temp(s->target, file.bytes.data(), file.bytes.size(), mode, &s->temp);
+    return write_temp(s->target, file.bytes.data(), file.bytes.size(), mode, &s->temp, &s->temp_fd);
 }
 
 // A second name for the existing target: a hard link, or a synced copy where the file
@@ -100,7 +125,7 @@ int keep_original(Staged* s) {
     if (failed) return EIO;
     struct stat st {};
     mode_t mode = ::stat(s->target.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0600;
-    return write_temp(s->target, bytes.data(), bytes.size(), mode, &s->backup);
+    return write_temp(s->target, bytes.data(), bytes.size(), mode, &s->backup, &s->backup_fd);
 }
 
 // The folders' entries on disk: every folder once.
@@ -125,8 +150,18 @@ bool write_files_atomically(const std::vector<OutputFile>& files, std::string* f
         for (Staged& s : staged) {
             if (!s.temp.empty()) ::unlink(s.temp.c_str());
             if (!s.backup.empty()) ::unlink(s.backup.c_str());
+            close_fd(&s.temp_fd);
+            close_fd(&s.backup_fd);
         }
     };
+    // What writes that were killed left in the folders goes first.
+    std::set<std::string> folders;
+    for (const OutputFile& file : files) {
+        char resolved[PATH_MAX];
+        folders.insert(folder_of(::realpath(file.path.c_str(), resolved) != nullptr ? resolved : file.path));
+    }
+    for (const std::string& folder : folders) chain_clean_stale_temps(folder);
+    allow_descriptors(files.size());
     // Every file written beside its target first.
     for (size_t i = 0; i < files.size(); i++) {
         if (int error = stage(files[i], &staged[i])) {

@@ -12,8 +12,6 @@
 #include <memory>
 #include <string>
 
-#include <unistd.h>
-
 #include "analysis/chain_analysis.h"
 #include "analysis/recording.h"
 #include "chain/chain_format.h"
@@ -23,7 +21,6 @@
 #include "cli/cli_io.h"
 #include "cli/model_option.h"
 #include "desktop/sound_view_paint.h"
-#include "encoder/speech_input.h"
 
 namespace {
 
@@ -64,13 +61,7 @@ int run_plot(const PlotOptions& o, const ChainInput& input, ChipId chip) {
     CompareAnalysis compare;
     if (!o.compare.empty()) {
         std::string reason;
-        // Only a regular file: a FIFO without a writer is not waited on.
-        int fd = -1;
-        if (!open_regular_file(o.compare, &fd, reason)) {
-            cli_error(o.compare + ": " + reason);
-            return 1;
-        }
-        ::close(fd);
+        // Only a regular file, never a FIFO waited on, and no longer than a chain can last.
         if (!read_recording(o.compare, compare.recording, reason)) {
             cli_error(o.compare + ": " + reason);
             return 1;

@@ -61,10 +61,41 @@ void tell_notes(const Vocabulary& v, const std::string& label) {
                                  "comme octets bruts."),
                           n.name.c_str(), n.line);
             break;
+        case VocabularyNote::Unread:
+        case VocabularyNote::TooLarge:
+            continue;  // they come with a refusal, told by refusal_text
         }
         text += std::string("\n") + line;
     }
     if (!text.empty()) MessageBoxA(main_dialog, (shown(label) + text).c_str(), "Attention", MB_OK | MB_ICONWARNING);
+}
+
+// The formats as the choosers name them.
+const char* format_label(ChainFormat format) {
+    switch (format) {
+    case ChainFormat::Raw: return "Cha\xeene LPC brute";
+    case ChainFormat::Hex: return "Texte hexad\xe9" "cimal";
+    case ChainFormat::C: return "Tableau C/C++";
+    case ChainFormat::Arduino: return "Tableau Arduino PROGMEM";
+    case ChainFormat::Python: return "Liste Python";
+    case ChainFormat::Frames: return "Texte de trames";
+    }
+    return "";
+}
+
+// Why a text that was read in no chosen format was refused, from its note; "" without one.
+std::string refusal_text(const Vocabulary& v, const std::string& label) {
+    for (const VocabularyNote& n : v.notes) {
+        const std::string head = CP1252("Aucun format ne lit ce fichier\n") + shown(label) + "\n";
+        if (n.kind == VocabularyNote::Unread)
+            return head + CP1252("Le format le plus proche, ") + format_label(n.format) +
+                   CP1252(", échoue à la ligne ") + std::to_string(n.line) + ".";
+        if (n.kind == VocabularyNote::TooLarge)
+            return head + "Ce texte de " + std::to_string(n.length) + CP1252(" octets (le format le plus proche : ") +
+                   format_label(n.format) + CP1252(") dépasse les ") + std::to_string(FORMAT_FILE_MAX) +
+                   CP1252(" octets qu'un format texte lit.");
+    }
+    return "";
 }
 
 // Picks the chain of `v` the document takes: the only one, or the one the user chooses.
@@ -87,7 +118,9 @@ bool read_content(const std::string& content, int64_t size, const std::string& l
     request.chip = document_chip();
     std::string error;
     if (read_vocabulary(content, request, v, &error)) return true;
-    error_box(CP1252("Impossible de lire le fichier dans ce format\n") + shown(error));
+    // A format the user chose, or none: then the reader's closest format says why.
+    std::string refusal = forced ? std::string() : refusal_text(*v, label);
+    error_box(refusal.empty() ? CP1252("Impossible de lire le fichier dans ce format\n") + shown(error) : refusal);
     return false;
 }
 

@@ -42,6 +42,35 @@ struct Biquad {
     }
 };
 
+// The samples low-passed at 900 Hz (fourth order: the formants above it confuse the
+// correlation), and zero past their end. Filtered a block at a time as the windows move on,
+// so that only the stretch from the current window onwards is held, never a second copy of
+// a whole recording.
+class LowPass {
+public:
+    explicit LowPass(const std::vector<float>& samples) : samples_(samples) {}
+
+    // low[from .. from + length), valid until the next call; `from` never goes back.
+    const float* window(size_t from, size_t length) {
+        if (from - base_ >= KEEP) {
+            held_.erase(held_.begin(), held_.begin() + static_cast<long>(from - base_));
+            base_ = from;
+        }
+        while (base_ + held_.size() < from + length) {
+            size_t i = base_ + held_.size();
+            held_.push_back(i < samples_.size() ? static_cast<float>(second_.run(first_.run(samples_[i]))) : 0.0f);
+        }
+        return held_.data() + (from - base_);
+    }
+
+private:
+    static constexpr size_t KEEP = 16384;  // samples dropped at once from the front
+    const std::vector<float>& samples_;
+    Biquad first_{900, 8000}, second_{900, 8000};
+    std::vector<float> held_;
+    size_t base_ = 0;  // the index of held_[0]
+};
+
 // Normalized cross-correlation of y[0..n) with y[lag..n+lag), given the energy of the first
 // (xx) and the running sums of squares of y (squares[i] = y[0]^2 + ... + y[i-1]^2).
 double nccf(const float* y, int n, int lag, double xx, const double* squares) {
@@ -59,10 +88,7 @@ double nccf(const float* y, int n, int lag, double xx, const double* squares) {
 }  // namespace
 
 std::vector<PitchEstimate> track_pitch(const std::vector<float>& samples, int frames, int offset) {
-    // Low-passed at 900 Hz (fourth order): the formants above it confuse the correlation.
-    std::vector<float> low(samples.size() + WINDOW + MAX_LAG + FRAME, 0.0f);
-    Biquad first(900, 8000), second(900, 8000);
-    for (size_t i = 0; i < samples.size(); i++) low[i] = static_cast<float>(second.run(first.run(samples[i])));
+    LowPass low(samples);
 
     std::vector<PitchEstimate> out(static_cast<size_t>(frames));
     std::vector<std::vector<PitchCandidate>> candidates(static_cast<size_t>(frames));
@@ -72,7 +98,7 @@ std::vector<PitchEstimate> track_pitch(const std::vector<float>& samples, int fr
     for (int f = 0; f < frames; f++) {
         int start = f * FRAME + offset - WINDOW / 2;
         if (start < 0) start = 0;
-        const float* y = low.data() + start;
+        const float* y = low.window(static_cast<size_t>(start), WINDOW);
         squares[0] = 0;
         for (int i = 0; i < n + MAX_LAG; i++) squares[i + 1] = squares[i] + static_cast<double>(y[i]) * y[i];
         const double xx = squares[n];
@@ -136,6 +162,12 @@ std::vector<PitchEstimate> track_pitch(const std::vector<float>& samples, int fr
 std::vector<double> smooth_pitch_track(const std::vector<std::vector<PitchCandidate>>& candidates) {
     const size_t n = candidates.size();
     std::vector<double> out(n, 0.0);
+    // Viterbi over each run of frames with candidates. Only the costs of the last frame are
+    // kept; the back pointers of the whole run are kept in one flat array (first[t - f] is
+    // where frame t's begin), a few bytes per candidate.
+    std::vector<double> cost, before_cost;
+    std::vector<int> from;
+    std::vector<size_t> first;
     size_t f = 0;
     while (f < n) {
         if (candidates[f].empty()) {
@@ -144,39 +176,38 @@ std::vector<double> smooth_pitch_track(const std::vector<std::vector<PitchCandid
         }
         size_t end = f;
         while (end < n && !candidates[end].empty()) end++;
-        // Viterbi over the run f..end-1: cost[i] of the best track ending in candidate i.
-        std::vector<std::vector<double>> cost(end - f);
-        std::vector<std::vector<int>> from(end - f);
+        from.clear();
+        first.clear();
         for (size_t t = f; t < end; t++) {
             const std::vector<PitchCandidate>& now = candidates[t];
-            std::vector<double>& c = cost[t - f];
-            std::vector<int>& b = from[t - f];
-            c.assign(now.size(), 0.0);
-            b.assign(now.size(), -1);
+            first.push_back(from.size());
+            before_cost.swap(cost);
+            cost.assign(now.size(), 0.0);
+            from.resize(from.size() + now.size(), -1);
+            int* b = from.data() + first.back();
             for (size_t i = 0; i < now.size(); i++) {
                 double local = 1.0 - now[i].score;
                 if (t == f) {
-                    c[i] = local;
+                    cost[i] = local;
                     continue;
                 }
                 const std::vector<PitchCandidate>& before = candidates[t - 1];
                 double best = 1e300;
                 for (size_t j = 0; j < before.size(); j++) {
                     double jump = JUMP_COST * std::fabs(std::log2(now[i].period / before[j].period));
-                    double total = cost[t - f - 1][j] + jump;
+                    double total = before_cost[j] + jump;
                     if (total < best) {
                         best = total;
                         b[i] = static_cast<int>(j);
                     }
                 }
-                c[i] = best + local;
+                cost[i] = best + local;
             }
         }
-        const std::vector<double>& last = cost.back();
-        int i = static_cast<int>(std::min_element(last.begin(), last.end()) - last.begin());
+        int i = static_cast<int>(std::min_element(cost.begin(), cost.end()) - cost.begin());
         for (size_t t = end; t-- > f;) {
             out[t] = candidates[t][static_cast<size_t>(i)].period;
-            i = from[t - f][static_cast<size_t>(i)];
+            i = from[first[t - f] + static_cast<size_t>(i)];
         }
         f = end;
     }

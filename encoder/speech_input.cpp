@@ -72,7 +72,8 @@ bool resample(soxr_t r, const float* mono, size_t count, std::vector<float>& out
     }
 }
 
-bool read_open(SNDFILE* file, const SF_INFO& info, std::vector<float>& samples, std::string& error) {
+// Reads `file` in blocks mixed to mono, at its own rate, into `sink`.
+bool read_open(SNDFILE* file, const SF_INFO& info, const MonoBlocks& sink, std::string& error) {
     std::unique_ptr<SNDFILE, int (*)(SNDFILE*)> closer(file, sf_close);
     if (info.channels < 1 || info.channels > 64 || info.frames < 0) {
         error = "not an audio file";
@@ -86,20 +87,17 @@ bool read_open(SNDFILE* file, const SF_INFO& info, std::vector<float>& samples, 
     const double rate = info.samplerate;
     const sf_count_t input_max = static_cast<sf_count_t>(std::ceil(SPEECH_SAMPLES_MAX * rate / SPEECH_RATE));
     // A stream's header may not know its length (SF_COUNT_MAX): then only the blocks tell.
-    if (info.frames != SF_COUNT_MAX && info.frames > input_max) {
+    const bool known = info.frames != SF_COUNT_MAX;
+    if (known && info.frames > input_max) {
         error = too_long(static_cast<double>(info.frames) / rate);
         return false;
     }
-    Resampler resampler;
-    if (info.samplerate != SPEECH_RATE && !(resampler = make_resampler(info.samplerate, error))) return false;
+    if (sink.start && !sink.start(info.samplerate, known ? static_cast<int64_t>(info.frames) : -1, error)) return false;
 
     // Read in blocks, whatever the header claims: what is kept never passes the limit.
     constexpr sf_count_t BLOCK = 16384;
     std::vector<float> interleaved(static_cast<size_t>(BLOCK) * static_cast<size_t>(info.channels));
     std::vector<float> mono(static_cast<size_t>(BLOCK));
-    std::vector<float> out;
-    // The header's length, when it holds one, sizes the output once.
-    if (info.frames > 0 && info.frames <= input_max) out.reserve(static_cast<size_t>(static_cast<double>(info.frames) * SPEECH_RATE / rate) + 64);
     sf_count_t read = 0;
     for (;;) {
         sf_count_t got = sf_readf_float(file, interleaved.data(), BLOCK);
@@ -110,14 +108,32 @@ bool read_open(SNDFILE* file, const SF_INFO& info, std::vector<float>& samples, 
             return false;
         }
         mix_to_mono(interleaved.data(), static_cast<size_t>(got), info.channels, mono.data());
-        if (resampler) {
-            if (!resample(resampler.get(), mono.data(), static_cast<size_t>(got), out, error)) return false;
-        } else {
-            out.insert(out.end(), mono.begin(), mono.begin() + got);
-        }
+        if (!sink.take(mono.data(), static_cast<size_t>(got), error)) return false;
         if (got < BLOCK) break;
     }
-    if (resampler && read > 0 && !resample(resampler.get(), nullptr, 0, out, error)) return false;
+    return true;
+}
+
+// Resampled to 8000 samples/s as the blocks come.
+bool read_open(SNDFILE* file, const SF_INFO& info, std::vector<float>& samples, std::string& error) {
+    Resampler resampler;
+    std::vector<float> out;
+    bool any = false;
+    MonoBlocks sink;
+    sink.start = [&](int rate, int64_t frames, std::string& why) {
+        if (rate != SPEECH_RATE && !(resampler = make_resampler(rate, why))) return false;
+        // The header's length, when it holds one, sizes the output once.
+        if (frames > 0) out.reserve(static_cast<size_t>(static_cast<double>(frames) * SPEECH_RATE / rate) + 64);
+        return true;
+    };
+    sink.take = [&](const float* mono, size_t count, std::string& why) {
+        any = true;
+        if (resampler) return resample(resampler.get(), mono, count, out, why);
+        out.insert(out.end(), mono, mono + count);
+        return true;
+    };
+    if (!read_open(file, info, sink, error)) return false;
+    if (resampler && any && !resample(resampler.get(), nullptr, 0, out, error)) return false;
     if (out.size() > SPEECH_SAMPLES_MAX) out.resize(SPEECH_SAMPLES_MAX);
     samples = std::move(out);
     return true;
@@ -193,16 +209,29 @@ bool open_regular_file(const std::string& path, int* fd, std::string& reason) {
     return true;
 }
 
-bool read_speech(const std::string& path, std::vector<float>& samples, std::string& error) {
+namespace {
+
+// The file at `path` ("-": standard input) opened for reading, or null with the reason.
+SNDFILE* open_sound(const std::string& path, SF_INFO& info, std::string& error) {
     int fd = STDIN_FILENO;
-    if (path != "-" && !open_regular_file(path, &fd, error)) return false;
-    SF_INFO info{};
+    if (path != "-" && !open_regular_file(path, &fd, error)) return nullptr;
     SNDFILE* file = sf_open_fd(fd, SFM_READ, &info, path == "-" ? SF_FALSE : SF_TRUE);
-    if (file == nullptr) {
-        error = sf_strerror(nullptr);
-        return false;
-    }
-    return read_open(file, info, samples, error);
+    if (file == nullptr) error = sf_strerror(nullptr);
+    return file;
+}
+
+}  // namespace
+
+bool read_speech(const std::string& path, std::vector<float>& samples, std::string& error) {
+    SF_INFO info{};
+    SNDFILE* file = open_sound(path, info, error);
+    return file != nullptr && read_open(file, info, samples, error);
+}
+
+bool read_mono_blocks(const std::string& path, const MonoBlocks& sink, std::string& error) {
+    SF_INFO info{};
+    SNDFILE* file = open_sound(path, info, error);
+    return file != nullptr && read_open(file, info, sink, error);
 }
 
 bool read_speech_memory(const void* data, size_t size, std::vector<float>& samples, std::string& error) {

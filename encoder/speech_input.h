@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,16 @@ inline constexpr size_t SPEECH_SAMPLES_MAX = size_t{SPEECH_FRAMES_MAX} * 200;
 // Only a regular file is read (a FIFO or a device is refused, never waited on); "-" is
 // standard input, read no further than the limit.
 bool read_speech(const std::string& path, std::vector<float>& samples, std::string& error);
+
+// A sound file read as read_speech reads it (the same files, rates and limit, refused with
+// the same reasons), but at its own rate: `start` learns the rate and the length the header
+// announces (-1 when it has none) before any block is read, then `take` gets the samples
+// mixed to mono, a block at a time. Either may refuse with a reason in `error`.
+struct MonoBlocks {
+    std::function<bool(int rate, int64_t frames, std::string& error)> start;
+    std::function<bool(const float* mono, size_t count, std::string& error)> take;
+};
+bool read_mono_blocks(const std::string& path, const MonoBlocks& sink, std::string& error);
 
 // The same from a file's bytes in memory.
 bool read_speech_memory(const void* data, size_t size, std::vector<float>& samples, std::string& error);

@@ -162,9 +162,13 @@ bool read_vocabulary(std::string_view content, const VocabularyRequest& request,
             read_raw(content, request, out);
             return true;
         }
+        const ChainFormat looks = closest_by_marks(text);
         *error = request.label + ": a text of " + std::to_string(request.content_size) + " bytes (it looks like " +
-                 reader_name(closest_by_marks(text)) + "); text formats read at most " +
-                 std::to_string(FORMAT_FILE_MAX) + " bytes";
+                 reader_name(looks) + "); text formats read at most " + std::to_string(FORMAT_FILE_MAX) + " bytes";
+        VocabularyNote note{VocabularyNote::TooLarge, reader_name(looks)};
+        note.length = request.content_size;
+        note.format = looks;
+        out->notes.push_back(note);
         return false;
     }
     if (!is_plain_text(text)) {
@@ -201,6 +205,9 @@ bool read_vocabulary(std::string_view content, const VocabularyRequest& request,
         *error = request.label + ": line " + std::to_string(closest.fail_line) + ": " + closest.fail_reason +
                  " (read as " + reader_name(failed) +
                  ", the closest format); text that no format reads is read as raw bytes only when asked";
+        VocabularyNote note{VocabularyNote::Unread, reader_name(failed), closest.fail_line};
+        note.format = failed;
+        out->notes.push_back(note);
         return false;
     }
     // One line of printable bytes may be a chain as well as a text.
@@ -209,7 +216,9 @@ bool read_vocabulary(std::string_view content, const VocabularyRequest& request,
                          request.label + " is plain text that no text format reads (" + reader_name(failed) +
                              ", line " + std::to_string(closest.fail_line) + ": " + closest.fail_reason +
                              "); it is read as raw bytes");
-    out->notes.insert(out->notes.begin(), {VocabularyNote::PlainText, reader_name(failed), closest.fail_line});
+    VocabularyNote note{VocabularyNote::PlainText, reader_name(failed), closest.fail_line};
+    note.format = failed;
+    out->notes.insert(out->notes.begin(), note);
     return true;
 }
 

@@ -11,12 +11,15 @@
 #include "formats/text_read.h"
 
 // What the warnings say, as data: for messages in the editor's language.
+// Unread and TooLarge come with a refusal: a text that no format reads, or one too large
+// for the text formats.
 struct VocabularyNote {
-    enum Kind { Cut, LeftOut, PlainText } kind;
+    enum Kind { Cut, LeftOut, PlainText, Unread, TooLarge } kind;
     std::string name;    // Cut: the chain ("" for raw content); LeftOut: the array; PlainText: the text format tried
-    int line = 0;        // LeftOut, PlainText: the line
-    int64_t length = 0;  // Cut: bytes the source gives
+    int line = 0;        // LeftOut, PlainText, Unread: the line
+    int64_t length = 0;  // Cut: bytes the source gives; TooLarge: the size of the file
     bool not_bytes = false;  // LeftOut: values outside 0..255 rather than a broken array
+    ChainFormat format = ChainFormat::Raw;  // PlainText, Unread, TooLarge: the closest format
 };
 
 struct Vocabulary {
@@ -42,7 +45,8 @@ struct VocabularyRequest {
 // bytes (the first 65,536). Plain text of several lines that none of them reads is
 // refused: false, and `error` names the closest format (frame text when the text has its
 // marks, else the reader that failed furthest) and its failing line; so is such a text too
-// large to be read whole (content_size over FORMAT_FILE_MAX). One line of printable bytes
+// large to be read whole (content_size over FORMAT_FILE_MAX). Either refusal leaves its
+// note (Unread, TooLarge) in out->notes. One line of printable bytes
 // may be a chain: it is read as raw bytes, with a warning naming the closest format and
 // its failing line. A forced format that does not read gives
 // false and `error` (naming the line). Chains longer than 65,536 bytes are cut, with a

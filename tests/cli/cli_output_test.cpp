@@ -9,6 +9,8 @@
 #include <fstream>
 #include <string>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -156,4 +158,21 @@ TEST_F(CliOutput, ARenameThatFailsMidwayPutsTheOldFilesBack) {
     EXPECT_EQ(slurp(dir / "cover"), "cover");
     // The new second file is gone again, and so are the temporary files and second names.
     EXPECT_EQ(names_in(dir / "out"), (std::vector<std::string>{"w1.lpc", "w3.lpc"}));
+}
+
+TEST_F(CliOutput, ConvertAllRemovesTheTemporaryFilesOfKilledWrites) {
+    put(dir / "vocab.c", vocabulary(2, 8));
+    fs::create_directory(dir / "out");
+    // Left by killed writes (no one holds their lock), held by a write in progress, and
+    // names of other patterns.
+    for (const char* name : {"w1.lpc.bhAb12Cd", "gone.lpc.bh000000"}) put(dir / "out" / name, "stale");
+    for (const char* name : {"w2.lpc.bhLocked", "notes.bh12", "w1.lpc.bh12345!"}) put(dir / "out" / name, "kept");
+    int held = ::open((dir / "out" / "w2.lpc.bhLocked").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    Result r = run("convert vocab.c out --all");
+    ::close(held);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(names_in(dir / "out"),
+              (std::vector<std::string>{"notes.bh12", "w1.lpc", "w1.lpc.bh12345!", "w2.lpc", "w2.lpc.bhLocked"}));
 }

@@ -236,3 +236,34 @@ TEST(InstalledChainFolder, FindsShareBesideBin) {
             << c.program;
     }
 }
+
+TEST_F(Editor, ATextThatNoFormatReadsIsRefusedWithTheClosestFormatAndItsLine) {
+    std::string hex = put("notes.txt", "12 34\nab cd\nThe end\n");
+    std::string c = put("broken.c", "const unsigned char w[] = {\n0x01, 0x02,\n0x03, zz\n};\n");
+    load(put("a.lpc", VOICED_CHAIN));
+    struct Case {
+        std::string path, filter, text;
+    } cases[] = {
+        {hex, "",
+         "Aucun format ne lit ce fichier\n" + hex + "\nLe format le plus proche, Texte hexadécimal, échoue à la ligne 3."},
+        {c, "", "Aucun format ne lit ce fichier\n" + c + "\nLe format le plus proche, Tableau C/C++, échoue à la ligne 1."},
+        // A format the user chose is named as the one that does not read it.
+        {hex, "Texte hexadécimal",
+         "Impossible de lire le fichier dans ce format\n" + hex +
+             ": line 3: \"The\" is not a byte of one or two hex digits (read as hex text)"},
+    };
+    for (const Case& k : cases) {
+        ui_boxes().clear();
+        if (k.filter.empty())
+            ui_answer_chooser(k.path);
+        else
+            ui_answer_chooser_filter(k.path, k.filter);
+        ui_click(dlg, ID_BROWSE);
+        ui_answer_box("OK");
+        ui_click(dlg, ID_LOAD);
+        ASSERT_EQ(ui_boxes().size(), 1u) << k.path;
+        EXPECT_EQ(ui_boxes()[0].caption, "Erreur");
+        EXPECT_EQ(ui_boxes()[0].text, k.text);
+        EXPECT_EQ(chain(), VOICED_CHAIN) << k.path;
+    }
+}
