@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Everything the sound view draws for a chain, computed once and kept: the samples and
 // frame tracks, the spectrogram (one column per 40 samples: five per frame, 5 ms at
 // 8000 samples/s) and the reductions for drawing at any zoom.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a chain sounds like, frame by frame: the samples the synthesizer gives for it and
 // the decoded fields of every frame the chip speaks, the stop frame included.
 #pragma once

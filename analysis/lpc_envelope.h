@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The frequency response of the ten-stage lattice for fixed reflection coefficients: what
 // a frame asks for, apart from its excitation.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A recording to compare a chain with: any file libsndfile reads, mixed to mono (clipped to
 // full scale), at its own sample rate.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reductions of a sound kept for drawing at any zoom: the waveform's minimum and maximum
 // per block of samples and the spectrogram's column maxima, each halved level by level,
 // so that a view reads about one cached value per pixel whatever its scale.

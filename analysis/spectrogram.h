@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Short-time spectra of a sound: Hann-windowed frames of about 32 ms every `hop` samples,
 // magnitudes in dB, stored as bytes of half a decibel.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Sound that is not the open chain (a transform's preview, a recording to compare with) on
 // a wave-out device of its own, beside the wave ring: 8-bit unsigned mono samples queued
 // as one buffer. Every function runs on the window thread; the device hands the buffer

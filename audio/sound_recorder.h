@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Recording from the default input device through the wave-in layer: 16-bit mono at
 // 16,000 samples/s in a ring of 100 ms buffers. The device hands full buffers back on its
 // own thread; recorder_poll, on the window thread, takes their samples in and queues them

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The wave output ring: 5,000 buffers of 200 samples (125 s at 8000 samples/s) queued on
 // the sound device, the count of free ones, and the completion callback.
 //

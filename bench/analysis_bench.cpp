@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Analysis of a full 64 KB chain of voiced frames: samples and tracks, the spectrogram,
 // the drawing reductions, and the update after a one-frame edit.
 #include <benchmark/benchmark.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Starting playback: how long Play takes to queue a chain, and how soon the first buffer
 // has gone to the device (SDL's disk driver at its real-time pace).
 #include <benchmark/benchmark.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Parse and encode of full 64 KB chains.
 #include <benchmark/benchmark.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The encoder's speed and quality. Test utterances come from espeak-ng (several voices and
 // speeds, a whisper, a quiet recording) and flite (four voices), made into the build folder
 // on first use; each is encoded, rendered through the synthesizer exactly as playback

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The encoder's test set and quality measures, for the encoder benchmark.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The encoder's quality through every playback model: each utterance of the benchmark's
 // set (bench/encoder_quality.h) is encoded for each target given on the command line
 // (default: all), and the chain is measured through the brantholm, chip and talkie models

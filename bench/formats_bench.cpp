@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading whole vocabularies: 600 words of about 300 bytes each, as C, Python and hex text,
 // and listing them (frame counts and durations, as the words command does).
 #include <benchmark/benchmark.h>

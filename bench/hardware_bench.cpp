@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Rendering a full 64 KB chain of voiced frames through the chip model, per chip, and
 // through every playback model; checking a 611-word vocabulary as `check --all` does.
 #include <benchmark/benchmark.h>

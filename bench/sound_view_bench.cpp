@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Redrawing the sound view of a full 64 KB voiced chain at several zooms, from the cached
 // analysis, into a window-sized image.
 #include <benchmark/benchmark.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Rendering a full 64 KB chain of voiced frames through the whole playback driver.
 #include <benchmark/benchmark.h>
 

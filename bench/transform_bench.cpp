@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Chain transforms on a long chain of real speech: the demo chain "numbers" repeated to
 // about 10,000 frames (250 s), which is near the longest chain 65,536 bytes hold.
 #include <benchmark/benchmark.h>

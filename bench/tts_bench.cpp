@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Text to chain for a ten-word phrase, whole and stage by stage: the speech library's
 // synthesis (at its own rate), resampling to 8000 samples/s, encoding.
 #include <benchmark/benchmark.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Listing 65,536 frames in the editor's frame list, offscreen.
 #include <benchmark/benchmark.h>
 

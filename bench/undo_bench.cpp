@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The undo history: memory and time of 200 levels on a 64 KB chain, offscreen.
 #include <benchmark/benchmark.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The chip's bit layout over any bytes. Within a byte the bits go from bit 0 up; a field
 // goes most significant bit first. A frame is its 4-bit energy; a speaking frame (energy
 // 1..14) adds repeat (1 bit) and pitch (the chip's pitch_bits); one not repeated adds

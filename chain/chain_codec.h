@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Moving frames between the chain bytes and the frame table rows.
 //
 // Both directions share one cursor over the ChainBuffer. Bytes at and beyond

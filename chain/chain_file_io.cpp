@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "chain/chain_file_io.h"
 
 #include <cerrno>

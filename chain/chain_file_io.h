@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading and writing whole chain files. Paths are in the file system's own encoding.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // In-place writes with a recovery copy, and finishing them after a crash.
 //
 // A recovery copy is one file "save-XXXXXX" in chain_recovery_folder():

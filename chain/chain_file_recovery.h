@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The steps the chain file writers share: chunked writes that count their system calls
 // (for fault injection), and syncing a folder after a rename or an unlink.
 #pragma once

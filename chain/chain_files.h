@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Chain files: the current file's path and folder, the file chooser, and moving bytes
 // between files and the ChainBuffer. A chain file is the chain's bytes, nothing before
 // or after them.

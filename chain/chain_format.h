@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // LPC chain format of the TMS5220 speech chip.
 //
 // A chain is a headerless, packed bit stream of frames. Bits are taken from each byte

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The chips of the family: the same kind of frames, read through each chip's own tables
 // (synth/chip_tables.h) and, on the older chips, with a 5-bit pitch field:
 //

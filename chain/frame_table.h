@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Frame table: every frame of the chain as one fixed-layout text row, the same text the
 // frame list shows. The encoder reads the numbers back out of the rows, so the rows are
 // the authority for edited frames.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writing output files whole or not at all. Every file goes to a temporary file in its own
 // folder, written and synced; only once every one is on disk are they renamed over their
 // targets. A failure before that removes every temporary file and leaves every target as it

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The chain document commands of brantholm-cli: list, normalize, info.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The chain input and output every command shares: FILE in any format with --word,
 // --format and --reverse-bits; OUT in any format with --to and --name. A command adds them
 // with one call each and reads or writes through the functions below.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // brantholm-cli check: where a chain clips or wraps when a playback model plays it.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The chip conversion step of `convert --chip A --to-chip B`.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The --chip option of the commands that read or write chains: one line per command.
 #pragma once
 

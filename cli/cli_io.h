@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Command-line input and output of chains: a file name, or "-" for the standard streams.
 #pragma once
 

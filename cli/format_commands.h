@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The format commands of brantholm-cli: words, convert.
 #pragma once
 

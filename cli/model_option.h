@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The --model option of the commands that play or measure a chain: which player's sound
 // they give (hardware/playback_model.h). One line per command.
 #pragma once

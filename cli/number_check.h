@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A check for real-valued options: a finite number within [low, high]. CLI::Range lets
 // "nan" through (no comparison with it is true), so a real option is checked with this.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // brantholm-cli plot: the sound view's picture of a chain as a PNG, without a window.
 #pragma once
 

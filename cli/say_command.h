@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // brantholm-cli say and voices: text into chains through the speech library.
 #pragma once
 

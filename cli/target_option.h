@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The --target, --allow-clip and --clean-on options of the commands that encode (encode, say).
 #pragma once
 

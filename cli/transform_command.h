@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // brantholm-cli transform: speed, pitch and gain of a chain, on every frame or a range.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Puce: the chip the document is read as (its frame layout and tables), remembered between
 // runs, and the conversion of the chain to another chip.
 #include <QAction>

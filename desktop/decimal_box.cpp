@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "desktop/decimal_box.h"
 
 QString DecimalBox::normalized(const QString& text) const {

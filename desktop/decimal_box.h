@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A decimal field that takes both separators: "1,5" and "1.5" are one and a half,
 // whatever the system's language.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The desktop as the editor's shell.
 #include <QApplication>
 #include <QDialog>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The editor's window as Qt sees it, for what the desktop adds to it.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Édition: Annuler, Rétablir, and the frame commands of the dialog's buttons.
 #include <QClipboard>
 #include <QGuiApplication>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Encoding a recording (or a text's speech) on a thread of its own, with its progress for a
 // bar. The window thread starts it, reads progress() now and then and, once done(), takes
 // the result.

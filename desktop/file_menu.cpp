@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fichier: Nouveau, Ouvrir, Ajouter à la suite, Dire un texte, Enregistrer, Enregistrer sous, the files
 // opened last, Quitter.
 #include <QFile>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "desktop/list_range.h"
 
 #include "editor/selection_play.h"

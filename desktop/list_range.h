@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The frames selected in the list or dragged in the sound view, as the dialogs take them.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // brantholm: the chain editor.
 #include "desktop/desktop.h"
 #include "editor/command_line.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The menu bar. Each menu is built by one function, in a file of its own; the bar takes
 // them in the order of menu_table (menu_bar.cpp). A new menu is a builder and one line in
 // that table; a new item of an existing menu is a line in that menu's builder.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where the chain clips and wraps as the editor's playback model plays it: kept in step
 // with the chain, the chip and the model (the chip and talkie renders on a worker, the
 // brantholm marks read from the sound view's analysis), and shown three ways: the view's

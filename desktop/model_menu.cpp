@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Lecture › Modèle de son: the player the chain is heard and marked through, remembered
 // between runs; Transformer › Adoucir les trames qui saturent: the frames that clip or wrap
 // on that player lowered, each by the fewest energy steps that make it clean there.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The playback model's items: Lecture › Modèle de son, Transformer › Adoucir les trames
 // qui saturent.
 #pragma once

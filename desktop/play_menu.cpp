@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Lecture: Jouer / Arrêter, the loop and 10 kHz boxes, the volume.
 #include <QMenu>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The files opened last, newest first, kept between runs.
 #pragma once
 

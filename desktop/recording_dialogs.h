@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Recordings into the document: Fichier > Importer un enregistrement… (any file libsndfile
 // reads) and Fichier > Enregistrer au micro… (the default input device). Both dialogs take
 // the encoder's options, encode off the window thread with a progress bar, and make the

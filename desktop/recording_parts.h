@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Parts of the recording dialogs: the encoder's options as form fields, and a take from
 // the microphone kept as a file.
 #pragma once

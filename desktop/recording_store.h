@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The recording the document was last made from (an imported file or a take from the
 // microphone), kept for comparing it with the chain's sound: its samples at 8000 samples/s
 // (-1..1, full scale the synthesizer's clip level), as the encoder read them. Window thread.

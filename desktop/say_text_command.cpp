@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "desktop/say_text_command.h"
 
 #include "chain/chain_codec.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fichier > Dire un texte… (Ctrl+T): the dialog, then its chain as the document or after
 // the selected frame, as one undoable step.
 #pragma once

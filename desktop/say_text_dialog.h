@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "Dire un texte" (Fichier > Dire un texte…, Ctrl+T): a phrase, a voice, a speed and a
 // pitch into a chain through the speech library. "Écouter" plays the library's own
 // speech, "Écouter la chaîne" the encoded chain (either stops the editor's playback

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Colours of the sound view: the perceptual "magma" map for spectrograms and one colour
 // per frame kind.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The sound view inside the editor's window, kept in step with the chain, the frame list
 // and the sound: the chain is analysed again after every change (on a worker whose result
 // is posted back), a click or a drag in the view selects in the list and a list selection

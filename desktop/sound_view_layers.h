@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The layers of the sound picture, each drawn over a rectangle from cached data.
 #pragma once
 

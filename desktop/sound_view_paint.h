@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The picture of a chain's sound, drawn with Qt's painter from what the analysis cached:
 // one piece of drawing for the editor's view and for the command line's image export.
 //

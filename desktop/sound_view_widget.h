@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The sound view in the editor's window: the picture of sound_view_paint.h, a scroll bar
 // and the dB range. Click selects a frame, a drag a range of frames; Ctrl+wheel and +/-
 // zoom, 0 fits the whole chain, the wheel and the bar scroll.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One small dialog per chain transform (menu Transformer): the transform's own fields, the
 // frames it acts on (the whole chain or frames A to B, as the list numbers them), a
 // preview through the synthesizer, and Apply, which makes the result the chain as one

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Transformer: speed, pitch, monotone and gain of the chain or of some of its frames, each
 // through a small dialog (desktop/transform_dialog.h).
 #include <QCheckBox>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Affichage: the sound view's commands.
 #include <QMenu>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A warning the desktop's dialogs give, through the window services' message box (so that
 // tests answer it as they answer the dialog's own).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the desktop adds to the dialog's own controls: names for screen readers, tooltips,
 // a volume bar whose five levels can be told apart, the keys of the frame list, dropped
 // files.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The word picker: the chains of a vocabulary as a list (name, bytes, duration), each
 // with a button that plays it, to choose the word the document takes.
 #pragma once

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Writes the manual page of brantholm-cli from its own help: help2man on the main help, and
 # one subsection per sub-command from that sub-command's help, so that every sub-command
 # and option appears as the program describes it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The editor's dialog template "bh5220" and its control identifiers.
 #pragma once
 

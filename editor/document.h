@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The open document: the chain as it stands, the file it belongs to, whether it changed
 // since it was loaded or saved, and its history for undo and redo.
 //

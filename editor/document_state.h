@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One state of the document's history, taken from and put back into the editor's chain,
 // frame table, list and file names.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Frame editing: the field buttons change an edit box within its range; Modify writes the
 // fields into the selected frame; Duplicate and Delete insert a copy of it or remove it;
 // "Energie +1" and "Energie -1" shift every frame's energy. Every change to the rows is

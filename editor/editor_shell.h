@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the editor asks of the desktop around its dialog: the menu bar, drag and drop,
 // settings kept between runs. The editor runs with the dialog alone while none is
 // installed (tests, a headless build).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The file commands: the dialog's Browse, Load, Append and Save, and the menu's Open,
 // Append, Save and Save As, which choose and act in one step. All use the one chain_path,
 // the file chosen last; the document's own file is the one it was loaded from or saved to.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The editor's chains in every format: reading any format into the document (a word of
 // a vocabulary chosen from a list), writing the document back into the file and format it
 // came from, or in the format chosen, exporting, and chains pasted as text.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The frame list (control 900): one line per frame, the frame's row and an energy bar,
 // then the end line; and the edit boxes that show the selected line's fields.
 #pragma once

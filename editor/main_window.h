@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The editor's one window: a modal dialog. Its procedure routes every command to its
 // handler and runs the playback bookkeeping and the selection fields on a 1 ms timer.
 #pragma once

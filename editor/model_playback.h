@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The playback model the editor plays the chain through (hardware/playback_model.h), and
 // a pass through one of the models other than brantholm: the chain is rendered whole, then
 // its samples go to the wave ring 200 at a time. A brantholm pass is the chip/host

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What opening a file checks before the chain becomes the document: a sound file instead
 // of a chain, a chain stored with its bits reversed, a chain made for the other pitch
 // width than the document's chip, and bytes left after the stop code.

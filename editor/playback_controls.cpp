@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "editor/playback_controls.h"
 
 #include "audio/sample_player.h"

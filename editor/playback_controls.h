@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Play, Stop, the 10 kHz and loop boxes, and the volume buttons.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "editor/selection_play.h"
 
 #include "audio/wave_ring.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The frames the sound view has selected as a range, and "Jouer la sélection": playing
 // only them, from the state the chip has at the first of them.
 #pragma once

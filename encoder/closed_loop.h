@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Closed-loop refinement: each frame's indices are changed one step at a time, its sound
 // (and that of the next frame, which starts from its targets) is played by the encoder's
 // copy of the target's voice (encoder/target_voice.h) from the state the frames before it

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Linear prediction: autocorrelation, Levinson-Durbin recursion, spectral envelopes.
 //
 // Reflection coefficients are returned in the chip's sign convention: the lattice

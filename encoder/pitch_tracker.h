@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Pitch and voicing from the normalized cross-correlation of low-passed speech.
 #pragma once
 

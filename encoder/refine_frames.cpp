@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The closed loop over a whole chain (refine_closed_loop), the wrap removal after it, and
 // the encoder's voice of the synthesizer (encoder/closed_loop.h).
 #include <algorithm>

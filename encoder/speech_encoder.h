@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The encoder: speech at 8000 samples/s into frames of the chip's format, 200 samples
 // (25 ms) each, with indices into the system's own coefficient tables.
 //

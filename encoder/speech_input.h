@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading a recording for the encoder: any file libsndfile reads (WAV, AIFF, FLAC, ...),
 // any rate, channels and sample format, mixed to mono and resampled to 8000 samples/s.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Short-time objective intelligibility: how well the band envelopes of a processed
 // signal follow those of the clean one, 0..1 (1: the same envelopes). Computed as
 // Taal, Hendriks, Heusdens and Jensen define it (IEEE TASLP 19(7), 2011): both signals at

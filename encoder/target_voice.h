@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The player a chain is encoded for, and the encoder's copy of its voice: the closed loop
 // plays its candidate frames through the target's own voice and judges them as heard there.
 //

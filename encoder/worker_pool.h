@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A few threads that run the independent tasks of one batch at once: the closed loop's
 // candidate frames. The caller's thread takes part; run() returns when every task of the
 // batch is done. Results go to slots indexed by task, so the outcome does not depend on

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Real-input discrete Fourier transforms, single precision (FFTW 3 behind this header; no
 // other file includes it).
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // C and C++ sources: every array initialised with a list of integers,
 //   [qualifiers] type NAME [ [size] ] [qualifiers, PROGMEM, __attribute__((...))] = { v, v, ... };
 // values in hex, octal, binary or decimal, with or without casts and a trailing comma.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The formats chains are exchanged in, their names on the command line and the file
 // extensions that stand for them.
 #pragma once

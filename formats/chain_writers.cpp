@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writing chains as text: hex text, C and Arduino arrays, Python lists, frame text.
 #include <cstdio>
 #include <set>

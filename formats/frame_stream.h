@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Frames of a chain held in memory, read and written the way the chain parser and encoder
 // do it, without touching the document's ChainBuffer or FrameTable.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The frame text: a chain as one line per frame, the frame list's rows,
 //   # brantholm frame text ...          header comment (any "#" line is a comment)
 //   # name: HELLO                       the chain's name

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Hex text: bytes as one or two hex digits, with or without "0x" or "$", either case,
 // separated by blanks, tabs, commas or line breaks. "//", "#" and ";" begin a comment that
 // runs to the end of the line. A run of numbers is hex even when it has only decimal

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Python sources: lists and tuples of integers, [0xA1, 8, ...] or (0xa1, 0x08, ...), also
 // inside bytes(...), bytearray(...), list(...), tuple(...) or array('B', ...). An
 // assignment "NAME = ..." names the chain. Lists with a value outside 0..255 are left out

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Saving one chain back into the source it was read from: only the values between its
 // brackets change (and the size between "[" and "]" when the count changes). Values that
 // keep their byte keep their text; comments, preprocessor lines and the blocks of "#if 0"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tokens of C and Python sources, as far as finding lists of numbers needs them.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a text reader makes of a file's content: chains, notes about what it left out, or
 // the line where reading failed. Shared by the readers of each text format.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading chains from a file's content, whatever format it is in, and writing chains in a
 // chosen format. A file with several chains is a vocabulary.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Chain A, then chain B appended after it: the frame table holds A's frames, then B's.
 #include <vector>
 

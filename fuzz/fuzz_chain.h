@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Puts fuzz bytes into the ChainBuffer as the open chain; the rest of the buffer holds
 // stale bytes of an earlier chain.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Chain bytes -> parse -> encode -> parse: the second parse finds the frames of the first,
 // and the written bytes end with a whole 12-bit ending.
 #include <vector>

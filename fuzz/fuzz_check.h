@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a fuzz target checks: a failed check aborts, so the fuzzer (or the corpus replay)
 // reports the input that broke it.
 #pragma once

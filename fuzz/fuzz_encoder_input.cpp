@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any bytes as an audio file -> the encoder: a clear error, or a valid chain.
 #include <string>
 #include <vector>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any content -> read as every format -> each chain written in every format and read back:
 // the same bytes (frame text: the same frames); saving a chain back into its source
 // changes that chain only.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Chain bytes -> the playback driver and synthesizer: one 200-sample buffer per frame up to
 // the stop code and one for the stop frame; the sanitizers watch every sample's arithmetic.
 #include <vector>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The chip's integer arithmetic, sample by sample: 15-bit wrapping, the multiplier, the
 // interpolation step, the DAC, the noise register and the update schedule of a frame
 // period. Every shift is arithmetic (it floors).

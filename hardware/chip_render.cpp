@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A whole chain through the chip: its bit input, frame by frame, and the samples written.
 #include <algorithm>
 

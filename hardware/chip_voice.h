@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The speech chip's own datapath, sample for sample: index registers and the parameters
 // interpolated toward their table values on the chip's schedule, the interpolation
 // inhibit, chirp or noise excitation, the 15-bit lattice that wraps and the saturating DAC

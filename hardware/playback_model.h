@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Playback models: what a chain sounds like on the player it is made for.
 //
 //   brantholm   the editor's own synthesizer (the default): wide lattice, clipping at +-61440

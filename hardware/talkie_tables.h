@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tables of the Arduino Talkie player, on its own scales:
 //
 //   energy   amplitude of the excitation, index 0..14 (15 is the stop code, never looked up)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Arduino Talkie player, sample for sample: one tick at 8000 Hz makes one output byte.
 //
 // A frame's parameters take effect on its first tick, all at once (no interpolation), and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Windows-1252, the 8-bit code page of every text the program shows.
 //
 // Bytes 0x00..0x7F and 0xA0..0xFF are the Unicode code points of the same value;

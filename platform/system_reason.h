@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The system's reasons for a failed file or device operation, as the C library words
 // them in English ("Permission denied"), said in French in the texts the program shows.
 #pragma once

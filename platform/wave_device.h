@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the wave input and output devices share (internal to platform/): bringing up SDL's
 // audio and the prepared flag of a header.
 #pragma once

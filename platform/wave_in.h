@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Wave input: the operations of the system's wave-in interface, written for this program
 // over SDL2's capture of the default input device.
 //

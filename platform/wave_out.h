@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Wave output: the operations of the system's wave-out interface that the audio ring
 // uses, written for this program over SDL2 (or a headless device without sound).
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The part of a wave output device that every backend shares: the queue of headers, the
 // header flags, and the hand-back of finished buffers through the callback.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The scalar types of the platform interfaces, with the widths the callers rely on.
 #pragma once
 

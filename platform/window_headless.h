@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The headless window services: no window. Message boxes are written to stderr and
 // answered from a queue; the file chooser answers from a queue. For tests and the
 // command-line tool.

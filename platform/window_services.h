@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Window services: the dialog, its controls, the timer, message boxes and the file
 // chooser, with the operations the editor calls. Texts cross this interface as
 // Windows-1252 strings; paths in the file system's own encoding.

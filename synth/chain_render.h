@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Rendering: playing the open chain into memory instead of onto a sound device. The
 // samples are exactly those that playback queues, in order: play_chain runs the chip/host
 // conversation with a sink that collects each 200-sample buffer.

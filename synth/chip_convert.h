@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Moving a chain from one chip of the family to another: every frame's parameters are
 // re-quantized by value to the other chip's tables (nearest energy, nearest pitch
 // period, nearest coefficient), so that it sounds as close as the other chip allows.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Coefficient tables of every chip of the family, on the scale of the system's TMS5220
 // tables (synth/coefficient_tables.h): energies are amplitudes, pitch values periods in
 // samples, reflection coefficients in units of 1/512. chip_tables(ChipId::tms5220) holds

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // TMS5220 coefficient tables: the frame indices of a chain index these.
 //
 // Reflection coefficients are in units of 1/512; energies are amplitudes that multiply

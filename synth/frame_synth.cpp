@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "synth/frame_synth.h"
 
 #include "synth/speech_fifo.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Playback's synthesizer: the one voice that the chip and host conversation feeds, with
 // the names the rest of the system reads it by. Its unvoiced noise comes from the C
 // library's generator (std::rand), so a std::srand before a playback repeats its sound.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "synth/playback_driver.h"
 
 #include "chain/chain_codec.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Playback: the conversation between the chip in its speak-external mode and the host.
 //
 // The host sends the chain eight bytes at a time (0xFF bytes once the chain is used up,

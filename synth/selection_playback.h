@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Playing some frames of a chain: frames first..last, from the state the chip would be in
 // when frame `first` starts. The frames before it run through the decoder's targets and the
 // synthesizer without a sound, so the interpolation, the filter memory and the pitch

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The chip side's input: a 4,000-byte ring filled by the host, and the frame decoder that
 // takes frames out of it bit by bit and turns their indices into synthesis targets.
 #pragma once

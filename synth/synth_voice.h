@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One synthesizer voice as a value: the decoder's target step and the frame synthesizer
 // over a state of its own (targets, current parameters, lattice, noise generator, chip).
 //

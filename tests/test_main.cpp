@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every test binary runs without a display and without a sound card.
 #include <gtest/gtest.h>
 

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the Debian packages that are missing, builds, and then either starts the editor
 # (run) or builds and runs the whole test suite twice, plainly and under the sanitizers
 # (test). Works as root and, through sudo, as a normal user.

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Writes hardware/chip_raw_tables.cpp: the tables each chip holds in its own ROM.
 
 usage: python3 tools/make_chip_raw_tables.py [../shared/chips/chip_tables.json]

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Writes synth/chip_tables_data.cpp from the shared chip table file.
 
 usage: python3 tools/make_chip_tables.py [../shared/chips/chip_tables.json]

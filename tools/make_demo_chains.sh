@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Makes the demo chains in lpc/ from espeak-ng speech with brantholm's own encoder, for the
 # chip (tms5220), clean there (no sample clips or wraps) and with no wrap on the Arduino
 # player either (the encoder's tests check both).

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Remakes the pictures of the README in docs/: the editor with a chain and its sound view
 # (a screenshot in a virtual X display) and a `brantholm-cli plot`. Needs a build, Xvfb,
 # xdotool and ImageMagick (apt-get install xvfb xdotool imagemagick); espeak-ng, when

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Transforms of a chain's frames: speed, pitch and gain, on every frame or on a range.
 //
 // They work on the frames of the open chain (chain_frames) and hand back new frames, which

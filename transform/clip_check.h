@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Clipping: the synthesizer limits its lattice output to +-61440 (CLIP_LEVEL). A chain
 // clips when a sample reaches that limit.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Frames to chain bytes without touching the open chain: for previews of a transform
 // before it becomes the document (synth/chain_render.h gives their sound).
 #pragma once

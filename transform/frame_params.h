@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Frames as the decoder hears them, for transforms that work on parameters rather than on
 // bits: a repeated frame is resolved to the k values it keeps, and a transformed frame is
 // written back as a repeat only where the decoder would then hold the same values.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fitting a chain to a playback model: the frames that clip or wrap when the model plays
 // them are softened, energy step by energy step.
 //

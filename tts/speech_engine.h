@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Speech from text through libespeak-ng, into memory at the library's own rate.
 //
 // The library keeps one global state (voice, parameters, output buffers). It is

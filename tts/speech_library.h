@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The speech library's one global state, behind one lock. Internal to tts/.
 #pragma once
 

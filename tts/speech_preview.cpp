@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "tts/speech_preview.h"
 
 std::vector<uint8_t> speech_to_u8(const std::vector<short>& samples) {

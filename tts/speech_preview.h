@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Sound for listening before a chain is made: the library's own speech as 8-bit unsigned
 // mono samples for the wave output (synth/chain_render.h gives the frames' sound).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Text into a chain: the library's speech, resampled to 8000 samples/s and encoded as any
 // recording is.
 #pragma once

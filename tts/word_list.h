@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A list of words to say, one a line: "NAME: text", or just the text, named after it.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The title of the file choosers a command opens, when the caller gives none: the name of
 // the command that asks for a file ("Ajouter à la suite", "Exporter").
 #pragma once

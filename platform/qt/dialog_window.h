@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A dialog built from a template: its controls, their identifiers, the dialog procedure
 // and its timers. Dialog units become pixels through the dialog font's average character
 // width (a quarter of it per unit) and height (an eighth).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The list box: a single-selection list of text lines over a model with uniform rows.
 // Lines are added to the model in batches: the additions of one command become visible
 // together, as if each had been drawn in turn, so that tens of thousands of lines fill in

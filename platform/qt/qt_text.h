@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Windows-1252 texts of the callers, as Qt strings and back.
 #pragma once
 

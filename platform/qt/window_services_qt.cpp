@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Window services over Qt 6 Widgets.
 #include <QAbstractButton>
 #include <QApplication>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Chains for the analysis tests, made through the frame table and the encoder.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A full 64 KB chain looping twenty times through the ring on SDL's disk driver, as the
 // editor's timer drives it: every pass comes back whole, and nothing grows.
 #include <cstdio>

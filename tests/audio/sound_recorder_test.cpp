@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Recording through SDL's disk driver, which reads its input from SDL_DISKAUDIOFILEIN, and
 // the player of samples beside the wave ring, on the headless device.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The ring over SDL2, with SDL's disk driver writing what the device plays to a file.
 #include <cstdlib>
 #include <filesystem>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The ring over the headless device.
 #include "tests/audio/audio_test_util.h"
 

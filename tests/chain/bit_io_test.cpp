@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The one bit reader and writer: the chip's layout over any bytes.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes killed at every step: the file is old or new whole once the start-up recovery
 // has run, a recovery copy or temporary file is never left behind for good, and hard
 // links stay links.

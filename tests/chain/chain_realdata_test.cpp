@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Real chains from a public vocabulary, when the folder is there.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // brantholm-cli check, and --model on render, info and transform.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // --chip on the chain commands.
 #include <gtest/gtest.h>
 

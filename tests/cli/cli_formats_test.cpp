@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // brantholm-cli with chains in every format: words, convert, --word, --format, --reverse-bits.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // brantholm-cli against files that are not what they should be.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // brantholm-cli's outputs are whole or absent: a full disk, a target that cannot be replaced
 // or a list that fails on one of its files leaves every old file as it was.
 #include <gtest/gtest.h>

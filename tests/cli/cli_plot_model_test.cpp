@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // brantholm-cli plot --model: the picture of another player's sound.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // brantholm-cli plot: the picture is read back and its pixels checked where the chain
 // (and the recording compared with it) change.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // brantholm-cli say and voices.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Puce menu: the chip the document is read as, remembered between runs, and the
 // conversion to another chip.
 #include <QComboBox>

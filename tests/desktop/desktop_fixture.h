@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The editor's window with the desktop around it (menu bar, drops, settings), driven as
 // a user drives it. Settings go to a folder of the test run's own.
 #pragma once

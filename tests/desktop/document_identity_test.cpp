@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The document's identity (its file, the word and format it came from, its chip) as undo,
 // Enregistrer, Coller and Nouveau treat it: a word of a vocabulary goes back into its array
 // whatever was saved, pasted or undone in between, and the vocabulary stays whole.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The editor with chains in every format: the choosers' filters, the word picker, saving
 // a word back into its vocabulary, Enregistrer sous and Exporter in a format, copy and
 // paste as text, and the question for a bit-reversed chain.

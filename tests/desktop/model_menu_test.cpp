@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Lecture › Modèle de son: the player the chain is heard through and marked by, remembered
 // between runs and shown in the title; playback through it, the marks of the frames that
 // clip and wrap, and Transformer › Adoucir les trames qui saturent.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What opening a file says before the chain becomes the document: a chain made for the
 // other pitch width than the chip chosen, a bit-reversed chain of the chosen chip, a sound
 // file, and a binary whose bytes mostly lie after its stop code.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Opening from outside the dialog: the command line, a drop on the window, Ouvrir, the
 // files opened last; the chooser's folder kept between runs.
 #include <QDropEvent>

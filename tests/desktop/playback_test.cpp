@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Stop, the play item's state, Space on the list, and the line being played.
 #include <QFontMetricsF>
 #include <QLineEdit>

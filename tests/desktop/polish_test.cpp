@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Names for screen readers, tooltips, the volume bar, the read-only path box, Qt's own
 // texts in French, and the about box.
 #include <QDialogButtonBox>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Quitting: Quitter, Escape, the close box and Ctrl+Q ask first when there are unsaved
 // changes, and only then.
 #include "tests/desktop/desktop_fixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fichier > Importer un enregistrement… and Enregistrer au micro…, driven offscreen; the
 // microphone is SDL's disk driver reading SDL_DISKAUDIOFILEIN.
 #include <QComboBox>

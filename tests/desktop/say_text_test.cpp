@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fichier > Dire un texte…: the dialog driven as a user drives it.
 #include <QComboBox>
 #include <QLabel>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The editor's window with the desktop and its sound view, as the program shows it.
 #pragma once
 

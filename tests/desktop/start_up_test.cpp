@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The editor started with a file that is not what it should be as its argument: the
 // window opens, says why it cannot show a file, or shows it, and the view draws it.
 #include <QMessageBox>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Menu Transformer: each dialog applied as one undoable step, previewed, refused.
 #include <QCheckBox>
 #include <QDialog>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tools/bootstrap.sh run in a copy of the tree, with apt-get, dpkg-query, sudo, cmake and
 // sleep replaced by stand-ins that record what they were asked.
 #include <fstream>

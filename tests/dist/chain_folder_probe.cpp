@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Prints the folder where the editor's file chooser opens first, for a program at this
 // program's place started in the current directory.
 #include <cstdio>

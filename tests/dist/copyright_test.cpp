@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The package's copyright file in Debian's machine-readable format (copyright-format 1.0).
 #include <map>
 #include <sstream>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The installed program: the build installed into a temporary DESTDIR under /usr, and
 // shell commands run on it.
 #pragma once

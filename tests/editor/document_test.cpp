@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The document's operations for features that change the whole chain or open a new one.
 #include "tests/editor/editor_fixture.h"
 #include "editor/document.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The editor's dialog, opened as the program opens it, driven as a user drives it.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The editor's Load, Append and Save against files that are not what they should be.
 #include "tests/support/small_disk.h"
 #include "tests/editor/editor_fixture.h"

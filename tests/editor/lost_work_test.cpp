@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Places where the editor once lost or hid work: each case as a user meets it.
 #include <sys/stat.h>
 #include <sys/wait.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // An in-place save killed halfway: the next start of the editor finishes it from the
 // recovery copy and says so.
 #include <csignal>

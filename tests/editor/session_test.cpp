@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A whole session as a user runs it: load a real chain, edit it, listen to it on the
 // sound device (SDL's disk driver), save it.
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Undo and redo of every change to the chain, driven through the dialog's commands.
 #include "tests/editor/editor_fixture.h"
 #include "editor/document.h"

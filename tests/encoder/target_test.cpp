@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Encoding for a target: the options, the hard no-wrap constraint, the clipping budget,
 // threads and the summary line.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The C-family and Python outputs given to the compilers and the interpreter they are for:
 // gcc and g++ on this host, avr-g++ for an ATmega328P (where the arrays must sit in flash),
 // python3. A tool that is not installed skips its part.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every output format read back: the same bytes, the same name.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The formats' own frame reader and writer against the document's parser and encoder.
 #include <gtest/gtest.h>
 

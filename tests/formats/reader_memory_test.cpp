@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading a large C or Python source takes memory for the content and the few tokens in
 // reach, not for every token of it.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Saving one word back into its source: that array's values change, nothing else.
 #include <gtest/gtest.h>
 

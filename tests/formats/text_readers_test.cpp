@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every syntax the readers take, and what they leave out, as a table of golden inputs.
 #include <gtest/gtest.h>
 

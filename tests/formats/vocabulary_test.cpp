@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The fixture vocabulary: a C source of four words, laid out the ways such files are.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The chip model's rules frame by frame: inhibit, zeroing, start presets, the pitch counter,
 // end of speech, and the voice as a copyable value.
 #include <gtest/gtest.h>

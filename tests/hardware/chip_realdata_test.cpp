@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The shared TI-99 chains through the chip model.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Chains and renders for the chip model's tests.
 #pragma once
 

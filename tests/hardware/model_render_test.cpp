@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The brantholm model through model_render: playback's own samples, and the synthesizer's
 // clip report read back from them.
 #include <gtest/gtest.h>

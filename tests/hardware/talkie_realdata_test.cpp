@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The 360 TI-99 chains of the shared folder through the player on both boards.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "hardware/talkie_voice.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Drives the Qt dialogs of the window services the way a user does: clicks, typing,
 // keys, list selection, and answers to the message boxes and the file chooser that a
 // command opens. Texts are UTF-8 here.

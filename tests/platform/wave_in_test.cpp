@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The wave-in layer over SDL's disk driver, which reads its input from SDL_DISKAUDIOFILEIN.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The wave-out layer's header rules and error results, on the headless device.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Frames for tests, and the frame table rows they make.
 #pragma once
 

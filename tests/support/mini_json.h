@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A small JSON reader for test fixtures: objects, arrays, strings, integers, true,
 // false and null; enough to read a table file and compare it with compiled tables.
 #pragma once

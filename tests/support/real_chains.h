@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real chains of the shared folder: the .lpc files of $BRANTHOLM_REALDATA/ti99.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A small file system of the test's own (tmpfs), for full-disk and read-only cases. Needs
 // the right to mount (root); `ready` says whether it could be had.
 #pragma once

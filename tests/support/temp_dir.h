@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A folder of the test's own under /tmp, removed with everything in it at the end, and
 // whole-file reading.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The synthesizer as a value: voices share nothing, and the generators of their noise.
 #include <gtest/gtest.h>
 

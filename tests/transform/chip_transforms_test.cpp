@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The transforms on every chip of the family, through that chip's tables and layout.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fitting chains to a playback model: frames_fit_model and frames_loudest_gain.
 #include <gtest/gtest.h>
 

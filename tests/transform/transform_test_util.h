@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Chains for the transform tests: the demo chains, read as the editor reads them.
 #pragma once
 
