@@ -131,3 +131,32 @@ TEST(ModelFit, WithoutSpeechThereIsNothingToFit) {
     EXPECT_EQ(frames_loudest_gain(silent, PlaybackModel::chip, ChipId::tms5220), 0);
     EXPECT_EQ(frames_fit_model(silent, PlaybackModel::chip, ChipId::tms5220), 0);
 }
+
+// A range's gain: its frames are clean on the model and one step more makes one dirty; the
+// frames before the range are never changed.
+TEST(ModelFit, TheLoudestGainOfARangeKeepsItsFramesCleanAndOneStepMoreDoesNot) {
+    for (const std::string& name : DEMO_CHAINS)
+        for (PlaybackModel model : {PlaybackModel::chip, PlaybackModel::talkie}) {
+            const std::vector<LpcFrame> frames = demo_frames(name);
+            const int n = static_cast<int>(frames.size());
+            const FrameRange range{n / 3, 2 * n / 3};
+            SCOPED_TRACE(name + " on " + model_name(model));
+            const int gain = frames_loudest_gain(frames, range, model, ChipId::tms5220);
+            ASSERT_GE(gain, -14);
+            ASSERT_LE(gain, 14);
+            auto range_clean = [&](int steps) {
+                std::vector<FrameMarks> marks =
+                    frames_model_marks(transform_gain(frames, steps, range), model, ChipId::tms5220);
+                for (int j = range.first; j <= range.last; j++)
+                    if (!clean(marks.at(static_cast<size_t>(j)))) return false;
+                return true;
+            };
+            EXPECT_TRUE(range_clean(gain));
+            if (gain < 14) {
+                EXPECT_FALSE(range_clean(gain + 1));
+            }
+            // The whole chain's answer is the range form's over every frame.
+            EXPECT_EQ(frames_loudest_gain(frames, model, ChipId::tms5220),
+                      frames_loudest_gain(frames, whole_chain(frames), model, ChipId::tms5220));
+        }
+}
