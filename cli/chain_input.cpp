@@ -32,23 +32,6 @@ std::string check_format(const std::string& text) {
     return format_from_name(text, &f) ? std::string() : "unknown format \"" + text + "\" (" + format_names() + ")";
 }
 
-bool write_bytes(const std::string& out, const std::string& bytes) {
-    if (out == "-") {
-        size_t n = std::fwrite(bytes.data(), 1, bytes.size(), stdout);
-        if (n != bytes.size() || std::fflush(stdout) != 0) {
-            cli_error("standard output: " + std::string(std::strerror(errno)));
-            return false;
-        }
-        return true;
-    }
-    char reason[FILE_REASON_SIZE];
-    if (!chain_file_write(out.c_str(), reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<int>(bytes.size()),
-                          reason)) {
-        cli_error(out + ": " + reason);
-        return false;
-    }
-    return true;
-}
 
 // Standard input as format_file_read reads a file, but no further than one byte past
 // FORMAT_FILE_MAX: a stream without end (/dev/zero) is not waited on. Beyond that limit
@@ -189,7 +172,7 @@ bool cli_write_output(const ChainOutput& output, const std::vector<uint8_t>& byt
                       ChipId chip) {
     ChainFormat format;
     if (!cli_output_format(output, &format)) return false;
-    return write_bytes(output.out, write_chain(bytes, format, output.name.empty() ? name : output.name, chip));
+    return cli_write_file(output.out, write_chain(bytes, format, output.name.empty() ? name : output.name, chip));
 }
 
 bool cli_write_output_chain(const ChainOutput& output, const std::string& name, ChipId chip) {
@@ -211,7 +194,7 @@ bool cli_write_outputs(const ChainOutput& output, const std::vector<NamedChain>&
                       " file holds one chain; give a folder for one file per chain, or a C, Arduino or Python file");
             return false;
         }
-        return write_bytes(output.out, write_vocabulary(chains, format, chip));
+        return cli_write_file(output.out, write_vocabulary(chains, format, chip));
     }
     const bool made = !fs::exists(output.out, ec) && fs::create_directories(output.out, ec);
     if (!fs::is_directory(output.out, ec)) {
