@@ -11,7 +11,7 @@
 namespace {
 
 constexpr int BLOCK = FRAME_SAMPLES;
-constexpr int BINS = 32;
+constexpr int BINS = ClosedLoop::BINS;
 constexpr double FLOOR = 1e-8;    // -80 dB of full scale: below it all sounds alike
 constexpr double MAX_DIFF = 40;   // dB: one bin far off counts no more than this
 // A bin counts by the input's level there: 10^(dB below the block's peak / 80), at least
@@ -30,7 +30,7 @@ constexpr double LEAST_WEIGHT = 0.1;
 // STOI 0.788 -> 0.814 (14 blocks), spectral distance 6.03 -> 6.82 dB; the figures move by
 // +-0.005 with any small change of weight or window, more weight costs spectral distance
 // for no more STOI.
-constexpr int BANDS = 15;
+constexpr int BANDS = ClosedLoop::BANDS;
 constexpr int NFFT = 512;
 constexpr int ENVELOPE_BLOCKS = 15;  // 375 ms
 constexpr double ENVELOPE_WEIGHT = 180;
@@ -88,33 +88,48 @@ void band_amplitudes(const float* x, double* amplitude) {
 
 }  // namespace
 
-ClosedLoop::ClosedLoop(const std::vector<float>& samples, WorkerPool* pool) : pool_(pool) {
-    const int n = static_cast<int>((samples.size() + BLOCK - 1) / BLOCK) + 1;
-    input_db_.assign(static_cast<size_t>(n), std::vector<double>(BINS));
+ClosedLoop::ClosedLoop(const std::vector<float>& samples, WorkerPool* pool, double scale)
+    : pool_(pool), samples_(&samples), scale_(scale), input_(RING), heard_(RING) {
+    static_assert(RING >= ENVELOPE_BLOCKS + 2, "the ring holds the envelope window and the next block");
+    blocks_ = static_cast<int>((samples.size() + BLOCK - 1) / BLOCK) + 1;
+    prepare(0);
+    prepare(1);
+}
+
+void ClosedLoop::make_input(int b, InputBlock& into) const {
+    const std::vector<float>& samples = *samples_;
     float block[BLOCK];
-    for (int b = 0; b < n; b++) {
-        for (int i = 0; i < BLOCK; i++) {
-            size_t at = static_cast<size_t>(b) * BLOCK + static_cast<size_t>(i);
-            block[i] = at < samples.size() ? samples[at] : 0.0f;
-        }
-        const std::vector<double>& db = input_db_[static_cast<size_t>(b)];
-        envelope(block, input_db_[static_cast<size_t>(b)].data());
-        double top = *std::max_element(db.begin(), db.end());
-        std::vector<double> w(BINS);
-        for (int i = 0; i < BINS; i++)
-            w[static_cast<size_t>(i)] =
-                std::max(LEAST_WEIGHT, std::pow(10.0, (db[static_cast<size_t>(i)] - top) / PEAK_WEIGHT_DB));
-        weight_.push_back(std::move(w));
-        std::vector<double> bands(BANDS);
-        band_amplitudes(block, bands.data());
-        input_bands_.push_back(std::move(bands));
+    for (int i = 0; i < BLOCK; i++) {
+        size_t at = static_cast<size_t>(b) * BLOCK + static_cast<size_t>(i);
+        block[i] = at < samples.size() ? static_cast<float>(samples[at] * scale_) : 0.0f;
     }
-    heard_bands_.assign(static_cast<size_t>(n), std::vector<double>(BANDS, 0.0));
+    into.block = b;
+    envelope(block, into.db);
+    double top = *std::max_element(into.db, into.db + BINS);
+    for (int i = 0; i < BINS; i++) into.weight[i] = std::max(LEAST_WEIGHT, std::pow(10.0, (into.db[i] - top) / PEAK_WEIGHT_DB));
+    band_amplitudes(block, into.bands);
+}
+
+void ClosedLoop::prepare(int b) {
+    if (b < 0 || b >= blocks_) return;
+    InputBlock& slot = input_[static_cast<size_t>(b % RING)];
+    if (slot.block != b) make_input(b, slot);
+}
+
+const ClosedLoop::InputBlock& ClosedLoop::input(int b, InputBlock& spare) const {
+    const InputBlock& slot = input_[static_cast<size_t>(b % RING)];
+    if (slot.block == b) return slot;
+    make_input(b, spare);
+    return spare;
 }
 
 void ClosedLoop::commit(int block, const float* heard) {
     if (block < 0 || block >= blocks()) return;
-    band_amplitudes(heard, heard_bands_[static_cast<size_t>(block)].data());
+    HeardBlock& slot = heard_[static_cast<size_t>(block % RING)];
+    slot.block = block;
+    band_amplitudes(heard, slot.bands);
+    prepare(block + 1);
+    prepare(block + 2);
 }
 
 void ClosedLoop::envelope(const float* x, double* db) const {
@@ -139,13 +154,13 @@ double ClosedLoop::block_distance(const float* heard, int block) const {
     if (block >= blocks()) return 0.0;
     double db[BINS];
     envelope(heard, db);
-    const std::vector<double>& want = input_db_[static_cast<size_t>(block)];
-    const std::vector<double>& weight = weight_[static_cast<size_t>(block)];
+    InputBlock spare;
+    const InputBlock& in = input(block, spare);
     double sum = 0, weights = 0;
     for (int b = 0; b < BINS; b++) {
-        double d = std::min(std::fabs(db[b] - want[static_cast<size_t>(b)]), MAX_DIFF);
-        sum += weight[static_cast<size_t>(b)] * d * d;
-        weights += weight[static_cast<size_t>(b)];
+        double d = std::min(std::fabs(db[b] - in.db[b]), MAX_DIFF);
+        sum += in.weight[b] * d * d;
+        weights += in.weight[b];
     }
     return std::sqrt(sum / weights);
 }
@@ -158,12 +173,22 @@ double ClosedLoop::envelope_mismatch(const float* heard, const float* heard_next
     if (last > f) band_amplitudes(heard_next, got[1]);
     const int first = std::max(0, f - ENVELOPE_BLOCKS + 2);
     const double count = last - first + 1;
+    // The window's input and sound band amplitudes, gathered once for all the bands.
+    double in[ENVELOPE_BLOCKS][BANDS], heard_before[ENVELOPE_BLOCKS][BANDS];
+    for (int j = first; j <= last; j++) {
+        InputBlock spare;
+        std::copy_n(input(j, spare).bands, BANDS, in[j - first]);
+        if (j < f) {
+            const HeardBlock& h = heard_[static_cast<size_t>(j % RING)];
+            for (int b = 0; b < BANDS; b++) heard_before[j - first][b] = h.block == j ? h.bands[b] : 0.0;
+        }
+    }
     double sum = 0;
     for (int b = 0; b < BANDS; b++) {
         double sx = 0, sy = 0, sxx = 0, syy = 0, sxy = 0;
         for (int j = first; j <= last; j++) {
-            double x = input_bands_[static_cast<size_t>(j)][static_cast<size_t>(b)];
-            double y = j < f ? heard_bands_[static_cast<size_t>(j)][static_cast<size_t>(b)] : got[j - f][b];
+            double x = in[j - first][b];
+            double y = j < f ? heard_before[j - first][b] : got[j - f][b];
             sx += x;
             sy += y;
             sxx += x * x;

@@ -32,9 +32,12 @@ struct FrameAnalysis {
 
 class ClosedLoop {
 public:
-    // `samples` on the target's input scale; `pool` (may be null: one thread) judges the
-    // candidates of a step at once.
-    explicit ClosedLoop(const std::vector<float>& samples, WorkerPool* pool = nullptr);
+    static constexpr int BINS = 32;   // envelope bins, 0..4 kHz
+    static constexpr int BANDS = 15;  // one-third-octave bands from 150 Hz
+    // `samples` times `scale` (each product rounded to float) are on the target's input
+    // scale; they are read, not copied, and must outlive the loop. `pool` (may be null: one
+    // thread) judges the candidates of a step at once.
+    explicit ClosedLoop(const std::vector<float>& samples, WorkerPool* pool = nullptr, double scale = 1.0);
 
     // Error of `frame` as frame f, from `before`, followed by `next` (null: none): the sum
     // over blocks f and f + 1 of the RMS distance (dB) between the envelopes of the
@@ -53,10 +56,11 @@ public:
     std::vector<double> errors(const TargetVoice& before, const std::vector<LpcFrame>& candidates,
                                const LpcFrame* next, int f) const;
 
-    int blocks() const { return static_cast<int>(input_db_.size()); }
+    int blocks() const { return blocks_; }
 
     // Records the sound that frame `block` was committed with (as heard, target_frame):
-    // its band envelopes count in the error of the frames after it.
+    // its band envelopes count in the error of the frames after it, up to the envelope
+    // window's length. The input's tables of the two blocks after it are made ready.
     void commit(int block, const float* heard);
 
 private:
@@ -68,11 +72,33 @@ private:
     // Mean over the bands of 1 - the correlation of the band envelopes (0..2).
     double envelope_mismatch(const float* heard, const float* heard_next, int f) const;
 
+    // What the error needs of one input block: its envelope (dB per bin), the weight of
+    // each bin, its band amplitudes.
+    struct InputBlock {
+        int block = -1;  // the block these are of, -1: none yet
+        double db[BINS], weight[BINS], bands[BANDS];
+    };
+    struct HeardBlock {
+        int block = -1;
+        double bands[BANDS];
+    };
+    // Slot b % RING holds block b's tables while the frames near it are refined: the error
+    // reads the input's blocks f - 13 .. f + 1 and the sound's f - 13 .. f - 1. A block not
+    // in its slot is computed again (the input's) or counts as silence (the sound's, as
+    // before it is committed). The tables are filled only by the constructor and commit(),
+    // never while the pool judges.
+    static constexpr int RING = 32;
+    void make_input(int block, InputBlock& into) const;
+    void prepare(int block);
+    // Block `block`'s input tables: its slot's, or `spare` filled.
+    const InputBlock& input(int block, InputBlock& spare) const;
+
     WorkerPool* pool_ = nullptr;
-    std::vector<std::vector<double>> input_db_;
-    std::vector<std::vector<double>> weight_;       // per input block and bin
-    std::vector<std::vector<double>> input_bands_;  // per input block: band amplitudes
-    std::vector<std::vector<double>> heard_bands_;  // per committed block: band amplitudes
+    const std::vector<float>* samples_;
+    double scale_ = 1.0;
+    int blocks_ = 0;
+    std::vector<InputBlock> input_;  // RING slots
+    std::vector<HeardBlock> heard_;  // RING slots
 };
 
 struct RefineOptions {
@@ -81,6 +107,9 @@ struct RefineOptions {
     bool allow_repeat = true;
     double allow_clip = 0.001;  // fraction of the samples that may clip on the target
     int threads = 0;            // 0: the machine's cores (WorkerPool)
+    // The samples times this (each product rounded to float) are on the target's input
+    // scale: the loop scales them as it reads them, with no copy.
+    double input_scale = 1.0;
 };
 
 // Refines every speaking frame in order, keeping repeated frames where they cost nothing.

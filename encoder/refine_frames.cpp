@@ -41,7 +41,7 @@ void refine_closed_loop(std::vector<LpcFrame>& frames, const std::vector<float>&
                         const std::vector<FrameAnalysis>& analysis, const RefineOptions& options,
                         const std::function<void(double)>& progress) {
     WorkerPool pool(options.threads);
-    ClosedLoop loop(samples, &pool);
+    ClosedLoop loop(samples, &pool, options.input_scale);
     TargetVoice state = target_voice(options.target, options.chip);
     int effect_k[11] = {};
     bool effect_voiced = false, have_effect = false;

@@ -147,8 +147,6 @@ std::vector<LpcFrame> encode_speech(const std::vector<float>& samples, const Enc
         for (int f = 0; f < frames; f++) loudest = std::max(loudest, rms(samples, f * FRAME, f * FRAME + FRAME));
         if (loudest > 0) scale = LOUDEST_RMS / loudest;
     }
-    std::vector<float> scaled = samples;
-    for (float& x : scaled) x = static_cast<float>(x * scale);
     int32_t k_table[11][32] = {}, pitch_table[64] = {};
     for (int i = 1; i <= 10; i++)
         for (int j = 0; j <= K_MAX[i]; j++) k_table[i][j] = static_cast<int32_t>(std::lround(target_k(target, chip, i, j)));
@@ -190,7 +188,10 @@ std::vector<LpcFrame> encode_speech(const std::vector<float>& samples, const Enc
         FrameAnalysis& an = analysis[static_cast<size_t>(f)];
         for (int i = 0; i < LPC_WINDOW; i++) {
             int at = centre - LPC_WINDOW / 2 + i;
-            float s = at >= 0 && at < static_cast<int>(scaled.size()) ? scaled[static_cast<size_t>(at)] : 0.0f;
+            // On the target's scale, sample by sample: the input is not copied.
+            float s = at >= 0 && at < static_cast<int>(samples.size())
+                          ? static_cast<float>(samples[static_cast<size_t>(at)] * scale)
+                          : 0.0f;
             block[static_cast<size_t>(i)] = s * window[static_cast<size_t>(i)];
         }
         double r[LPC_ORDER + 1], a[LPC_ORDER + 1], k[LPC_ORDER + 1];
@@ -261,7 +262,8 @@ std::vector<LpcFrame> encode_speech(const std::vector<float>& samples, const Enc
                         : target == EncoderTarget::brantholm ? 0.0
                                                              : DEFAULT_ALLOW_CLIP;
     refine.threads = options.threads;
-    refine_closed_loop(out, scaled, analysis, refine, [&](double done) {
+    refine.input_scale = scale;
+    refine_closed_loop(out, samples, analysis, refine, [&](double done) {
         if (progress) progress(0.1 + 0.9 * done);
     });
     if (options.gain != 0)

@@ -234,3 +234,37 @@ TEST(ClosedLoop, TheSoundFollowsTheInputsLoudnessOverTime) {
     // 0.90 when the loop fits each block's spectrum alone, 0.93 with the band envelopes.
     EXPECT_GT(stoi(input, sound, 8000), 0.915);
 }
+
+TEST(ClosedLoop, AScaledInputIsJudgedAsItsScaledCopyAndTheSoundCountsOverItsWindow) {
+    // 44 blocks: the loop's per-block tables go round more than once.
+    const std::vector<float> input = speech_like();
+    const double scale = 0.37;
+    std::vector<float> copy = input;
+    for (float& x : copy) x = static_cast<float>(x * scale);
+    ClosedLoop scaled(input, nullptr, scale), plain(copy);
+    ASSERT_GT(plain.blocks(), 40);
+    TargetVoice state = target_voice(EncoderTarget::chip, ChipId::tms5220);
+    const LpcFrame probe = frame(9, 0, 30, {14, 8, 7, 6, 8, 7, 6, 5, 4, 3});
+    float heard[FRAME_SAMPLES];
+    for (int f = 0; f + 1 < plain.blocks(); f++) {
+        EXPECT_EQ(scaled.error(state, probe, &probe, f), plain.error(state, probe, &probe, f)) << "frame " << f;
+        target_frame(state, probe, heard, nullptr);
+        scaled.commit(f, heard);
+        plain.commit(f, heard);
+    }
+
+    // Frame 30's error counts the sound committed for blocks 17..29, not before.
+    const int f = 30;
+    float tone[FRAME_SAMPLES], quiet[FRAME_SAMPLES] = {};
+    for (int i = 0; i < FRAME_SAMPLES; i++) tone[i] = static_cast<float>(0.5 * std::sin(2 * M_PI * 500 * i / 8000.0));
+    const TargetVoice from = target_voice(EncoderTarget::chip, ChipId::tms5220);
+    auto error_with_tone_at = [&](int loud) {
+        ClosedLoop loop(input);
+        for (int b = 0; b < f; b++) loop.commit(b, b == loud ? tone : quiet);
+        return loop.error(from, probe, &probe, f);
+    };
+    const double none = error_with_tone_at(-1);
+    EXPECT_NE(error_with_tone_at(f - 13), none);
+    EXPECT_NE(error_with_tone_at(f - 1), none);
+    EXPECT_EQ(error_with_tone_at(f - 14), none);
+}
