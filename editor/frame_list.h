@@ -16,3 +16,6 @@ void list_add_line(const char* text);
 void list_refresh();
 // Reads the selection; when it changed, fills the edit boxes from its row.
 void selection_sync();
+// From now on the list is listed again, once, on every change of the document's rows, its
+// selection landing where the change says. Once, at start-up, before the other listeners.
+void frame_list_listen();
