@@ -22,6 +22,11 @@ int document_listen(DocumentListener listener) {
     return next_id;
 }
 
+int document_listen_first(DocumentListener listener) {
+    listeners.insert(listeners.begin(), {++next_id, std::move(listener)});
+    return next_id;
+}
+
 void document_unlisten(int id) {
     for (auto it = listeners.begin(); it != listeners.end(); ++it) {
         if (it->id == id) {

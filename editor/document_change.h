@@ -2,8 +2,9 @@
 // The document announces each change to whoever listens: the window's title and
 // controls, the menus, the sound view. A change says what it touched, as a set of bits.
 //
-// Listeners run on the window thread, at once, in the order they started listening, after
-// the change is complete (the bytes, the rows and the list as they now stand).
+// Listeners run on the window thread, at once, in the order they started listening (the
+// list first), after the change is complete (the bytes, the rows and the list as they now
+// stand), except for the bits announced before a change.
 #pragma once
 
 #include <cstdint>
@@ -37,6 +38,8 @@ using DocumentListener = std::function<void(unsigned changed)>;
 
 // Starts calling `listener` on every change; the number returned stops it.
 int document_listen(DocumentListener listener);
+// The same, told before every listener already listening (the list, whose rows the others read).
+int document_listen_first(DocumentListener listener);
 void document_unlisten(int id);
 // Tells every listener that `changed` (DocumentChange bits) changed. No bits: nothing.
 void document_announce(unsigned changed);

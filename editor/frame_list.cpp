@@ -74,8 +74,18 @@ void selection_sync() {
     for (int i = 1; i <= 10; i++) show_columns(ID_K_BASE + i, row, k_column(i), 2);
 }
 
+namespace {
+int listening = 0;
+}  // namespace
+
+void frame_list_unlisten() {
+    document_unlisten(listening);
+    listening = 0;
+}
+
 void frame_list_listen() {
-    static const int listening = document_listen([](unsigned changed) {
+    if (listening != 0) return;
+    listening = document_listen_first([](unsigned changed) {
         if (!(changed & DocumentChange::rows)) return;
         ListPlace place = document_list_place();
         if (place.closed) {
@@ -92,5 +102,4 @@ void frame_list_listen() {
         list_selection = place.selection;
         selection_sync();
     });
-    (void)listening;
 }
