@@ -15,7 +15,6 @@
 #include "editor/document_state.h"
 #include "editor/format_files.h"
 #include "editor/main_window.h"
-#include "editor/playback_controls.h"
 #include "synth/chip_convert.h"
 
 namespace {
@@ -42,8 +41,9 @@ void restore(const DocumentState& s) {
     // A state of another document (before an untitled one was opened) is another file.
     bool other = s.open != open || s.file != file || s.untitled_name != untitled_name ||
                  s.source.path != document_source.path || s.source.word != document_source.word;
-    bool replay = s.chip != chip && playback_active();
-    document_announce(DocumentChange::reading | (other || replay ? DocumentChange::halt : 0u));
+    bool rechip = s.chip != chip;
+    document_announce(DocumentChange::reading | (other ? DocumentChange::halt : 0u) |
+                      (rechip ? DocumentChange::restart : 0u));
     chip = s.chip;
     state_restore(s, other);
     open = s.open;
@@ -52,7 +52,7 @@ void restore(const DocumentState& s) {
     document_source = s.source;
     current_id = s.id;
     ListPlace place{s.selection, s.top, true, !s.open || !chain_is_open()};
-    document_announce(DocumentChange::all | (replay ? DocumentChange::replay : 0u), place);
+    document_announce(DocumentChange::all | (rechip ? DocumentChange::replay : 0u), place);
 }
 
 // The list as the chain now stands: the selected line and the top line kept where the
@@ -234,8 +234,7 @@ bool document_set_chip(ChipId new_chip) {
     }
     int32_t selection = static_cast<int32_t>(SendMessageA(list_box, LB_GETCURSEL, 0, 0));
     int32_t top = static_cast<int32_t>(SendMessageA(list_box, LB_GETTOPINDEX, 0, 0));
-    bool replay = playback_active();
-    if (replay) document_announce(DocumentChange::halt);
+    document_announce(DocumentChange::restart);
     // The bytes stay as they are on disk: reading them as another chip is an undoable step
     // that leaves the document as modified as it was.
     uint64_t id = current_id;
@@ -243,8 +242,7 @@ bool document_set_chip(ChipId new_chip) {
     current_id = id;
     chip = new_chip;
     chain_parse_all(chip);
-    document_announce(DocumentChange::chip | DocumentChange::rows | DocumentChange::selection |
-                          (replay ? DocumentChange::replay : 0u),
+    document_announce(DocumentChange::chip | DocumentChange::rows | DocumentChange::selection | DocumentChange::replay,
                       kept_place(selection, top));
     return true;
 }
@@ -254,8 +252,7 @@ bool document_convert_chip(ChipId to) {
     if (!open || !chain_is_open()) return false;
     int32_t selection = static_cast<int32_t>(SendMessageA(list_box, LB_GETCURSEL, 0, 0));
     int32_t top = static_cast<int32_t>(SendMessageA(list_box, LB_GETTOPINDEX, 0, 0));
-    bool replay = playback_active();
-    if (replay) document_announce(DocumentChange::halt);
+    document_announce(DocumentChange::restart);
     document_checkpoint();
     if (int over = chain_convert_chip(chip, to)) {
         // The bytes are as they were; the rows are those the bytes give, as before.
@@ -270,6 +267,6 @@ bool document_convert_chip(ChipId to) {
         return false;
     }
     chip = to;
-    document_announce(DocumentChange::all | (replay ? DocumentChange::replay : 0u), kept_place(selection, top));
+    document_announce(DocumentChange::all | DocumentChange::replay, kept_place(selection, top));
     return true;
 }

@@ -20,10 +20,11 @@ inline constexpr unsigned file = 1u
 inline constexpr unsigned all = bytes | rows | selection | chip | file;
 // Announced before a change, alone, with nothing changed yet:
 inline constexpr unsigned reading = 1u << 5; // the chain is about to change: a pass still reading it stops
-inline constexpr unsigned halt = 1u << 6;    // whatever sounds stops (another document, another chip)
-// Announced with a change: the pass that sounded before it starts again through the chip
-// as it now stands.
-inline constexpr unsigned replay = 1u << 7;
+inline constexpr unsigned halt = 1u << 6;    // whatever sounds stops (another document)
+inline constexpr unsigned restart = 1u << 7; // the chip is about to change: a pass under way stops
+// Announced with the change that followed a restart: the pass it stopped starts again
+// through the chip as it now stands. Any other change forgets the stopped pass.
+inline constexpr unsigned replay = 1u << 8;
 } // namespace DocumentChange
 
 // Where the list's selection lands once its rows are listed again.
