@@ -13,11 +13,8 @@
 #include "platform/window_services.h"
 #include "editor/document_change.h"
 #include "editor/document_state.h"
-#include "editor/file_commands.h"
 #include "editor/format_files.h"
-#include "editor/frame_list.h"
 #include "editor/main_window.h"
-#include "editor/playback_controls.h"
 #include "synth/chip_convert.h"
 
 namespace {
@@ -41,12 +38,12 @@ DocumentState capture() {
 }
 
 void restore(const DocumentState& s) {
-    playback_stop_reading();
     // A state of another document (before an untitled one was opened) is another file.
     bool other = s.open != open || s.file != file || s.untitled_name != untitled_name ||
                  s.source.path != document_source.path || s.source.word != document_source.word;
-    if (other) stop_playback();
-    bool replay = s.chip != chip && playback_active();
+    bool rechip = s.chip != chip;
+    document_announce(DocumentChange::reading | (other ? DocumentChange::halt : 0u) |
+                      (rechip ? DocumentChange::restart : 0u));
     chip = s.chip;
     state_restore(s, other);
     open = s.open;
@@ -54,24 +51,17 @@ void restore(const DocumentState& s) {
     untitled_name = s.untitled_name;
     document_source = s.source;
     current_id = s.id;
-    show_chain_path();
-    if (replay) {
-        stop_playback();
-        play_command();
-    }
-    document_announce(DocumentChange::all);
+    ListPlace place{s.selection, s.top, true, !s.open || !chain_is_open()};
+    document_announce(DocumentChange::all | (rechip ? DocumentChange::replay : 0u), place);
 }
 
-// The list shows the chain as it now stands, the selected line and the top line kept where
-// the chain still has them.
-void relist(int32_t selection, int32_t top) {
-    list_refresh();
+// The list as the chain now stands: the selected line and the top line kept where the
+// chain still has them.
+ListPlace kept_place(int32_t selection, int32_t top) {
     if (selection > frame_table.frame_count) selection = frame_table.frame_count;
     if (selection < 0) selection = 0;
-    SendMessageA(list_box, LB_SETCURSEL, static_cast<WPARAM>(selection), 0);
-    if (top >= 0 && top <= frame_table.frame_count) SendMessageA(list_box, LB_SETTOPINDEX, static_cast<WPARAM>(top), 0);
-    list_selection = selection;
-    selection_sync();
+    if (top > frame_table.frame_count) top = -1;
+    return ListPlace{selection, top < 0 ? -1 : top, true, false};
 }
 
 void push(std::deque<DocumentState>& states, DocumentState s) {
@@ -118,7 +108,7 @@ void document_reset(const char* path) {
 }
 
 void document_checkpoint() {
-    playback_stop_reading();
+    document_announce(DocumentChange::reading);
     push(undo_states, capture());
     clear(redo_states);
     while (static_cast<int>(undo_states.size()) > UNDO_LEVELS ||
@@ -195,8 +185,8 @@ bool document_replace_bytes(const uint8_t* bytes, int length) {
     if (length > 0) std::memmove(chain_buffer.bytes, bytes, static_cast<size_t>(length));
     chain_buffer.chain_length = length;
     chain_parse_all(chip);
-    relist(selection, top);
-    document_announce(DocumentChange::bytes | DocumentChange::rows | DocumentChange::selection | DocumentChange::file);
+    document_announce(DocumentChange::bytes | DocumentChange::rows | DocumentChange::selection | DocumentChange::file,
+                      kept_place(selection, top));
     return true;
 }
 
@@ -210,7 +200,7 @@ bool document_open_untitled(const uint8_t* bytes, int length, const char* name, 
         refuse_size(length);
         return false;
     }
-    stop_playback();
+    document_announce(DocumentChange::halt);
     document_checkpoint();
     if (length > 0) std::memmove(chain_buffer.bytes, bytes, static_cast<size_t>(length));
     chain_buffer.chain_length = length;
@@ -226,9 +216,6 @@ bool document_open_untitled(const uint8_t* bytes, int length, const char* name, 
     // A chain of no file: no source until a caller says what it was read from.
     document_source = DocumentSource{};
     chain_parse_all(chip);
-    list_refresh();
-    selection_sync();
-    show_chain_path();
     document_announce(DocumentChange::all);
     return true;
 }
@@ -247,8 +234,7 @@ bool document_set_chip(ChipId new_chip) {
     }
     int32_t selection = static_cast<int32_t>(SendMessageA(list_box, LB_GETCURSEL, 0, 0));
     int32_t top = static_cast<int32_t>(SendMessageA(list_box, LB_GETTOPINDEX, 0, 0));
-    bool replay = playback_active();
-    if (replay) stop_playback();
+    document_announce(DocumentChange::restart);
     // The bytes stay as they are on disk: reading them as another chip is an undoable step
     // that leaves the document as modified as it was.
     uint64_t id = current_id;
@@ -256,9 +242,8 @@ bool document_set_chip(ChipId new_chip) {
     current_id = id;
     chip = new_chip;
     chain_parse_all(chip);
-    relist(selection, top);
-    if (replay) play_command();
-    document_announce(DocumentChange::chip | DocumentChange::rows | DocumentChange::selection);
+    document_announce(DocumentChange::chip | DocumentChange::rows | DocumentChange::selection | DocumentChange::replay,
+                      kept_place(selection, top));
     return true;
 }
 
@@ -267,13 +252,12 @@ bool document_convert_chip(ChipId to) {
     if (!open || !chain_is_open()) return false;
     int32_t selection = static_cast<int32_t>(SendMessageA(list_box, LB_GETCURSEL, 0, 0));
     int32_t top = static_cast<int32_t>(SendMessageA(list_box, LB_GETTOPINDEX, 0, 0));
-    bool replay = playback_active();
-    if (replay) stop_playback();
+    document_announce(DocumentChange::restart);
     document_checkpoint();
     if (int over = chain_convert_chip(chip, to)) {
         // The bytes are as they were; the rows are those the bytes give, as before.
         document_drop_checkpoint();
-        relist(selection, top);
+        document_announce(DocumentChange::rows | DocumentChange::selection, kept_place(selection, top));
         char text[320];
         std::snprintf(text, sizeof text,
                       CP1252("Pour la puce %s, la chaîne ne tiendrait plus dans 65536 octets : %d trame%s de trop.\n"
@@ -283,8 +267,6 @@ bool document_convert_chip(ChipId to) {
         return false;
     }
     chip = to;
-    relist(selection, top);
-    if (replay) play_command();
-    document_announce(DocumentChange::all);
+    document_announce(DocumentChange::all | DocumentChange::replay, kept_place(selection, top));
     return true;
 }

@@ -7,8 +7,9 @@
 // the selected line, the list's top line and the document's file. Undo and redo put a
 // state back whole: bytes re-parsed, rows, list, selection and scroll, title and menus.
 //
-// Every function here runs on the window thread. Each one that changes the chain refreshes
-// the list at once and tells the shell (title, menus); one that cannot act changes nothing.
+// Every function here runs on the window thread. Each one that changes the chain announces
+// the change (editor/document_change.h): the list, playback, the path box, the title and
+// the menus follow it from there; one that cannot act changes nothing.
 #pragma once
 
 #include <cstddef>

@@ -13,11 +13,17 @@ struct Listening {
 
 std::vector<Listening> listeners;
 int next_id = 0;
+ListPlace place;
 
 } // namespace
 
 int document_listen(DocumentListener listener) {
     listeners.push_back({++next_id, std::move(listener)});
+    return next_id;
+}
+
+int document_listen_first(DocumentListener listener) {
+    listeners.insert(listeners.begin(), {++next_id, std::move(listener)});
     return next_id;
 }
 
@@ -30,8 +36,14 @@ void document_unlisten(int id) {
     }
 }
 
-void document_announce(unsigned changed) {
+void document_announce(unsigned changed) { document_announce(changed, ListPlace{}); }
+
+ListPlace document_list_place() { return place; }
+
+void document_announce(unsigned changed, ListPlace where) {
     if (changed == 0) return;
+    ListPlace outer = place; // a listener may announce a change of its own
+    place = where;
     // A copy: a listener may start or stop listening while it is told.
     std::vector<Listening> told = listeners;
     for (const Listening& l : told) {
@@ -40,4 +52,5 @@ void document_announce(unsigned changed) {
             still = still || now.id == l.id;
         if (still) l.listener(changed);
     }
+    place = outer;
 }

@@ -7,7 +7,6 @@
 #include "chain/chain_format.h"
 #include "chain/frame_table.h"
 #include "platform/window_services.h"
-#include "editor/frame_list.h"
 #include "editor/main_window.h"
 
 namespace {
@@ -85,9 +84,6 @@ void state_restore(const DocumentState& s, bool with_path) {
     }
     if (!s.open || !chain_is_open()) {
         frame_table.frame_count = 0;
-        SendMessageA(list_box, LB_RESETCONTENT, 0, 0);
-        shown_selection = -1;
-        selection_sync();
         return;
     }
     chain_parse_all(s.chip);
@@ -103,11 +99,6 @@ void state_restore(const DocumentState& s, bool with_path) {
         }
     }
     frame_table.frame_count = s.frame_count;
-    list_refresh();
-    SendMessageA(list_box, LB_SETCURSEL, static_cast<WPARAM>(s.selection), 0);
-    if (s.top >= 0) SendMessageA(list_box, LB_SETTOPINDEX, static_cast<WPARAM>(s.top), 0);
-    list_selection = s.selection;
-    selection_sync();
 }
 
 size_t state_bytes(const DocumentState& s) {

@@ -51,7 +51,6 @@ void refuse(int over) {
                      over);
 }
 
-void select_line(int line) { SendMessageA(list_box, LB_SETCURSEL, static_cast<WPARAM>(line), 0); }
 
 }  // namespace
 
@@ -116,9 +115,7 @@ void modify_frame() {
         return;
     }
     chain_encode_all(document_chip());
-    list_refresh();
-    select_line(row);
-    document_announce(DocumentChange::bytes | DocumentChange::rows);
+    document_announce(DocumentChange::bytes | DocumentChange::rows, ListPlace{row, -1, false, false});
 }
 
 void shift_frames(int d) {
@@ -162,11 +159,10 @@ void shift_frames(int d) {
     }
     chain_encode_all(document_chip());
     chain_parse_all(document_chip());
-    list_refresh();
     if (list_selection >= frame_table.frame_count) list_selection = frame_table.frame_count - 1;
     if (list_selection < 0) list_selection = 0;
-    select_line(list_selection);
-    document_announce(DocumentChange::bytes | DocumentChange::rows | DocumentChange::selection);
+    document_announce(DocumentChange::bytes | DocumentChange::rows | DocumentChange::selection,
+                      ListPlace{list_selection, -1, false, false});
 }
 
 void global_energy(int d) {
@@ -192,7 +188,5 @@ void global_energy(int d) {
         return;
     }
     chain_encode_all(document_chip());
-    list_refresh();
-    select_line(list_selection);
-    document_announce(DocumentChange::bytes | DocumentChange::rows);
+    document_announce(DocumentChange::bytes | DocumentChange::rows, ListPlace{list_selection, -1, false, false});
 }

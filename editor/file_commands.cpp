@@ -53,8 +53,6 @@ bool load_chosen(const std::string& before) {
         return false;
     }
     chain_parse_all(document_chip());
-    list_refresh();
-    selection_sync();
     show_chain_path();
     document_reset(chain_path);
     editor_shell().file_opened(chain_path);
@@ -90,6 +88,13 @@ bool save_question() {
 
 void show_chain_path() { SetDlgItemTextA(main_dialog, ID_PATH, utf8_to_cp1252(chain_path).c_str()); }
 
+void path_box_listen() {
+    static const int listening = document_listen([](unsigned changed) {
+        if (changed & DocumentChange::file) show_chain_path();
+    });
+    (void)listening;
+}
+
 void browse_command() { choose_to_read(); }
 
 void load_command() {
@@ -97,16 +102,12 @@ void load_command() {
     stop_playback();
     if (chain_load_any()) {
         chain_parse_all(document_chip());
-        list_refresh();
-        selection_sync();
         document_reset(chain_path);
         editor_shell().file_opened(chain_path);
         return;
     }
     // The bytes stay as they were and are listed again.
     chain_parse_all(document_chip());
-    list_refresh();
-    selection_sync();
     document_announce(DocumentChange::rows | DocumentChange::selection);
 }
 
@@ -154,8 +155,6 @@ void append_command() {
         return;
     }
     chain_encode_all(document_chip());
-    list_refresh();
-    selection_sync();
     document_announce(DocumentChange::bytes | DocumentChange::rows | DocumentChange::selection);
     if (size > kept) {
         char text[CHAIN_PATH_SIZE + 240];

@@ -10,6 +10,9 @@ void append_command();  // 603
 void save_command();    // 4
 // Edit 600 shows chain_path; it is written after every use of the chooser, never read.
 void show_chain_path();
+// From now on the path box shows chain_path again on every change of the document's file.
+// Once, at start-up.
+void path_box_listen();
 
 void open_command();           // choose a file and load it
 void append_file_command();    // choose a file and append it

@@ -5,6 +5,7 @@
 
 #include "chain/chain_format.h"
 #include "editor/bh5220.h"
+#include "editor/document_change.h"
 #include "editor/main_window.h"
 
 int32_t list_selection = 0;
@@ -71,4 +72,34 @@ void selection_sync() {
     show_columns(ID_REPEAT, row, COL_REPEAT, 1);
     show_columns(ID_PITCH, row, COL_PITCH, 2);
     for (int i = 1; i <= 10; i++) show_columns(ID_K_BASE + i, row, k_column(i), 2);
+}
+
+namespace {
+int listening = 0;
+}  // namespace
+
+void frame_list_unlisten() {
+    document_unlisten(listening);
+    listening = 0;
+}
+
+void frame_list_listen() {
+    if (listening != 0) return;
+    listening = document_listen_first([](unsigned changed) {
+        if (!(changed & DocumentChange::rows)) return;
+        ListPlace place = document_list_place();
+        if (place.closed) {
+            SendMessageA(list_box, LB_RESETCONTENT, 0, 0);
+            shown_selection = -1;
+            selection_sync();
+            return;
+        }
+        if (!chain_is_open()) return;
+        list_refresh();
+        SendMessageA(list_box, LB_SETCURSEL, static_cast<WPARAM>(place.selection), 0);
+        if (place.top >= 0) SendMessageA(list_box, LB_SETTOPINDEX, static_cast<WPARAM>(place.top), 0);
+        if (!place.fields) return;
+        list_selection = place.selection;
+        selection_sync();
+    });
 }

@@ -16,3 +16,8 @@ void list_add_line(const char* text);
 void list_refresh();
 // Reads the selection; when it changed, fills the edit boxes from its row.
 void selection_sync();
+// From now on the list is listed again, once, on every change of the document's rows, its
+// selection landing where the change says; it is told before every other listener.
+// Listening twice listens once. Without it the list shows the rows as they last were.
+void frame_list_listen();
+void frame_list_unlisten();

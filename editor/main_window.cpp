@@ -62,8 +62,14 @@ void init_dialog(HWND dialog) {
     chain_path[0] = '\0';
     audio_init();
     SetTimer(dialog, TICK_TIMER, 1, nullptr);
-    // The title, the controls and the shell's menus follow every change of the document.
-    static const int window_listens = document_listen([](unsigned) { editor_refresh(); });
+    // The list first: whoever is told after it sees the rows listed as they now stand.
+    // Then playback, the path box, and the title, the controls and the shell's menus.
+    frame_list_listen();
+    playback_listen();
+    path_box_listen();
+    static const int window_listens = document_listen([](unsigned changed) {
+        if (changed & DocumentChange::all) editor_refresh();
+    });
     (void)window_listens;
     document_reset("");
     document_set_chip(ChipId::tms5220);  // a new window starts with the default; the shell may restore another

@@ -11,6 +11,7 @@
 #include "synth/selection_playback.h"
 #include "editor/bh5220.h"
 #include "editor/document.h"
+#include "editor/document_change.h"
 #include "editor/main_window.h"
 #include "editor/selection_play.h"
 #include "editor/model_playback.h"
@@ -98,4 +99,20 @@ void loop_check() {
     } else {
         pass_active = false;
     }
+}
+
+void playback_listen() {
+    // A pass stopped by the announcement that the chip is about to change.
+    static bool stopped_for_chip = false;
+    static const int listening = document_listen([](unsigned changed) {
+        if (changed & DocumentChange::reading) playback_stop_reading();
+        if (changed & DocumentChange::halt) stop_playback();
+        if (changed & DocumentChange::restart) {
+            stopped_for_chip = playback_active();
+            if (stopped_for_chip) stop_playback();
+        }
+        if ((changed & DocumentChange::replay) && stopped_for_chip) play_command();
+        if (changed & DocumentChange::all) stopped_for_chip = false;
+    });
+    (void)listening;
 }

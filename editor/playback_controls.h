@@ -22,3 +22,7 @@ void volume_up();    // 692
 // Every tick, after playback_poll: with box 610 checked, a pass that Play started and that
 // has ended and been rewound plays again. Nothing plays that Play did not start.
 void loop_check();
+// From now on playback follows the document's announcements: a pass still reading the
+// chain stops before it changes, whatever sounds stops before another document or chip,
+// and a pass restarts when the change asks for it. Once, at start-up.
+void playback_listen();

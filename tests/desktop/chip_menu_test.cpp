@@ -6,7 +6,9 @@
 #include <QTimer>
 
 #include "chain/chip_variant.h"
+#include "editor/playback_controls.h"
 #include "synth/chain_render.h"
+#include "synth/playback_driver.h"
 #include "tests/desktop/desktop_fixture.h"
 
 namespace {
@@ -162,6 +164,34 @@ TEST_F(ChipMenu, ChangingTheChipRereadsTheBytesAsOneUndoableStepAndPlaysThroughI
     expected.resize(600);
     EXPECT_TRUE(std::search(played.begin(), played.end(), expected.begin(), expected.end()) != played.end());
     choose(ChipId::tms5220);
+}
+
+// Undo and redo of a chip change while a looping pass sounds (its chain already read into
+// the buffers): the pass starts again through the chip each step gives back.
+TEST_F(ChipMenu, UndoAndRedoOfAChipChangeWhilePlayingStartThePassAgainThroughThatChip) {
+    browse(put("five.lpc", encoded_as(FRAMES, ChipId::tms5100)));
+    ui_answer_box("Non");
+    ui_click(dlg, ID_LOAD);
+    ui_wait(5);
+    ui_check(dlg, ID_LOOP, true);
+    ui_click(dlg, ID_PLAY);
+    ui_wait(5);
+    choose(ChipId::tms5100);
+    ASSERT_TRUE(playback_active());
+    ASSERT_EQ(playback_chip(), ChipId::tms5100);
+    ASSERT_FALSE(playback_waiting());
+    keys("Ctrl+Z");
+    EXPECT_EQ(document_chip(), ChipId::tms5220);
+    EXPECT_TRUE(playback_active());
+    EXPECT_EQ(playback_chip(), ChipId::tms5220);
+    keys("Ctrl+Y");
+    EXPECT_TRUE(playback_active());
+    EXPECT_EQ(playback_chip(), ChipId::tms5100);
+    editor_command(ID_STOP);
+    ui_check(dlg, ID_LOOP, false);
+    // Stopped, an undo plays nothing.
+    keys("Ctrl+Z");
+    EXPECT_FALSE(playback_active());
 }
 
 TEST_F(ChipMenu, ThePitchFieldStopsAtTheLayoutsLargestIndex) {

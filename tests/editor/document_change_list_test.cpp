@@ -29,3 +29,22 @@ TEST(DocumentChangeList, ListenersAreToldInOrderUntilTheyStop) {
 }
 
 } // namespace
+
+namespace {
+
+// The list is told first whenever it started listening, with the place the change named.
+TEST(DocumentChangeList, AFirstListenerIsToldBeforeTheOthersWithThePlaceOfTheChange) {
+    std::vector<std::string> told;
+    int a = document_listen([&](unsigned) { told.push_back("a" + std::to_string(document_list_place().selection)); });
+    int first = document_listen_first([&](unsigned) {
+        ListPlace p = document_list_place();
+        told.push_back("first" + std::to_string(p.selection) + "/" + std::to_string(p.top) + (p.fields ? "f" : ""));
+    });
+    document_announce(DocumentChange::rows, ListPlace{7, 3, false, false});
+    document_announce(DocumentChange::rows); // no place named: line 0, its fields at once
+    document_unlisten(a);
+    document_unlisten(first);
+    EXPECT_EQ(told, (std::vector<std::string>{"first7/3", "a7", "first0/-1f", "a0"}));
+}
+
+} // namespace
