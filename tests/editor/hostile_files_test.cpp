@@ -111,17 +111,9 @@ TEST_F(Editor, ASaveOverAFileHeldOpenReplacesItWhole) {
 // File permissions do not bind root: as root the test runs itself again as "nobody".
 TEST_F(Editor, AnUnreadableFileIsRefused) {
     if (::geteuid() == 0) {
-        char self[4096];
-        ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
-        ASSERT_GT(n, 0);
-        self[n] = '\0';
-        std::string reach = as_unprivileged(std::string("test -x '") + self + "' && test -w /tmp");
-        if (std::system(reach.c_str()) != 0) GTEST_SKIP() << "nobody cannot run this test binary here";
-        std::string cmd = as_unprivileged(std::string("'") + self +
-                                          "' --gtest_filter=Editor.AnUnreadableFileIsRefused >/dev/null 2>&1");
-        int status = std::system(cmd.c_str());
-        ASSERT_TRUE(WIFEXITED(status));
-        EXPECT_EQ(WEXITSTATUS(status), 0) << "the test failed when run as nobody";
+        int status = rerun_unprivileged("Editor.AnUnreadableFileIsRefused");
+        if (status == -1) GTEST_SKIP() << "nobody cannot run this test binary here";
+        EXPECT_EQ(status, 0) << "the test failed when run as nobody";
         return;
     }
     std::string secret = put("secret.lpc", VOICED_CHAIN);

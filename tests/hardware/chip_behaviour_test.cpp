@@ -11,12 +11,12 @@
 
 namespace {
 
-const LpcFrame VOICED = chip_frame(10, 0, 20, {20, 10, 5, 9, 3, 12, 8, 2, 6, 1});
-const LpcFrame VOICED_LOUD = chip_frame(13, 0, 24, {18, 12, 6, 8, 4, 10, 7, 3, 5, 2});
-const LpcFrame UNVOICED = chip_frame(10, 0, 0, {24, 14, 3, 11});
-const LpcFrame UNVOICED_SOFT = chip_frame(6, 0, 0, {22, 12, 5, 9});
-const LpcFrame SILENCE = chip_frame(0, 0, 0);
-const LpcFrame STOP = chip_frame(15, 0, 0);
+const LpcFrame VOICED = make_frame(10, 0, 20, {20, 10, 5, 9, 3, 12, 8, 2, 6, 1});
+const LpcFrame VOICED_LOUD = make_frame(13, 0, 24, {18, 12, 6, 8, 4, 10, 7, 3, 5, 2});
+const LpcFrame UNVOICED = make_frame(10, 0, 0, {24, 14, 3, 11});
+const LpcFrame UNVOICED_SOFT = make_frame(6, 0, 0, {22, 12, 5, 9});
+const LpcFrame SILENCE = make_frame(0, 0, 0);
+const LpcFrame STOP = make_frame(15, 0, 0);
 
 // A voice that has played the lead-in and `frames`, standing at the next parse.
 ChipVoice voice_after(ChipId chip, const std::vector<LpcFrame>& frames) {
@@ -88,7 +88,7 @@ TEST(ChipBehaviour, UpperCoefficientsZeroedOnlyWhileUnvoiced) {
 // Speak External presets the index registers, a 51xx's Speak does not; every parameter is
 // 0 until the first parse. A first repeat frame shows the presets.
 TEST(ChipBehaviour, StartPresetsAndZeroUntilFirstParse) {
-    const LpcFrame repeat = chip_frame(10, 1, 20);
+    const LpcFrame repeat = make_frame(10, 1, 20);
     for (ChipId chip : {ChipId::tms5220, ChipId::tms5110a}) {
         ChipVoice v;
         chip_voice_start(v, chip);

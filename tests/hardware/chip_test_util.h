@@ -8,16 +8,7 @@
 #include "chain/chain_format.h"
 #include "chain/chip_variant.h"
 #include "hardware/chip_voice.h"
-
-// A frame's indices: energy, repeat, pitch, then K1..K10 (missing ones 0).
-inline LpcFrame chip_frame(int energy, int repeat, int pitch, std::vector<int> k = {}) {
-    LpcFrame f{};
-    f.energy = energy;
-    f.repeat = repeat;
-    f.pitch = pitch;
-    for (size_t i = 0; i < k.size() && i < 10; i++) f.k[i + 1] = k[i];
-    return f;
-}
+#include "tests/support/lpc_frames.h"
 
 // Packs fields in the chain's bit order (bit 0 of each byte first, fields MSB first).
 struct ChainBits {

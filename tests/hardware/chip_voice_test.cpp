@@ -60,7 +60,7 @@ TEST(ChipVoice, LoudFrameClipsAndWraps) {
     // The same frame through the frame-level steps: y before and after the wrap.
     std::vector<FrameMarks> marks;
     std::vector<int16_t> y =
-        play_frames(ChipId::tms5220, {chip_frame(14, 0, 46, {6, 20, 0, 4, 11, 0, 4, 4, 4, 0}), chip_frame(15, 0, 0)}, &marks);
+        play_frames(ChipId::tms5220, {make_frame(14, 0, 46, {6, 20, 0, 4, 11, 0, 4, 4, 4, 0}), make_frame(15, 0, 0)}, &marks);
     ASSERT_EQ(y.size(), 400u);
     EXPECT_EQ(y[222], -16188);
     auto clips = [](int16_t v) { return v < -2048 || v > 2047; };
@@ -77,10 +77,10 @@ TEST(ChipVoice, LoudRandomFramesWrapAboutOnceInFour) {
     int wrapping = 0;
     const int n = 400;
     for (int i = 0; i < n; i++) {
-        LpcFrame f = chip_frame(14, 0, 1 + int(random() % 63));
+        LpcFrame f = make_frame(14, 0, 1 + int(random() % 63));
         for (int k = 1; k <= 10; k++) f.k[k] = int(random() % unsigned(K_MAX[k] + 1));
         std::vector<FrameMarks> marks;
-        play_frames(ChipId::tms5220, {f, chip_frame(15, 0, 0)}, &marks);
+        play_frames(ChipId::tms5220, {f, make_frame(15, 0, 0)}, &marks);
         wrapping += marks[0].wrapped + marks[1].wrapped > 0;
     }
     EXPECT_GT(wrapping * 100, 20 * n);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include <sys/mount.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 struct SmallDisk {
@@ -36,4 +37,18 @@ struct SmallDisk {
 inline std::string as_unprivileged(const std::string& command) {
     if (::geteuid() != 0) return command;
     return "setpriv --reuid=65534 --regid=65534 --clear-groups sh -c '" + command + "'";
+}
+
+// Runs this test binary again as "nobody" with only the test `filter`, its output dropped.
+// -1 when nobody cannot run the binary here; otherwise its exit status (-2 when it did not
+// exit).
+inline int rerun_unprivileged(const std::string& filter) {
+    char self[4096];
+    ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n <= 0) return -2;
+    self[n] = '\0';
+    std::string reach = as_unprivileged(std::string("test -x '") + self + "' && test -w /tmp");
+    if (std::system(reach.c_str()) != 0) return -1;
+    int status = std::system(as_unprivileged(std::string("'") + self + "' --gtest_filter=" + filter + " >/dev/null 2>&1").c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -2;
 }
