@@ -204,6 +204,7 @@ TEST(RomRealData, AcornBuiltFromPhromAPlaysEachWordAsItsSource) {
         ASSERT_FALSE(source.samples.empty());
         EXPECT_EQ(from_image.samples, source.samples) << w.name;
     }
-    // Acorn's image itself holds its words back to back: the rebuilt one is as long.
-    EXPECT_EQ(built.data_end, rom.data_end);
+    // Byte for byte Acorn's own image, but for the strings of its header (bytes 2-55).
+    ASSERT_EQ(out.size(), file.size());
+    EXPECT_TRUE(std::equal(out.begin() + 56, out.end(), file.begin() + 56));
 }
