@@ -62,6 +62,13 @@ bool rom_write_word(SpeechRom& rom, int32_t word, const std::vector<uint8_t>& ch
         moves.push_back({target.address, target.length, target.address, length});
         result->in_place = true;
     } else {
+        // A word with no stop code in the image reads up to its end: moved, it would change.
+        for (size_t b = 0; b < blocks.size(); b++)
+            if (b != mine && rom_chain_end(rom.bytes.data(), size, blocks[b].address, rom.chip) < 0) {
+                *error = "\"" + rom.words[static_cast<size_t>(blocks[b].words[0])].name +
+                         "\" has no stop code in the image; its words cannot be laid out again around it";
+                return false;
+            }
         // The other words in address order, overlapping ones together; the new chain takes
         // the old one's place, or goes last when others still read the old bytes.
         std::vector<Group> groups;
