@@ -105,16 +105,11 @@ bool cli_rom_words(const std::vector<std::string>& args, ChipId chip, bool keep_
         }
     }
     // A prefix every word's own name shares, up to its first "_": "spt_HELLO" is "HELLO".
-    std::string prefix;
-    for (const Word& w : all) {
-        if (w.named) continue;
-        if (prefix.empty()) {
-            const size_t bar = w.source.name.find('_');
-            prefix = bar == std::string::npos ? "\n" : w.source.name.substr(0, bar + 1);
-        }
-        if (w.source.name.rfind(prefix, 0) != 0 || w.source.name.size() == prefix.size()) prefix = "\n";
-    }
-    const bool strip = !keep_names && !prefix.empty() && prefix != "\n";
+    std::vector<std::string> names;
+    for (const Word& w : all)
+        if (!w.named) names.push_back(w.source.name);
+    const std::string prefix = keep_names ? std::string() : rom_common_prefix(names);
+    const bool strip = !prefix.empty();
     words->clear();
     for (Word& w : all) {
         if (strip && !w.named) w.source.name.erase(0, prefix.size());

@@ -49,7 +49,7 @@ void build_file_menu(QMenu* menu) {
     add_recording_items(menu);
     add_menu_item(menu, {"file.say", QString::fromUtf8("Dire un &texte…"), {QKeySequence(QStringLiteral("Ctrl+T"))},
                          say_text_command, {}, {}, {}, {}});
-    add_menu_item(menu, {"file.rom_build", QString::fromUtf8("Créer une ROM de parole…"), {}, rom_build_command, {}, {},
+    add_menu_item(menu, {"file.rom_build", QString::fromUtf8("Créer une &ROM de parole…"), {}, rom_build_command, {}, {},
                          {}, {}});
     menu->addSeparator();
     add_command_item(menu, "file.save", QStringLiteral("&Enregistrer"), {QKeySequence(QStringLiteral("Ctrl+S"))},

@@ -90,7 +90,7 @@ RomBuildDialog::RomBuildDialog(QWidget* parent)
     connect(m_size, &QComboBox::currentIndexChanged, this, [this] { refresh(); });
     connect(m_hostView, &QCheckBox::toggled, this, [this] { refresh(); });
     layoutChanged();
-    resize(560, 480);
+    resize(560, 400);
 }
 
 bool RomBuildDialog::addWordsFrom(const std::string& path) {
@@ -118,7 +118,13 @@ bool RomBuildDialog::build(std::vector<uint8_t>* file, SpeechRom* rom, std::stri
     options.layout = LAYOUTS[m_layout->currentIndex()].layout;
     options.size = m_size->currentData().toInt();
     options.host_view = m_hostView->isChecked();
-    return rom_build(m_words, options, rom, file, error);
+    // Chain files of one vocabulary named "spt_HELLO", "spt_GOODBYE": the words are HELLO, GOODBYE.
+    std::vector<RomSource> words = m_words;
+    std::vector<std::string> names;
+    for (const RomSource& w : words) names.push_back(w.name);
+    const std::string prefix = rom_common_prefix(names);
+    for (RomSource& w : words) w.name.erase(0, prefix.size());
+    return rom_build(words, options, rom, file, error);
 }
 
 bool RomBuildDialog::writeTo(const std::string& path) {
@@ -176,9 +182,13 @@ void RomBuildDialog::layoutChanged() {
 }
 
 void RomBuildDialog::refresh() {
+    // Each word under the name the image gives it.
     m_list->clear();
+    std::vector<std::string> names;
+    for (const RomSource& w : m_words) names.push_back(w.name);
+    const size_t cut = rom_common_prefix(names).size();
     for (const RomSource& w : m_words)
-        m_list->addItem(QStringLiteral("%1  (%2 octets)").arg(QString::fromStdString(w.name)).arg(w.bytes.size()));
+        m_list->addItem(QStringLiteral("%1  (%2 octets)").arg(QString::fromStdString(w.name.substr(cut))).arg(w.bytes.size()));
     const int32_t size = m_size->currentData().toInt();
     m_gauge->setRange(0, size);
     std::vector<uint8_t> file;
@@ -188,7 +198,7 @@ void RomBuildDialog::refresh() {
     const int32_t used = ok ? rom_bytes_used(rom) : 0;
     m_gauge->setValue(used);
     m_gauge->setFormat(ok ? QStringLiteral("%1 octets sur %2 (%3 libres)").arg(used).arg(size).arg(size - used)
-                          : QStringLiteral("%1 octets").arg(size));
+                          : QStringLiteral(m_words.empty() ? "0 octet sur %1" : "? sur %1 octets").arg(size));
     m_status->setText(m_words.empty() ? QStringLiteral("Ajoutez des mots.") : ok ? QString() : QString::fromStdString(error));
     m_create->setEnabled(ok);
 }

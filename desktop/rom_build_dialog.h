@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // "Créer une ROM de parole" (Fichier > Créer une ROM de parole…): words from chain files
 // and vocabularies, their order, the layout of the image (TI-99/4A, Acorn PHROM, TI
-// indexed, no table), its size and view, and a gauge of the space the words take. The
+// indexed, no table), its size and view, and a gauge of the space the words take (a prefix
+// such as "spt_" that every word's name shares is left out of the names). The
 // image is built by rom_build whenever something changes: the gauge shows its bytes, or the
 // status line why it cannot be made, and "Créer…" writes it.
 #pragma once

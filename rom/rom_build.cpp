@@ -10,6 +10,16 @@
 
 #include "rom/rom_tables.h"
 
+std::string rom_common_prefix(const std::vector<std::string>& names) {
+    if (names.empty()) return {};
+    const size_t bar = names[0].find('_');
+    if (bar == std::string::npos) return {};
+    const std::string prefix = names[0].substr(0, bar + 1);
+    for (const std::string& n : names)
+        if (n.rfind(prefix, 0) != 0 || n.size() == prefix.size()) return {};
+    return prefix;
+}
+
 int32_t rom_default_size(RomLayout layout) { return layout == RomLayout::ti99 ? 2 * VSM_BYTES : VSM_BYTES; }
 
 bool rom_size_from_text(const std::string& text, int32_t* size) {

@@ -21,6 +21,11 @@ struct RomBuildOptions {
     ChipId chip = ChipId::tms5220;  // plain images only; the others speak their layout's chip
 };
 
+// The prefix up to and including the first "_" that every name shares and none is only
+// ("spt_" of "spt_HELLO", "spt_GOODBYE"), as chain files of one vocabulary are often named;
+// "" when there is none.
+std::string rom_common_prefix(const std::vector<std::string>& names);
+
 // The image size a layout is built at unless told: 32768 for ti99, 16384 for the others.
 int32_t rom_default_size(RomLayout layout);
 // Reads "4k", "16k", "32k", "16384", ...: 4096 or a multiple of 16384, at most 65536.

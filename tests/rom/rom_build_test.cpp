@@ -156,3 +156,14 @@ TEST(RomBuild, SizesAndAChainEndingInTheReadersFill) {
     ASSERT_TRUE(rom_chain_prepare(chain, ChipId::tms5220, "S", &out, &error)) << error;
     EXPECT_EQ(out, (std::vector<uint8_t>{0xFF}));
 }
+
+TEST(RomBuild, TheCommonPrefixOfChainFileNames) {
+    struct Case { std::vector<std::string> names; const char* prefix; };
+    for (const Case& c : std::vector<Case>{{{"spt_HELLO", "spt_TEXAS_INSTRUMENTS"}, "spt_"},
+                                           {{"spt_HELLO", "sp_GOODBYE"}, ""},
+                                           {{"spt_HELLO", "spt_"}, ""},
+                                           {{"HELLO", "HELLO_AGAIN"}, ""},
+                                           {{"A_B"}, "A_"},
+                                           {{}, ""}})
+        EXPECT_EQ(rom_common_prefix(c.names), c.prefix) << (c.names.empty() ? "" : c.names[0]);
+}
