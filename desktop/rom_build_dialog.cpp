@@ -198,7 +198,7 @@ void RomBuildDialog::refresh() {
     const int32_t used = ok ? rom_bytes_used(rom) : 0;
     m_gauge->setValue(used);
     m_gauge->setFormat(ok ? QStringLiteral("%1 octets sur %2 (%3 libres)").arg(used).arg(size).arg(size - used)
-                          : QStringLiteral(m_words.empty() ? "0 octet sur %1" : "? sur %1 octets").arg(size));
+                          : (m_words.empty() ? QStringLiteral("0 octet sur %1") : QStringLiteral("? sur %1 octets")).arg(size));
     m_status->setText(m_words.empty() ? QStringLiteral("Ajoutez des mots.") : ok ? QString() : QString::fromStdString(error));
     m_create->setEnabled(ok);
 }
