@@ -11,6 +11,7 @@
 #include "cli/chip_option.h"
 #include "cli/cli_io.h"
 #include "cli/model_option.h"
+#include "formats/frame_stream.h"
 
 namespace {
 
@@ -32,6 +33,11 @@ void add_up(CheckSummary& total, const CheckSummary& s) {
 
 bool dirty(const CheckSummary& s) { return s.clipped > 0 || s.wrapped > 0; }
 
+// What a chain without a stop code does on a player that reads on past its last byte.
+const char NO_STOP_CODE[] =
+    "no stop code: a player reading on past the last byte (an array in flash) plays whatever follows it; "
+    "these counts assume 0xFF bytes after it";
+
 struct CheckRequest {
     ChainInput input;
     PlaybackModel model = PlaybackModel::chip;
@@ -52,7 +58,8 @@ int run_check(const CheckRequest& r) {
         int words_clipping = 0, words_wrapping = 0;
         for (const NamedChain& c : vocabulary.chains) {
             CheckSummary s = check_chain(c.bytes, r.model, r.chip, nullptr);
-            out += c.name + ": " + check_summary_text(s) + "\n";
+            out += c.name + ": " + check_summary_text(s) +
+                   (chain_summary(c.bytes, r.chip).stop_inside ? "" : "; no stop code") + "\n";
             words_clipping += s.clipped > 0;
             words_wrapping += s.wrapped > 0;
             something = something || dirty(s);
@@ -64,6 +71,7 @@ int run_check(const CheckRequest& r) {
         NamedChain chain;
         if (!cli_pick_chain(input, vocabulary, &chain)) return 1;
         CheckSummary s = check_chain(chain.bytes, r.model, r.chip, &out);
+        if (!chain_summary(chain.bytes, r.chip).stop_inside) out += std::string(NO_STOP_CODE) + "\n";
         out += "summary: " + check_summary_text(s) + "\n";
         something = dirty(s);
     }

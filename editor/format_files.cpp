@@ -146,6 +146,24 @@ std::string word_name() {
     return name.empty() ? std::string("chain") : path_stem(name);
 }
 
+// The bytes written in `format` to `path`: in a format a player reads on past the chain's
+// end (an array in flash), a chain without a stop code is completed with the 0xFF bytes
+// playback sends after it, unless the user answers Non to the question that says so.
+std::vector<uint8_t> bytes_for_players(std::vector<uint8_t> bytes, ChainFormat format, const std::string& path) {
+    if (!format_entry(format).player_reads || chain_summary(bytes, document_chip()).stop_inside) return bytes;
+    int added = 0;
+    std::vector<uint8_t> completed = chain_with_stop_code(bytes, document_chip(), &added);
+    if (added == 0) return bytes;
+    const std::string question =
+        shown(path) +
+        CP1252("\nLa chaîne n'a pas de code d'arrêt : un lecteur qui lit ce tableau en mémoire jouerait aussi ce "
+               "qui le suit.\nAjouter la trame d'arrêt (") +
+        std::to_string(added) + (added == 1 ? CP1252(" octet 0xFF) ?") : CP1252(" octets 0xFF) ?")) +
+        CP1252("\nNon : la chaîne est écrite telle quelle.");
+    if (MessageBoxA(main_dialog, question.c_str(), "Attention", MB_YESNO | MB_ICONWARNING) == IDNO) return bytes;
+    return completed;
+}
+
 bool write_text(const std::string& content) {
     return chain_write_content(reinterpret_cast<const uint8_t*>(content.data()), static_cast<int64_t>(content.size()));
 }
@@ -294,8 +312,9 @@ bool document_write_any(bool chosen) {
     std::vector<uint8_t> bytes = chain_now();
     DocumentSource& src = document_source;
     if (src.path == chain_path) {
-        std::vector<uint8_t> stored = src.reversed ? bytes_bit_reversed(bytes) : bytes;
         const ChainFormatEntry& entry = format_entry(src.format);
+        bytes = bytes_for_players(bytes, src.format, chain_path);
+        std::vector<uint8_t> stored = src.reversed ? bytes_bit_reversed(bytes) : bytes;
         if (entry.kind == FormatKind::Bytes)
             return src.reversed ? write_text(std::string(stored.begin(), stored.end())) : chain_write();
         if (entry.write_back) return write_back_into_source(stored);
@@ -313,7 +332,8 @@ bool document_write_any(bool chosen) {
     std::string name = word_name();
     bool written = format_entry(format).kind == FormatKind::Bytes
                        ? chain_write()
-                       : write_text(write_chain(bytes, format, name, document_chip()));
+                       : write_text(write_chain(bytes_for_players(bytes, format, chain_path), format, name,
+                                                document_chip()));
     if (written) src = {chain_path, format, name, 0, 1, false};
     return written;
 }
@@ -356,7 +376,8 @@ void export_command() {
                   shown(target) + CP1252("\nRien n'a été enregistré."));
         return;
     }
-    std::string content = document_text(format);
+    std::string content = write_chain(bytes_for_players(chain_now(), format, target), format, word_name(),
+                                      document_chip());
     char reason[FILE_REASON_SIZE];
     if (!chain_file_write(target.c_str(), reinterpret_cast<const uint8_t*>(content.data()),
                           static_cast<int>(content.size()), reason))

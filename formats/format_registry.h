@@ -78,6 +78,8 @@ struct ChainFormatEntry {
     FormatKind kind = FormatKind::Text;
     bool several = false;            // one file holds several chains, each named
     bool frames_only = false;        // the writer keeps the frames before the stop code, not the bytes after it
+    bool player_reads = false;       // a player reads the chain as written, on past its last byte (an array
+                                     // compiled into flash): a chain without a stop code is given one
     // Detection: content of the entry's kind is tried with the entries whose `suggested`
     // holds, lowest rank first; the first whose reader reads it is the format. Null: tried
     // only when chosen (or as the variant below).
