@@ -62,7 +62,10 @@ std::string shown(const std::string& path) { return utf8_to_cp1252(path); }
 
 void error_box(const std::string& text) { MessageBoxA(main_dialog, text.c_str(), "Erreur", MB_OK | MB_ICONERROR); }
 
-// What the reader left out or cut, in one box.
+// The formats as the choosers name them.
+std::string format_label(ChainFormat format) { return utf8_to_cp1252(format_title(format)); }
+
+// What the reader left out or cut, and a reading other than the file's name says, in one box.
 void tell_notes(const Vocabulary& v, const std::string& label) {
     std::string text;
     for (const VocabularyNote& n : v.notes) {
@@ -85,6 +88,13 @@ void tell_notes(const Vocabulary& v, const std::string& label) {
                                  "comme octets bruts."),
                           n.name.c_str(), n.line);
             break;
+        case VocabularyNote::ReadAs:
+            std::snprintf(line, sizeof line,
+                          CP1252("Son nom dit « %s », mais il ne contient que du texte : il est lu comme %s. Pour "
+                                 "lire ses octets tels quels, ouvrez-le avec le filtre « %s »."),
+                          format_label(n.named).c_str(), format_label(n.format).c_str(),
+                          format_label(n.named).c_str());
+            break;
         case VocabularyNote::Unread:
         case VocabularyNote::TooLarge:
             continue;  // they come with a refusal, told by refusal_text
@@ -93,9 +103,6 @@ void tell_notes(const Vocabulary& v, const std::string& label) {
     }
     if (!text.empty()) MessageBoxA(main_dialog, (shown(label) + text).c_str(), "Attention", MB_OK | MB_ICONWARNING);
 }
-
-// The formats as the choosers name them.
-std::string format_label(ChainFormat format) { return utf8_to_cp1252(format_title(format)); }
 
 // Why a text that was read in no chosen format was refused, from its note; "" without one.
 std::string refusal_text(const Vocabulary& v, const std::string& label) {

@@ -165,6 +165,17 @@ TEST_F(CliFormats, ConvertAllWritesAFolderOrOneVocabularyFile) {
 }
 
 TEST_F(CliFormats, FormatForcesTheReading) {
+    // Without --format, a .lpc of hex digits is read as hex text, and a line says so.
+    put("digits.lpc", "a9 30 d3 23 ab 9d fe\n");
+    Result said = run("info digits.lpc");
+    EXPECT_EQ(said.status, 0) << said.err;
+    EXPECT_NE(said.out.find("bytes: 7\n"), std::string::npos) << said.out;
+    EXPECT_NE(said.err.find("digits.lpc: its name says raw bytes, but it holds only text: read as hex text"),
+              std::string::npos)
+        << said.err;
+    said = run("info digits.lpc --format bin");
+    EXPECT_NE(said.out.find("bytes: 21\n"), std::string::npos) << said.out;
+    EXPECT_EQ(said.err, "");
     put("h.lpc", "a9 30 d3 23 ab 9d fe\n");
     EXPECT_NE(run("info h.lpc").out.find("bytes: 7\n"), std::string::npos);
     EXPECT_NE(run("info h.lpc --format bin").out.find("bytes: 21\n"), std::string::npos);

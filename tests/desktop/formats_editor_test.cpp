@@ -245,12 +245,20 @@ TEST_F(FormatsEditor, ABitReversedChainIsReadReversedOnlyWhenTheUserSaysSo) {
 
 TEST_F(FormatsEditor, AFormatFilterForcesTheReading) {
     std::string path = put("h.lpc", "a9 30 d3 23 ab 9d fe\n");
-    open(path);
+    // Its name says raw bytes, its content is hex text: the box says which reading was chosen.
+    open(path, {"OK"});
     EXPECT_EQ(chain(), "\xa9\x30\xd3\x23\xab\x9d\xfe");
+    ASSERT_FALSE(ui_boxes().empty());
+    EXPECT_NE(ui_boxes().back().text.find("il est lu comme Texte hexadécimal. Pour lire ses octets tels quels, "
+                                          "ouvrez-le avec le filtre « Chaîne LPC brute »"),
+              std::string::npos)
+        << ui_boxes().back().text;
+    const size_t boxes = ui_boxes().size();
     ui_answer_chooser_filter(path, "Chaîne LPC brute");
     action("file.open")->trigger();
     ui_wait(5);
     EXPECT_EQ(chain(), "a9 30 d3 23 ab 9d fe\n");
+    EXPECT_EQ(ui_boxes().size(), boxes);  // read as the filter says: nothing to say
 }
 
 TEST_F(FormatsEditor, ATextChainIsSavedInItsOwnFormat) {
