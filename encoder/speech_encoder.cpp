@@ -32,7 +32,6 @@ constexpr int TALKIE_ANALYSIS_OFFSET = 100;
 // target's full scale). An LPC voice's peaks stand about three times above its RMS; the
 // closed loop lowers what still clips.
 constexpr double LOUDEST_RMS = 0.3;
-constexpr double DEFAULT_ALLOW_CLIP = 0.001;
 constexpr double FULL_SCALE = CLIP_LEVEL;  // input 1.0 is the synthesizer's clip level
 constexpr double SILENCE_RMS = 0.0015;     // about -56 dB of full scale
 constexpr double HYSTERESIS = 0.05;        // periodicity above/below the threshold to start/end voicing
@@ -258,9 +257,7 @@ std::vector<LpcFrame> encode_speech(const std::vector<float>& samples, const Enc
     refine.target = target;
     refine.chip = chip;
     refine.allow_repeat = options.repeat;
-    refine.allow_clip = options.allow_clip >= 0 ? options.allow_clip
-                        : target == EncoderTarget::brantholm ? 0.0
-                                                             : DEFAULT_ALLOW_CLIP;
+    refine.allow_clip = std::max(options.allow_clip, 0.0);
     refine.threads = options.threads;
     refine.input_scale = scale;
     refine_closed_loop(out, samples, analysis, refine, [&](double done) {
@@ -276,12 +273,15 @@ std::vector<LpcFrame> encode_speech(const std::vector<float>& samples, const Enc
         count.silence -= static_cast<int>(first + (out.size() - end));
         out = std::vector<LpcFrame>(out.begin() + static_cast<long>(first), out.begin() + static_cast<long>(end));
     }
-    // Whatever the gain and the trim did, no frame wraps on the target (nor on the second
-    // player asked for: lowering a frame for one never makes it wrap on the other, but the
-    // frames after it sound differently, so both are played again until neither changes).
-    remove_wraps(out, target, chip);
+    // Whatever the gain and the trim did, no frame wraps on the target, nor clips there
+    // unless clipping was allowed (nor wraps on the second player asked for: lowering a
+    // frame for one never makes it wrap on the other, but the frames after it sound
+    // differently, so both are played again until neither changes). The synthesizer's clip
+    // level is the editor's, which a gain may pass on purpose.
+    const bool no_clip = refine.allow_clip <= 0 && target != EncoderTarget::brantholm;
+    remove_wraps(out, target, chip, no_clip);
     if (options.also_clean_on != target && options.also_clean_on != EncoderTarget::brantholm)
-        while (remove_wraps(out, options.also_clean_on, chip) > 0 && remove_wraps(out, target, chip) > 0) {
+        while (remove_wraps(out, options.also_clean_on, chip) > 0 && remove_wraps(out, target, chip, no_clip) > 0) {
         }
     if (progress) progress(1.0);
     if (stats) *stats = count;
