@@ -141,6 +141,7 @@ std::vector<TestUtterance> load_human_set(std::string& error) {
 
 std::vector<float> whispered(const std::vector<float>& voice) {
     constexpr int STEP = 80, WINDOW = 240, ORDER = 12;
+    constexpr double BANDWIDTH = 0.94;
     std::vector<float> window = hamming_window(WINDOW), block(WINDOW), out(voice.size());
     double history[ORDER + 1] = {};
     uint32_t seed = 12345;
@@ -154,6 +155,9 @@ std::vector<float> whispered(const std::vector<float>& voice) {
         autocorrelate(block.data(), WINDOW, ORDER, r);
         r[0] = r[0] * 1.0001 + 1e-12;
         const double residual = levinson(r, ORDER, a, k);
+        // Resonances widened by about 160 Hz: the fit of a high voice takes its first
+        // harmonic for a resonance, which a whisper does not have.
+        for (int j = 1; j <= ORDER; j++) a[j] *= std::pow(BANDWIDTH, j);
         // Window energy 0.4 of the block's: the residual's RMS per sample.
         const double gain = std::sqrt(std::max(residual, 0.0) / (0.4 * WINDOW));
         for (size_t n = at; n < std::min(voice.size(), at + STEP); n++) {

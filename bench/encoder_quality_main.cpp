@@ -126,7 +126,7 @@ HumanCell human_cell(const std::vector<float>& samples, const HumanTarget& t, in
     return c;
 }
 
-void run_human(const std::vector<TestUtterance>& set, int threads) {
+void run_human(const std::vector<TestUtterance>& set, const std::vector<TestUtterance>& whispers, int threads) {
     std::printf("\n== human voices, each chain heard where it was made for (* held out of the tuning)\n%-14s", "recording");
     for (const HumanTarget& t : HUMAN_TARGETS) std::printf("| %-37s", t.title);
     std::printf("\n%-14s", "");
@@ -187,6 +187,11 @@ void run_human(const std::vector<TestUtterance>& set, int threads) {
         std::printf("%-13s%s %8.0f %7.1f%% %6.3f\n", u.name.c_str(), u.held_out ? "*" : " ",
                     c.bytes_per_second, 100.0 * (1.0 - c.voiced), c.q.stoi);
     }
+    for (const TestUtterance& u : whispers) {
+        HumanCell c = human_cell(u.samples, HUMAN_TARGETS[0], threads);
+        std::printf("%-14s %8.0f %7.1f%% %6.3f\n", u.name.c_str(), c.bytes_per_second, 100.0 * (1.0 - c.voiced),
+                    c.q.stoi);
+    }
 }
 
 }  // namespace
@@ -212,17 +217,22 @@ int main(int argc, char** argv) {
         targets.push_back(t);
     }
     std::string error;
+    std::vector<TestUtterance> set = load_test_set(BRANTHOLM_BENCH_DATA, error);
     if (human) {
-        std::vector<TestUtterance> voices = load_human_set(error);
-        if (!error.empty()) {
-            std::fprintf(stderr, "encoder_quality: %s\n", error.c_str());
+        std::string human_error;
+        std::vector<TestUtterance> voices = load_human_set(human_error);
+        if (!human_error.empty()) {
+            std::fprintf(stderr, "encoder_quality: %s\n", human_error.c_str());
             return 1;
         }
+        // The synthetic set's whispers join the whispers made of the human voices.
+        std::vector<TestUtterance> whispers;
+        for (const TestUtterance& u : set)
+            if (u.name.find("whisper") != std::string::npos) whispers.push_back(u);
         if (voices.empty()) std::printf("(no human voices: install pocketsphinx-testdata)\n");
-        else run_human(voices, threads);
+        else run_human(voices, whispers, threads);
     }
     if (!synthetic) return 0;
-    std::vector<TestUtterance> set = load_test_set(BRANTHOLM_BENCH_DATA, error);
     if (set.empty()) {
         std::fprintf(stderr, "encoder_quality: %s\n", error.c_str());
         return 1;
