@@ -69,16 +69,25 @@ bool read_list(const std::string& path, std::string& contents) {
 
 // The chain for `text` as the open chain, with a line on it; false after a message.
 bool say_chain(const std::string& text, const SayArguments& a, const std::string& what) {
+    std::vector<float> speech;
     std::vector<LpcFrame> frames;
     std::string error;
-    if (!text_to_frames(text, a.voice, a.encoding, frames, error) ||
-        !frames_to_chain(frames, error, a.chip)) {
+    EncodeStats stats;
+    if (!text_to_speech(text, a.voice, speech, error)) {
+        cli_error(what + error);
+        return false;
+    }
+    frames = encode_speech(speech, a.encoding, &stats);
+    if (!frames_to_chain(frames, error, a.chip)) {
         cli_error(what + error);
         return false;
     }
     // The counts of the chain as written, parsed back.
     std::fprintf(stderr, "%s%s\n", what.c_str(), cli_chain_summary(a.chip).c_str());
     std::fprintf(stderr, "%s%s\n", what.c_str(), target_summary(frames, a.encoding.target, a.chip).c_str());
+    const std::string heard = intelligibility_summary(
+        target_intelligibility(speech, frames, a.encoding.target, a.chip, stats.trimmed_front), a.encoding.target);
+    if (!heard.empty()) std::fprintf(stderr, "%s%s\n", what.c_str(), heard.c_str());
     return true;
 }
 

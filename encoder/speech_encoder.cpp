@@ -279,6 +279,7 @@ std::vector<LpcFrame> encode_speech(const std::vector<float>& samples, const Enc
         while (first < end && out[first].energy == 0) first++;
         while (end > first && out[end - 1].energy == 0) end--;
         count.silence -= static_cast<int>(first + (out.size() - end));
+        count.trimmed_front = static_cast<int>(first);
         out = std::vector<LpcFrame>(out.begin() + static_cast<long>(first), out.begin() + static_cast<long>(end));
     }
     // Whatever the gain and the trim did, no frame wraps on the target, nor clips there

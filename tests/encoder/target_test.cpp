@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -227,6 +228,17 @@ TEST(EncoderTarget, EncodeTakesTheTargetAndPrintsItsSummaryLine) {
     EXPECT_EQ(read("t.lpc"), read("t5.lpc"));  // the tms5220 layout either way
     EXPECT_NE(read("t.lpc"), read("a.lpc"));
     EXPECT_GT(counted(encode("--target brantholm --gain 14", vowel, "b.lpc"), " frames clip on brantholm"), 1);
+    // The third line: the estimate, as the target plays the chain (a recording long
+    // enough to be measured).
+    const std::string longer = wav("l.wav", synthetic_vowel(1.5, 80, LOUD_K, 0.3));
+    EXPECT_EQ(encode("--target talkie", longer, "l.lpc"), "clean on talkie");
+    {
+        std::ifstream err(dir / "err");
+        std::string line;
+        for (int i = 0; i < 3; i++) std::getline(err, line);
+        EXPECT_EQ(line.rfind("estimated intelligibility 0.", 0), 0u) << line;
+        EXPECT_NE(line.find(" on talkie"), std::string::npos) << line;
+    }
     EXPECT_EQ(encode("--target Chip", vowel, "x.lpc"), "failed");
     EXPECT_EQ(encode("--allow-clip 101", vowel, "x.lpc"), "failed");
     EXPECT_FALSE(std::filesystem::exists(dir / "x.lpc"));
@@ -296,4 +308,38 @@ TEST(EncoderTarget, AChainMadeForATargetPassesItsCheckWithTheDefaults) {
                                       (dir / "report").string() + "'";
             EXPECT_EQ(std::system(check.c_str()), 0) << slurp(dir / "report");
         }
+}
+
+TEST(EncoderTarget, TheEstimatedIntelligibilityJudgesTheChainAsTheTargetPlaysIt) {
+    // A vowel whose loudness rises and falls, encoded for each target: the estimate is high
+    // for its own frames, the same when silence was trimmed off (the frames line up after
+    // the trimmed ones), and low for frames of another sound.
+    std::vector<float> vowel = synthetic_vowel(2.0, 80, LOUD_K, 0.5);
+    for (size_t i = 0; i < vowel.size(); i++) vowel[i] *= static_cast<float>(0.55 + 0.45 * std::sin(i * 0.0021));
+    std::vector<float> input(4000, 0.0f);
+    input.insert(input.end(), vowel.begin(), vowel.end());
+    std::vector<float> other = synthetic_vowel(2.5, 150, LOUD_K, 0.5);
+    for (size_t i = 0; i < other.size(); i++) other[i] *= static_cast<float>(i % 3000 < 1500);
+    for (EncoderTarget target : {EncoderTarget::chip, EncoderTarget::talkie, EncoderTarget::brantholm}) {
+        SCOPED_TRACE(target_name(target));
+        EncoderOptions options;
+        options.target = target;
+        const std::vector<LpcFrame> frames = encode_speech(input, options);
+        const double own = target_intelligibility(input, frames, target, ChipId::tms5220);
+        EXPECT_GT(own, 0.7);
+        options.trim = true;
+        EncodeStats stats;
+        const std::vector<LpcFrame> trimmed = encode_speech(input, options, &stats);
+        ASSERT_GE(stats.trimmed_front, 15);
+        EXPECT_NEAR(target_intelligibility(input, trimmed, target, ChipId::tms5220, stats.trimmed_front), own, 0.03);
+        EXPECT_LT(target_intelligibility(input, encode_speech(other, EncoderOptions{}), target, ChipId::tms5220),
+                  own - 0.2);
+    }
+    EXPECT_EQ(intelligibility_summary(0.8149, EncoderTarget::chip), "estimated intelligibility 0.81 on chip");
+    // Too short to be measured: no line.
+    EXPECT_LT(target_intelligibility(std::vector<float>(vowel.begin(), vowel.begin() + 2000),
+                                     encode_speech(std::vector<float>(vowel.begin(), vowel.begin() + 2000), {}),
+                                     EncoderTarget::chip, ChipId::tms5220),
+              0.0);
+    EXPECT_EQ(intelligibility_summary(-1, EncoderTarget::chip), "");
 }
