@@ -154,7 +154,7 @@ QDialog* open_import_dialog() {
     };
     // Encodes the file with the dialog's options (or takes the last encoding of them), says
     // the summary, then calls `then` with the encoding.
-    auto encode_then = [=](std::function<void(Encoded&)> then) {
+    auto encode_then = [=](QPushButton* from, std::function<void(Encoded&)> then) {
         const QString file = path->text();
         if (file.isEmpty()) return complain(dialog, title, QString::fromUtf8("Choisissez d'abord un fichier."));
         const EncoderOptions options = fields.options();
@@ -166,18 +166,19 @@ QDialog* open_import_dialog() {
         auto job = std::make_shared<EncodeJob>(QFile::encodeName(file).toStdString(), options);
         watch(dialog, job, bar, [=](EncodeJob& done) {
             set_busy(false);
+            from->setFocus();
             if (!done.ok()) {
                 summary->clear();
                 complain(dialog, title, reason_text(done.error()));
                 return;
             }
-            summary->setText(encoding_summary(done.frames().size(), done.stats(), done.intelligibility(), options.target));
+            summary->setText(encoding_summary(done.frames(), done.intelligibility(), options.target));
             *last = Encoded{file, options, done.frames(), std::move(done.speech())};
             then(*last);
         });
     };
     QObject::connect(compare, &QPushButton::clicked, dialog, [=] {
-        encode_then([=](Encoded& e) {
+        encode_then(compare, [=](Encoded& e) {
             stop_playback();
             std::string error;
             if (!sample_play(compare_sound(e.speech, e.frames, e.options.target, e.options.chip), SPEECH_RATE, error))
@@ -185,7 +186,7 @@ QDialog* open_import_dialog() {
         });
     });
     QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, [=] {
-        encode_then([=](Encoded& e) {
+        encode_then(start, [=](Encoded& e) {
             sample_stop();
             std::string name =
                 QFile::encodeName(QFileInfo(e.file).completeBaseName() + QStringLiteral(".lpc")).toStdString();

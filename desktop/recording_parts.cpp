@@ -30,13 +30,20 @@ QString target_label(EncoderTarget target) {
     return {};
 }
 
-QString encoding_summary(size_t frames, const EncodeStats& stats, double intelligibility, EncoderTarget target) {
+QString encoding_summary(const std::vector<LpcFrame>& frames, double intelligibility, EncoderTarget target) {
+    int voiced = 0, unvoiced = 0, repeated = 0, silence = 0;
+    for (const LpcFrame& f : frames) {
+        if (f.energy == 0) silence++;
+        else if (f.repeat != 0) repeated++;
+        else if (f.pitch == 0) unvoiced++;
+        else voiced++;
+    }
     QString text = QString::fromUtf8("%1 trames (%2 voisées, %3 non voisées, %4 répétées, %5 silences)")
-                       .arg(frames)
-                       .arg(stats.voiced)
-                       .arg(stats.unvoiced)
-                       .arg(stats.repeated)
-                       .arg(stats.silence);
+                       .arg(frames.size())
+                       .arg(voiced)
+                       .arg(unvoiced)
+                       .arg(repeated)
+                       .arg(silence);
     if (intelligibility >= 0)
         text += QString::fromUtf8(" ; intelligibilité estimée %1 sur %2")
                     .arg(QLocale(QLocale::French).toString(intelligibility, 'f', 2), target_label(target));

@@ -21,9 +21,10 @@ class QWidget;
 // The name of `target` in the dialogs: "la puce", "Arduino (Talkie)", "la synthèse brantholm".
 QString target_label(EncoderTarget target);
 
-// The encoding's summary: "120 trames (80 voisées, 20 non voisées, 15 répétées, 5 silences)",
-// then "intelligibilité estimée 0,81 sur la puce" when the estimate could be made.
-QString encoding_summary(size_t frames, const EncodeStats& stats, double intelligibility, EncoderTarget target);
+// The encoding's summary, counted on the frames made: "120 trames (80 voisées, 20 non
+// voisées, 15 répétées, 5 silences)", then "intelligibilité estimée 0,81 sur la puce" when
+// the estimate could be made.
+QString encoding_summary(const std::vector<LpcFrame>& frames, double intelligibility, EncoderTarget target);
 
 // What "Comparer" plays: the recording (8000 samples/s, -1..1), a pause, then the frames as
 // `target` plays them, brought to the recording's loudness; 8-bit samples at 8000 samples/s.

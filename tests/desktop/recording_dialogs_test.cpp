@@ -236,12 +236,10 @@ TEST_F(RecordingDialogs, ComparerSaysTheEstimateAndPlaysTheRecordingThenTheChain
     for (int i = 0; i < 2000 && sample_playing(); i++) ui_wait(5);
     wave_out_headless_capture(nullptr);
     const QString said = summary->text();
-    EncoderOptions options;
-    EncodeStats stats;
-    const std::vector<LpcFrame> frames = encode_speech(speech, options, &stats);
+    const std::vector<LpcFrame> frames = encode_speech(speech, EncoderOptions{});
     const double estimate = target_intelligibility(speech, frames, EncoderTarget::chip, ChipId::tms5220);
     ASSERT_GT(estimate, 0.5);
-    EXPECT_EQ(said, encoding_summary(frames.size(), stats, estimate, EncoderTarget::chip));
+    EXPECT_EQ(said, encoding_summary(frames, estimate, EncoderTarget::chip));
     EXPECT_TRUE(said.contains(QString::fromUtf8(" ; intelligibilité estimée 0,"))) << said.toStdString();
     EXPECT_TRUE(said.endsWith(QStringLiteral(" sur la puce"))) << said.toStdString();
     // The recording, a pause, then the chain as the chip plays it, at the recording's loudness.
