@@ -20,6 +20,9 @@ void sync_folder(const std::string& folder);
 
 }  // namespace file_io_detail
 
+// The recovery folder's name in the state folder.
+inline constexpr char RECOVERY_FOLDER[] = "recovery";
+
 // Once `path` (as realpath names it) has been written whole, the recovery copies of earlier
 // saves of it that no write holds are out of date: they are removed.
 void recovery_copies_superseded(const std::string& path);

@@ -80,6 +80,23 @@ bool recovery_copy_parse(const std::string& s, RecoveryCopy* c) {
     return true;
 }
 
+bool recovery_copy_parse_first(const std::string& s, RecoveryCopy* c) {
+    static const char first[] = "BRANTHOLM RECOVERY 1\n";
+    size_t magic = sizeof first - 1;
+    if (s.size() < magic + 17 || s.compare(0, magic, first) != 0) return false;
+    size_t body = s.size() - 17;
+    if (s.compare(body, 17, hex(fnv1a(s.data(), body)) + "\n") != 0) return false;
+    size_t at = magic;
+    uint64_t n = 0;
+    RecoveryCopy r;
+    if (!read_number(s, &at, &n) || !read_bytes(s, &at, n, body, &r.path)) return false;
+    if (!read_number(s, &at, &n) || at + n + 1 != body || s[at + n] != '\n') return false;
+    r.new_bytes = s.substr(at, n);
+    if (r.path.empty() || r.path[0] != '/') return false;
+    *c = std::move(r);
+    return true;
+}
+
 std::string recovery_copy_prefix(const std::string& path) {
     return RECOVERY_COPY_PREFIX + hex(fnv1a(path.data(), path.size())) + "-";
 }

@@ -22,6 +22,11 @@ inline constexpr int64_t RECOVERY_FILE_MAX = int64_t{64} << 20;
 std::string recovery_copy_text(const RecoveryCopy& copy);
 // False for a copy cut short, of another version, or not one at all.
 bool recovery_copy_parse(const std::string& text, RecoveryCopy* copy);
+// A whole copy of the first version, which recorded only the path and the new bytes:
+//   "BRANTHOLM RECOVERY 1\n" <path length> "\n" <path> "\n" <length> "\n" <bytes> "\n"
+//   <16 hex digits: FNV-1a 64 of everything before the digits> "\n"
+// `copy` then has no device, inode or old bytes.
+bool recovery_copy_parse_first(const std::string& text, RecoveryCopy* copy);
 
 // The start of the names of the copies of `path`: "save-" and 16 hex digits of its hash,
 // then "-"; the name ends in six random characters.

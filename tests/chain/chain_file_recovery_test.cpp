@@ -37,6 +37,17 @@ const std::string OLD = pattern('a', 400), NEW1 = pattern('A', 600), NEW2 = patt
 
 void put(const fs::path& p, const std::string& bytes) { std::ofstream(p, std::ios::binary) << bytes; }
 
+// A whole copy as the first version of the recovery wrote it: the path and the new bytes.
+std::string first_version_copy(const std::string& path, const std::string& bytes) {
+    std::string s = "BRANTHOLM RECOVERY 1\n" + std::to_string(path.size()) + "\n" + path + "\n" +
+                    std::to_string(bytes.size()) + "\n" + bytes + "\n";
+    uint64_t h = 14695981039346656037ull;
+    for (unsigned char c : s) h = (h ^ c) * 1099511628211ull;
+    char sum[20];
+    std::snprintf(sum, sizeof sum, "%016llx\n", static_cast<unsigned long long>(h));
+    return s + sum;
+}
+
 bool save_in_place(const fs::path& path, const std::string& text, std::string* why = nullptr) {
     char reason[FILE_REASON_SIZE] = "";
     bool ok = chain_file_write_in_place(path.c_str(), reinterpret_cast<const uint8_t*>(text.data()),
@@ -230,6 +241,15 @@ TEST_F(Recovery, EveryScenarioEndsWithTheRightBytes) {
              return s.torn;
          },
          {RecoveryOutcome::ignored}},
+        {"a copy of the first version, which recorded nothing of the file",
+         [](Scene& s) {
+             fs::create_directories(s.recovery());
+             fs::permissions(s.state / "brantholm", fs::perms::owner_all);
+             fs::permissions(s.recovery(), fs::perms::owner_all);
+             put(s.recovery() / "save-Ab12Cd", first_version_copy(fs::canonical(s.file), NEW1));
+             return OLD;
+         },
+         {RecoveryOutcome::kept}},
         {"two saves at once",
          [](Scene& s) {
              int ready[2], go[2];
