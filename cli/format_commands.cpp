@@ -5,6 +5,7 @@
 
 #include "cli/chip_convert_command.h"
 #include "cli/cli_io.h"
+#include "formats/format_registry.h"
 #include "formats/frame_stream.h"
 
 int cli_words(const ChainInput& input) {
@@ -49,10 +50,10 @@ int cli_convert(const ChainInput& input, const ChainOutput& output, bool all, st
     NamedChain chain;
     if (!cli_pick_chain(input, vocabulary, &chain)) return 1;
     if (!cli_convert_chip(&chain.bytes, input.chip, out_chip, chain.name)) return 1;
-    if (format == ChainFormat::Frames) {
+    if (format_entry(format).frames_only) {
         ChainSummary s = chain_summary(chain.bytes, out_chip);
         if (s.bytes_after_stop > 0)
-            cli_error("warning: frame text keeps the frames only; the " + std::to_string(s.bytes_after_stop) +
+            cli_error(std::string("warning: ") + format_entry(format).reading + " keeps the frames only; the " + std::to_string(s.bytes_after_stop) +
                       " bytes after the stop code are left out");
     }
     return cli_write_output(output, chain.bytes, chain.name, out_chip) ? 0 : 1;

@@ -14,7 +14,7 @@
 #include "cli/chip_option.h"
 #include "cli/number_check.h"
 #include "cli/cli_io.h"
-#include "encoder/speech_input.h"
+#include "recording/speech_input.h"
 #include "cli/target_option.h"
 #include "formats/chain_formats.h"
 #include "formats/vocabulary.h"
