@@ -4,7 +4,8 @@
 #include <system_error>
 #include <utility>
 
-#include "encoder/speech_input.h"
+#include "recording/speech_input.h"
+#include "recording/target_intelligibility.h"
 
 EncodeJob::EncodeJob(std::string path, EncoderOptions options) : m_options(options) {
     start([this, p = std::move(path)] {

@@ -11,7 +11,7 @@
 #include <cstdint>
 
 #include "desktop/settings.h"
-#include "encoder/speech_input.h"
+#include "recording/speech_input.h"
 #include "encoder/target_voice.h"
 #include "editor/document.h"
 

@@ -57,15 +57,6 @@ bool frames_to_chain(const std::vector<LpcFrame>& frames, std::string& error, Ch
 // steady state: the scale between an energy value and the sound it makes.
 double unit_gain(const LpcFrame& frame, ChipId chip);
 
-// How intelligible the frames are as the target plays them: the short-time objective
-// intelligibility (encoder/stoi.h) of their sound there against `speech`, the samples they
-// were encoded from (8000 samples/s; `trimmed_front` frames of it dropped before the
-// first frame). Below 0 when the speech is too short to be measured (under about 0.4 s).
-double target_intelligibility(const std::vector<float>& speech, const std::vector<LpcFrame>& frames,
-                              EncoderTarget target, ChipId chip, int trimmed_front = 0);
-// "estimated intelligibility 0.81 on chip"; "" when `intelligibility` is below 0.
-std::string intelligibility_summary(double intelligibility, EncoderTarget target);
-
 // The frames' line of the encoding summary for `target`: "clean on chip", or how many
 // frames clip or wrap there ("3 frames clip, 1 wraps on talkie").
 std::string target_summary(const std::vector<LpcFrame>& frames, EncoderTarget target, ChipId chip);

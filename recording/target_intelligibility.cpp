@@ -1,10 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The encoding summary's estimate of intelligibility on the target.
+#include "recording/target_intelligibility.h"
+
 #include <cstdio>
 
-#include "encoder/speech_encoder.h"
-#include "encoder/stoi.h"
-#include "encoder/target_voice.h"
+#include "recording/stoi.h"
 
 double target_intelligibility(const std::vector<float>& speech, const std::vector<LpcFrame>& frames,
                               EncoderTarget target, ChipId chip, int trimmed_front) {
