@@ -16,7 +16,7 @@
 #include "bench/encoder_quality.h"
 #include "chain/chain_format.h"
 #include "encoder/speech_encoder.h"
-#include "encoder/speech_input.h"
+#include "recording/speech_input.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 
 #include "encoder/lpc_math.h"
 #include "encoder/speech_encoder.h"
-#include "encoder/speech_input.h"
-#include "encoder/stoi.h"
+#include "recording/speech_input.h"
+#include "recording/stoi.h"
 #include "synth/chain_render.h"
 #include "synth/frame_synth.h"
 #include "synth/synth_voice.h"

@@ -7,7 +7,7 @@
 
 #include "chain/chain_format.h"
 #include "cli/cli_io.h"
-#include "encoder/speech_input.h"
+#include "recording/speech_input.h"
 
 int cli_encode(const std::string& in, const std::string& out, const EncoderOptions& options) {
     std::vector<float> samples;

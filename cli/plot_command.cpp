@@ -14,7 +14,7 @@
 #include <string>
 
 #include "analysis/chain_analysis.h"
-#include "analysis/recording.h"
+#include "recording/recording.h"
 #include "chain/chain_format.h"
 #include "cli/atomic_output.h"
 #include "cli/chain_input.h"

@@ -3,7 +3,7 @@
 
 #include <utility>
 
-#include "encoder/speech_input.h"
+#include "recording/speech_input.h"
 
 EncodeJob::EncodeJob(std::string path, EncoderOptions options) : m_options(options) {
     m_thread = std::thread([this, p = std::move(path)] {

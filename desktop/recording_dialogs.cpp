@@ -29,7 +29,7 @@
 #include "desktop/menus.h"
 #include "desktop/recording_store.h"
 #include "desktop/sound_view_editor.h"
-#include "encoder/speech_input.h"
+#include "recording/speech_input.h"
 #include "desktop/warning_box.h"
 #include "transform/frame_bytes.h"
 #include "editor/document.h"

@@ -19,7 +19,7 @@
 #include "desktop/sound_view_editor.h"
 #include "desktop/sound_view_widget.h"
 #include "encoder/speech_encoder.h"
-#include "encoder/speech_input.h"
+#include "recording/speech_input.h"
 #include "synth/chain_render.h"
 #include "tests/desktop/desktop_fixture.h"
 #include "transform/chain_transforms.h"
