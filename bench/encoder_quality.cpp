@@ -204,10 +204,10 @@ UtteranceQuality measure_heard(const std::vector<float>& input, const std::vecto
 
 // One render with the unvoiced noise of seed `seed`, measured.
 UtteranceQuality measure_render(const std::vector<float>& input, const std::vector<LpcFrame>& frames, unsigned seed) {
-    volume_level = 2;
-    std::vector<uint8_t> out;
-    std::srand(seed);
-    render_chain(out, ChipId::tms5220);
+    // Playback's samples at volume 2 (model_render's brantholm model gives them) with the noise at `seed`.
+    const std::vector<uint8_t> out =
+        model_render({PlaybackModel::brantholm, ChipId::tms5220, 2, seed}, chain_buffer.bytes, chain_buffer.chain_length)
+            .samples;
     // The synthesizer's u0 is the input times the clip level; at volume 2 a sample is u0 / 1024.
     const double scale = CLIP_LEVEL / 1024.0;
     std::vector<float> heard(out.size());
@@ -262,7 +262,7 @@ ModelQuality measure_on_model(const std::vector<float>& input, const std::vector
     }
     const ChipId layout = model == PlaybackModel::chip ? chip : ChipId::tms5220;
     if (!frames_to_chain(frames, error, layout)) return m;
-    ModelRender r = model_render(model, layout, chain_buffer.bytes, chain_buffer.chain_length, 4);
+    ModelRender r = model_render({model, layout}, chain_buffer.bytes, chain_buffer.chain_length);
     m.samples = static_cast<int64_t>(r.samples.size());
     for (const FrameMarks& f : r.frames) {
         m.clipped += f.clipped;

@@ -15,6 +15,7 @@
 #include "cli/atomic_output.h"
 #include "cli/cli_io.h"
 #include "formats/format_file.h"
+#include "formats/format_registry.h"
 #include "formats/frame_stream.h"
 
 namespace {
@@ -23,7 +24,7 @@ std::string label_of(const std::string& file) { return file == "-" ? std::string
 
 std::string format_names() {
     std::string names;
-    for (ChainFormat f : ALL_CHAIN_FORMATS) names += std::string(names.empty() ? "" : "|") + format_name(f);
+    for (const ChainFormatEntry* e : format_entries()) names += std::string(names.empty() ? "" : "|") + e->name;
     return names;
 }
 
@@ -159,12 +160,15 @@ void add_chain_output(CLI::App* command, ChainOutput& output, const std::string&
 }
 
 bool cli_output_format(const ChainOutput& output, ChainFormat* format) {
-    if (!output.to.empty()) {
-        if (format_from_name(output.to, format)) return true;
+    if (!output.to.empty() && !format_from_name(output.to, format)) {
         cli_error(check_format(output.to));
         return false;
     }
-    if (!format_from_extension(output.out, format)) *format = ChainFormat::Raw;
+    if (output.to.empty() && !format_from_extension(output.out, format)) *format = bytes_format_entry().id;
+    if (!format_writable(*format)) {
+        cli_error(output.out + ": " + format_entry(*format).title_en + " files are not written from chains");
+        return false;
+    }
     return true;
 }
 

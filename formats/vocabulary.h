@@ -74,8 +74,8 @@ std::string write_chain(const std::vector<uint8_t>& bytes, ChainFormat format, s
 std::string write_vocabulary(const std::vector<NamedChain>& chains, ChainFormat format,
                              ChipId chip);
 
-// Whether saving `chain` back can replace just its values inside `source`: a chain read
-// from a C or Python source.
+// Whether saving `chain` back can replace just its bytes inside the file it was read from:
+// a chain of a format that writes words back (C, Arduino, Python), read with its place.
 bool chain_replaceable(const Vocabulary& vocabulary, const NamedChain& chain);
 // `source` with the values of `chain` (one of the chains read from it) replaced by `bytes`,
 // written in the style the array had (hex or decimal, case, values per line, indent); a
@@ -83,3 +83,8 @@ bool chain_replaceable(const Vocabulary& vocabulary, const NamedChain& chain);
 // stays as it was.
 std::string replace_chain_values(std::string_view source, ChainFormat format, const NamedChain& chain,
                                  const std::vector<uint8_t>& bytes);
+// `file` (read as `format`, `chain` one of its chains) with that chain's bytes replaced by
+// `bytes` through the format's write-back, every other byte kept: *out the whole file. False,
+// with `error`, when the format writes no word back or its container cannot take the bytes.
+bool chain_write_back(std::string_view file, ChainFormat format, const NamedChain& chain,
+                      const std::vector<uint8_t>& bytes, std::string* out, std::string* error);

@@ -27,9 +27,10 @@ std::string check_summary_text(const CheckSummary& s) {
 CheckSummary check_chain(const std::vector<uint8_t>& bytes, PlaybackModel model, ChipId chip, std::string* lines) {
     // The marks do not depend on the volume.
     const int64_t length = static_cast<int64_t>(bytes.size());
-    ModelRender render = model_render(model, chip, bytes.data(), length, 4);
+    const ModelOptions options{model, chip};
+    ModelRender render = model_render(options, bytes.data(), length);
     std::vector<LpcFrame> frames;
-    if (lines) frames = model_frames(model, chip, bytes.data(), length);
+    if (lines) frames = model_frames(options, bytes.data(), length);
     CheckSummary s;
     s.frames = static_cast<int32_t>(render.frames.size());
     int32_t peak = 0;

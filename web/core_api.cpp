@@ -199,7 +199,7 @@ EMSCRIPTEN_KEEPALIVE int bh_render(const uint8_t* bytes, int length, int chip_id
         volume_level = volume;
         render_chain(samples, chip);
     } else {
-        ModelRender r = model_render(model, chip, bytes, length, volume);
+        ModelRender r = model_render({model, chip, volume}, bytes, length);
         samples = std::move(r.samples);
         extra = std::move(r.frame_start);
     }
@@ -215,7 +215,7 @@ EMSCRIPTEN_KEEPALIVE int bh_check(const uint8_t* bytes, int length, int chip_id,
     std::string lines;
     CheckSummary s = check_chain(std::vector<uint8_t>(bytes, bytes + length), model, chip, &lines);
     // The frames that clip or wrap, one entry each, for the list's marks.
-    ModelRender r = model_render(model, chip, bytes, length, 4);
+    ModelRender r = model_render({model, chip}, bytes, length);
     extra.clear();
     for (const FrameMarks& m : r.frames) extra.push_back((m.clipped > 0 ? 1 : 0) | (m.wrapped > 0 ? 2 : 0));
     return set_result(lines + "summary: " + check_summary_text(s) + "\n");

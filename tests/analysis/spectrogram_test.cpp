@@ -10,6 +10,7 @@
 #include "analysis/sound_levels.h"
 #include "analysis/spectrogram.h"
 #include "synth/coefficient_tables.h"
+#include "synth/synth_voice.h"
 #include "tests/analysis/analysis_test_util.h"
 
 namespace {
@@ -63,8 +64,8 @@ TEST(Spectrogram, VoicedChainShowsItsHarmonicsWhereThePitchTableSays) {
 
 TEST(SoundLevels, EveryLevelHoldsTheExtremesOfItsSpan) {
     std::vector<uint8_t> samples(25 * 37 + 11);
-    std::srand(7);
-    for (uint8_t& v : samples) v = static_cast<uint8_t>(std::rand() % 256);
+    VoiceNoise random = VoiceNoise::seeded(7);
+    for (uint8_t& v : samples) v = static_cast<uint8_t>(random.next_additive() % 256);
     WaveLevels w;
     build_wave_levels(samples.data(), static_cast<int64_t>(samples.size()), w);
     for (size_t level = 0; level < w.levels.size(); level++) {

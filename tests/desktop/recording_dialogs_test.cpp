@@ -103,10 +103,6 @@ class RecordingDialogs : public DesktopEditor {
 
 }  // namespace
 
-// The encoder's unvoiced noise comes from the standard generator: each encoding being
-// compared starts from the same seed.
-constexpr unsigned SEED = 77;
-
 TEST_F(RecordingDialogs, AnImportedRecordingBecomesANewUndoableDocument) {
     const std::string wav = (dir / "voice.wav").string();
     write_wav(wav, speech_samples(8000), 8000);
@@ -118,9 +114,7 @@ TEST_F(RecordingDialogs, AnImportedRecordingBecomesANewUndoableDocument) {
     EncoderOptions options;
     options.gain = 1;
     options.trim = true;
-    std::srand(SEED);
     const std::vector<LpcFrame> expected = encode_speech(speech, options);
-    std::srand(SEED);
 
     QPointer<QDialog> d = open("file.import_recording", "import_dialog");
     ASSERT_TRUE(d);
@@ -154,10 +148,8 @@ TEST_F(RecordingDialogs, AnImportedRecordingBecomesANewUndoableDocument) {
     dialog_child<QLineEdit>(d, "path")->setText(QString::fromStdString(wav));
     QComboBox* chip = dialog_child<QComboBox>(d, "chip");
     chip->setCurrentIndex(chip->findData(static_cast<int>(ChipId::tms5100)));
-    std::srand(SEED);
     dialog_click(d, "import");
     ASSERT_TRUE(closes(d));
-    std::srand(SEED);
     EncoderOptions in_chip;
     in_chip.chip = ChipId::tms5100;
     std::vector<LpcFrame> converted = encode_speech(speech, in_chip);
@@ -258,10 +250,8 @@ TEST_F(RecordingDialogs, ATakeFromTheMicrophoneIsMeteredAndEncoded) {
     std::vector<float> speech;
     std::string error;
     ASSERT_TRUE(speech_from_interleaved(recorder_samples(), 1, RECORD_RATE, speech, error)) << error;
-    std::srand(SEED);
     const std::vector<LpcFrame> expected = encode_speech(speech, EncoderOptions{});
     ASSERT_TRUE(dialog_child<QPushButton>(d, "encode")->isEnabled());
-    std::srand(SEED);
     dialog_click(d, "encode");
     ASSERT_TRUE(closes(d));
     EXPECT_EQ(chain(), bytes_of(expected));

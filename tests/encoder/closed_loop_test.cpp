@@ -87,7 +87,7 @@ TEST(FrameProbe, SoundsExactlyAsTheSynthesizerOnEveryChip) {
         for (int i = 1; i <= 10; i++) ASSERT_EQ(probe.lattice.x[i], lattice_state.x[i]) << f;
     }
     }
-    playback_voice.noise = VoiceNoise::shared();
+    playback_voice.noise = VoiceNoise::seeded(PLAYBACK_NOISE_SEED);
     volume_level = 2;
 }
 

@@ -239,7 +239,7 @@ TEST(EncoderTarget, TheDemoChainsPlayCleanOnTheChipAndOnThePlayer) {
         const std::string bytes = slurp(entry.path());
         const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
         for (PlaybackModel model : {PlaybackModel::chip, PlaybackModel::talkie, PlaybackModel::talkie32}) {
-            ModelRender r = model_render(model, ChipId::tms5220, data, static_cast<int64_t>(bytes.size()), 4);
+            ModelRender r = model_render({model, ChipId::tms5220}, data, static_cast<int64_t>(bytes.size()));
             ASSERT_GT(r.frames.size(), 20u) << model_name(model);
             int64_t clipped = 0, wrapped = 0;
             for (const FrameMarks& m : r.frames) {
