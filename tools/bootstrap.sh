@@ -99,15 +99,13 @@ test_web() {
   build_web
   cli=$(pwd)/build/ci/cli/brantholm-cli
   realdata=$(pwd)/../shared/realdata/ti99
-  # The built-in synthesizer's noise comes from the C library until the voice owns it: the
-  # models compared are those whose sound depends on nothing but the core.
   if [ -d "$realdata" ]; then
-    node --no-experimental-fetch tests/web/core_node_test.mjs "$(pwd)/build/web" "$cli" "$realdata" tms5200 chip,talkie,talkie32
+    node --no-experimental-fetch tests/web/core_node_test.mjs "$(pwd)/build/web" "$cli" "$realdata" tms5200
     chain=$realdata/spt_HELLO.lpc
   else
     chain=$(pwd)/lpc/hello.lpc
   fi
-  node --no-experimental-fetch tests/web/core_node_test.mjs "$(pwd)/build/web" "$cli" "$(pwd)/lpc" tms5220 chip,talkie,talkie32
+  node --no-experimental-fetch tests/web/core_node_test.mjs "$(pwd)/build/web" "$cli" "$(pwd)/lpc" tms5220
   node tests/web/page_test.mjs "$(pwd)/build/web" "$cli" "$(pwd)/tests/formats/data/vocabulary.h" "$chain"
 }
 

@@ -114,7 +114,7 @@ try {
     `chain ${basename(chainPath)} as ${chip}: the rows equal the native list`);
 
   // What Web Audio is handed, for the chip and the player, equals the native render.
-  for (const [id, model, on] of [[1, "chip", chip], [2, "talkie", "tms5220"]]) {
+  for (const [id, model, on] of [[0, "brantholm", chip], [1, "chip", chip], [2, "talkie", "tms5220"]]) {
     await page.evaluate(`document.getElementById("model").value = ${id}, document.getElementById("model").dispatchEvent(new Event("change")), true`);
     await page.evaluate("brantholm.play(), true");
     const handed = await page.evaluate(`(() => { const l = brantholm.player.last; const d = l.buffer.getChannelData(0);
