@@ -29,7 +29,7 @@ int cli_words(const ChainInput& input) {
         ChainSummary s = chain_summary(c->bytes, input.chip);
         std::printf("%-*s  %5zu  %5d  %7.3f\n", width, c->name.c_str(), c->bytes.size(), s.frames, s.seconds_8000);
     }
-    return std::fflush(stdout) == 0 ? 0 : 1;
+    return cli_flush_standard_output();
 }
 
 int cli_convert(const ChainInput& input, const ChainOutput& output, bool all, std::optional<ChipId> to_chip) {
