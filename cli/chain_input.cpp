@@ -124,7 +124,8 @@ bool cli_read_vocabulary(const ChainInput& input, Vocabulary* vocabulary) {
         return false;
     }
     if (vocabulary->names_chip && vocabulary->chip != input.chip) {
-        cli_error(label + ": frame text of a " + chip_name(vocabulary->chip) + " chain; read it with --chip " +
+        cli_error(label + ": " + format_entry(vocabulary->format).reading + " of a " + chip_name(vocabulary->chip) +
+                  " chain; read it with --chip " +
                   chip_name(vocabulary->chip));
         return false;
     }
