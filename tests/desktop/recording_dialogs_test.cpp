@@ -12,21 +12,25 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 
 #include "audio/sample_player.h"
 #include "audio/sound_recorder.h"
 #include "platform/wave_out.h"
 #include "chain/chain_file_io.h"
+#include "desktop/model_marks.h"
 #include "desktop/recording_parts.h"
 #include "desktop/recording_store.h"
 #include "desktop/settings.h"
 #include "desktop/sound_view_editor.h"
 #include "desktop/sound_view_widget.h"
+#include "editor/model_playback.h"
 #include "encoder/speech_encoder.h"
 #include "recording/speech_input.h"
 #include "recording/target_intelligibility.h"
 #include "synth/chain_render.h"
 #include "tests/desktop/desktop_fixture.h"
+#include "tests/encoder/encoder_test_util.h"
 #include "transform/chain_transforms.h"
 #include "transform/frame_bytes.h"
 
@@ -252,6 +256,38 @@ TEST_F(RecordingDialogs, ComparerSaysTheEstimateAndPlaysTheRecordingThenTheChain
     dialog_click(d, "import");
     ASSERT_TRUE(closes(d));
     EXPECT_EQ(chain(), bytes_of(frames));
+}
+
+TEST_F(RecordingDialogs, AChainImportedForAPlayerShowsNoMarkWhenPlayedThere) {
+    // A reading when the human recordings are installed, else a loud vowel; made "Pour : la
+    // puce" and "Pour : Arduino (Talkie)" with the defaults, each shows no saturating or
+    // whistling frame in the view set to that player.
+    std::string wav = "/usr/share/pocketsphinx/test/data/librivox/sense_and_sensibility_01_austen_64kb-0870.wav";
+    if (!std::filesystem::exists(wav)) {
+        const int k[11] = {0, -480, 420, -300, 200, -100, 80, -50, 40, -20, 10};
+        std::vector<int16_t> loud;
+        for (float v : synthetic_vowel(1.5, 80, k, 0.95)) loud.push_back(static_cast<int16_t>(v * 32767));
+        wav = (dir / "loud.wav").string();
+        write_wav(wav, loud, 8000);
+    }
+    const struct {
+        EncoderTarget target;
+        PlaybackModel model;
+    } cases[] = {{EncoderTarget::chip, PlaybackModel::chip}, {EncoderTarget::talkie, PlaybackModel::talkie}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(target_name(c.target));
+        set_editor_model(c.model);
+        QPointer<QDialog> d = open("file.import_recording", "import_dialog");
+        ASSERT_TRUE(d);
+        dialog_child<QLineEdit>(d, "path")->setText(QString::fromStdString(wav));
+        QComboBox* target = dialog_child<QComboBox>(d, "target");
+        target->setCurrentIndex(target->findData(static_cast<int>(c.target)));
+        dialog_click(d, "import");
+        ASSERT_TRUE(closes(d));
+        model_marks_settle();
+        EXPECT_EQ(model_marks_status().toStdString(), "Aucune trame ne sature ni ne siffle");
+    }
+    set_editor_model(PlaybackModel::brantholm);
 }
 
 TEST_F(RecordingDialogs, AFileThatIsNoRecordingIsSaidAndChangesNothing) {
