@@ -213,11 +213,11 @@ EMSCRIPTEN_KEEPALIVE int bh_check(const uint8_t* bytes, int length, int chip_id,
     PlaybackModel model;
     if (!chip_from(chip_id, &chip) || !model_from(model_id, &model)) return -1;
     std::string lines;
-    CheckSummary s = check_chain(std::vector<uint8_t>(bytes, bytes + length), model, chip, &lines);
-    // The frames that clip or wrap, one entry each, for the list's marks.
-    ModelRender r = model_render({model, chip}, bytes, length);
+    std::vector<FrameMarks> marks;
+    CheckSummary s = check_chain(std::vector<uint8_t>(bytes, bytes + length), model, chip, &lines, &marks);
+    // Whether each frame clips or wraps, for the list's marks.
     extra.clear();
-    for (const FrameMarks& m : r.frames) extra.push_back((m.clipped > 0 ? 1 : 0) | (m.wrapped > 0 ? 2 : 0));
+    for (const FrameMarks& m : marks) extra.push_back((m.clipped > 0 ? 1 : 0) | (m.wrapped > 0 ? 2 : 0));
     return set_result(lines + "summary: " + check_summary_text(s) + "\n");
 }
 

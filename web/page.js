@@ -55,18 +55,7 @@ function refresh() {
   if (has) check = core.check(doc.bytes, modelChip(), model());
   marks = check.marks;
   $("check").textContent = check.text;
-  const list = $("frames");
-  const parts = document.createDocumentFragment();
-  rows.forEach((row, i) => {
-    const div = document.createElement("div");
-    div.textContent = row;
-    div.dataset.index = i;
-    if (i < frames && i >= selected.first && i <= selected.last) div.classList.add("selected");
-    if (marks[i] & 1) div.classList.add("clip");
-    if (marks[i] & 2) div.classList.add("wrap");
-    parts.appendChild(div);
-  });
-  list.replaceChildren(parts);
+  showRows();
   $("path").textContent = has ? doc.name + (doc.saved ? "" : " *") : "";
   for (const id of ["play", "modify", "duplicate", "delete", "energy-up", "energy-down", "soften", "speed", "pitch",
     "monotone", "gain", "export", "export-wav", "copy-c", "copy-hex"])
@@ -166,13 +155,53 @@ function select(first, last = first) {
   const frames = rows.length - 1;
   if (frames <= 0) return;
   selected = { first: Math.max(0, Math.min(first, last)), last: Math.min(frames - 1, Math.max(first, last)) };
-  const list = $("frames");
-  for (const div of list.children) {
-    const i = Number(div.dataset.index);
-    div.classList.toggle("selected", i >= selected.first && i <= selected.last);
-  }
-  list.children[selected.first]?.scrollIntoView({ block: "nearest" });
+  // The first selected row brought into sight.
+  const list = $("frames"), h = rowHeight();
+  const top = selected.first * h;
+  if (top < list.scrollTop) list.scrollTop = top;
+  else if (top + h > list.scrollTop + list.clientHeight) list.scrollTop = top + h - list.clientHeight;
+  showRows();
   showFields();
+}
+
+// The list draws only the rows in sight (a 64 KB chain has 15,000 and more): a spacer
+// gives the list its full height, and the rows shown sit at their place in it.
+let playingFrame = -1;
+let measuredHeight = 0;
+function rowHeight() {
+  if (!measuredHeight) {
+    const probe = document.createElement("div");
+    probe.textContent = " ";
+    $("frames").appendChild(probe);
+    measuredHeight = probe.getBoundingClientRect().height || 18;
+    probe.remove();
+  }
+  return measuredHeight;
+}
+
+function showRows() {
+  const list = $("frames"), h = rowHeight();
+  const frames = Math.max(rows.length - 1, 0);
+  const first = Math.max(0, Math.floor(list.scrollTop / h) - 5);
+  const last = Math.min(rows.length, Math.ceil((list.scrollTop + list.clientHeight) / h) + 5);
+  const spacer = document.createElement("div");
+  spacer.className = "spacer";
+  spacer.style.height = rows.length * h + "px";
+  const parts = document.createDocumentFragment();
+  parts.appendChild(spacer);
+  for (let i = first; i < last; i++) {
+    const div = document.createElement("div");
+    div.className = "row";
+    div.textContent = rows[i];
+    div.dataset.index = i;
+    div.style.top = i * h + "px";
+    if (i < frames && i >= selected.first && i <= selected.last) div.classList.add("selected");
+    if (marks[i] & 1) div.classList.add("clip");
+    if (marks[i] & 2) div.classList.add("wrap");
+    if (i === playingFrame) div.classList.add("playing");
+    parts.appendChild(div);
+  }
+  list.replaceChildren(parts);
 }
 
 // --- playback ---
@@ -190,6 +219,8 @@ function play() {
       frame = 0;
       while (frame + 1 < starts.length && starts[frame + 1] <= sample) frame++;
     }
+    if (frame === playingFrame) return;
+    playingFrame = frame;
     for (const div of $("frames").children) div.classList.toggle("playing", Number(div.dataset.index) === frame);
   });
 }
@@ -401,6 +432,7 @@ $("frames").addEventListener("click", (e) => {
   else select(i);
 });
 $("frames").addEventListener("dblclick", play);
+$("frames").addEventListener("scroll", showRows);
 // Files dropped anywhere: recordings are encoded, anything else is opened as chains.
 document.addEventListener("dragover", (e) => { e.preventDefault(); document.body.classList.add("dragging"); });
 document.addEventListener("dragleave", () => document.body.classList.remove("dragging"));
@@ -450,4 +482,4 @@ doc.restore();
 refresh();
 // For the tests and the benchmark page: the page's parts, once it is ready.
 globalThis.brantholm = { core, doc, player, catalogue, refresh, openFile, select, save, exportAs, copyAs, encodeFrom,
-  edit, rows: () => rows, wav, play, ready: true };
+  edit, rows: () => rows, marks: () => marks, wav, play, ready: true };

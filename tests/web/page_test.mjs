@@ -94,7 +94,10 @@ try {
       (c) => c.charCodeAt(0))], ${JSON.stringify(name)})).then(() => true)`);
   const bytes = async () => Buffer.from(await page.evaluate("btoa(String.fromCharCode(...brantholm.doc.bytes))"), "base64");
   const chipName = () => page.evaluate("brantholm.catalogue.chips.find((c) => c.id === brantholm.doc.chip).name");
-  const rowsShown = () => page.evaluate("[...document.querySelectorAll('#frames div')].map((d) => d.textContent).join('\\n')");
+  // The rows the page lists, and whether the rows in sight show them.
+  const rowsShown = () => page.evaluate(`(() => { const all = brantholm.rows();
+    const seen = [...document.querySelectorAll('#frames div.row')];
+    return seen.length > 0 && seen.every((d) => d.textContent === all[Number(d.dataset.index)]) ? all.join('\\n') : null; })()`);
 
   // A vocabulary: the word picker answers the second word.
   page.answers.push({ accept: true, promptText: "2" });
@@ -135,9 +138,12 @@ try {
     checkText = e.stdout.toString("utf8");  // 2: something clips or wraps
   }
   check((await page.evaluate("document.getElementById('check').textContent")) === checkText, "the check figures equal check's");
-  const marked = await page.evaluate("[...document.querySelectorAll('#frames div')].map((d, i) => d.classList.contains('clip') || d.classList.contains('wrap') ? i + 1 : 0).filter(Boolean)");
   const listedMarks = [...checkText.matchAll(/^frame (\d+):/gm)].map((m) => Number(m[1]));
-  check(equal(marked, listedMarks), `the rows marked are the frames check lists (${listedMarks.length})`);
+  const marked = await page.evaluate("[...brantholm.marks()].map((m, i) => (m ? i + 1 : 0)).filter(Boolean)");
+  // Each marked frame's row, scrolled into sight, carries the mark.
+  const shownMarked = await page.evaluate(`${JSON.stringify(listedMarks)}.every((f) => { brantholm.select(f - 1);
+    const d = document.querySelector('#frames div.row[data-index="' + (f - 1) + '"]'); return d && (d.classList.contains('clip') || d.classList.contains('wrap')); })`);
+  check(listedMarks.length > 0 && equal(marked, listedMarks) && shownMarked, `the rows marked are the frames check lists (${listedMarks.length})`);
 
   // An edit and its undo.
   await page.evaluate("brantholm.select(1), brantholm.edit('energy', 1), true");
