@@ -129,7 +129,8 @@ EMSCRIPTEN_KEEPALIVE int bh_read(const char* content, int size, const char* labe
     j += "],\"chains\":[";
     for (size_t i = 0; i < vocabulary.chains.size(); i++)
         j += std::string(i ? "," : "") + "{\"name\":" + json_text(vocabulary.chains[i].name) +
-             ",\"length\":" + std::to_string(vocabulary.chains[i].bytes.size()) + "}";
+             ",\"length\":" + std::to_string(vocabulary.chains[i].bytes.size()) + ",\"seconds\":" +
+             std::to_string(chain_summary(vocabulary.chains[i].bytes, vocabulary.chip).seconds_8000) + "}";
     set_result(j + "]}");
     return static_cast<int>(vocabulary.chains.size());
 }

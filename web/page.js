@@ -240,16 +240,73 @@ async function openFile(file) {
   word.replaceChildren();
   read.chains.forEach((c, i) => word.add(new Option(`${c.name} (${c.length})`, i)));
   word.disabled = read.chains.length < 2;
+  word.parentElement.hidden = read.chains.length < 2;
   if (read.warnings.length) alert(read.warnings.join("\n"));
   let index = 0;
   if (read.chains.length > 1) {
-    const pick = prompt(fmt(TEXTS.phrases["word.question"], read.chains.length) + "\n" +
-      read.chains.map((c, i) => `${i + 1}. ${c.name}`).join("\n"), "1");
-    if (pick === null) return;
-    index = Math.max(0, Math.min(read.chains.length - 1, (Number(pick) || 1) - 1));
+    index = await pickWord(read);
+    if (index < 0) return;
   }
   word.value = index;
   openWord(index, read.names_chip ? read.chip : chip());
+}
+
+// The word picker, as the editor's: every word with its bytes and duration, a filter on the
+// names, a word heard before it is opened. Resolves to the word's index, -1 when cancelled.
+function pickWord(read) {
+  const dialog = $("word-picker"), body = $("word-table").tBodies[0], filter = $("word-filter");
+  $("word-question").textContent = fmt(TEXTS.phrases["word.question"], read.chains.length);
+  filter.placeholder = TEXTS.phrases["word.filter"];
+  filter.value = "";
+  let chosen = 0;
+  const choose = (i) => {
+    chosen = i;
+    for (const tr of body.rows) tr.classList.toggle("selected", Number(tr.dataset.index) === i);
+  };
+  body.replaceChildren(...read.chains.map((c, i) => {
+    const tr = document.createElement("tr");
+    tr.dataset.index = i;
+    const cells = [c.name, String(c.length), c.seconds.toFixed(3)];
+    cells.forEach((t, k) => {
+      const td = tr.insertCell();
+      td.textContent = t;
+      if (k > 0) td.className = "number";
+    });
+    const button = document.createElement("button");
+    button.type = "button";
+    button.textContent = TEXTS.phrases["word.play"];
+    button.addEventListener("click", () => {
+      choose(i);
+      const r = core.render(core.chain(i), chip(), MODEL_BRANTHOLM, volume());
+      player.play(r.samples, 8000, false, () => {});
+    });
+    tr.insertCell().appendChild(button);
+    tr.addEventListener("click", () => choose(i));
+    tr.addEventListener("dblclick", () => {
+      choose(i);
+      dialog.close("open");
+    });
+    return tr;
+  }));
+  filter.oninput = () => {
+    const text = filter.value.trim().toLowerCase();
+    let first = -1;
+    for (const tr of body.rows) {
+      const shown = read.chains[Number(tr.dataset.index)].name.toLowerCase().includes(text);
+      tr.hidden = !shown;
+      if (shown && first < 0) first = Number(tr.dataset.index);
+    }
+    choose(first);
+  };
+  choose(0);
+  dialog.returnValue = "";
+  dialog.showModal();
+  return new Promise((resolve) => {
+    dialog.addEventListener("close", () => {
+      player.stop();
+      resolve(dialog.returnValue === "open" && chosen >= 0 ? chosen : -1);
+    }, { once: true });
+  });
 }
 
 function openWord(index, readChip) {

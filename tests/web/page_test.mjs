@@ -99,12 +99,17 @@ try {
     const seen = [...document.querySelectorAll('#frames div.row')];
     return seen.length > 0 && seen.every((d) => d.textContent === all[Number(d.dataset.index)]) ? all.join('\\n') : null; })()`);
 
-  // A vocabulary: the word picker answers the second word.
-  page.answers.push({ accept: true, promptText: "2" });
-  await give(vocabularyPath);
+  // A vocabulary: the word picker lists its words; the second is filtered for and opened.
+  const opened = give(vocabularyPath);
+  await page.waitFor("document.getElementById('word-picker').open");
+  const picker = await page.evaluate(`({ question: document.getElementById("word-question").textContent,
+    words: [...document.querySelectorAll("#word-table tbody tr")].map((tr) => tr.cells[0].textContent) })`);
+  check(/^Ce fichier contient \d+ mots/.test(picker.question) && picker.words.length > 1, `the word picker lists ${picker.words.length} words, in French`);
+  await page.evaluate(`(() => { const f = document.getElementById("word-filter"); f.value = ${JSON.stringify(picker.words[1])};
+    f.dispatchEvent(new Event("input")); document.getElementById("word-open").click(); return true; })()`);
+  await opened;
   const word = await page.evaluate("brantholm.doc.name");
-  const picked = page.dialogs.find((d) => d.type === "prompt");
-  check(picked && /Ce fichier contient \d+ mots/.test(picked.message), "the word picker asks which word, in French");
+  check(word === picker.words[1], `the word filtered for is the word opened (${word})`);
   const listed = nativeText("list", "--word", word, vocabularyPath).replace(/\n$/, "");
   check((await rowsShown()) === listed, `vocabulary word ${word}: the rows equal the native list`);
 
