@@ -358,6 +358,15 @@ function modify() {
   edit("fields", 0, fields);
 }
 
+// A transform works on the selection when it holds several frames, else on every frame.
+function transform(op, value) {
+  const s = selected;
+  if (s.first === s.last) selected = { first: 0, last: rows.length - 2 };
+  edit(op, value);
+  selected = s;
+  refresh();
+}
+
 function askNumber(menu, suggestion) {
   const answer = prompt(TEXTS.menu[menu].replace("…", ""), suggestion);
   if (answer === null) return null;
@@ -453,8 +462,8 @@ $("volume-up").addEventListener("click", () => { $("volume").value = Math.min(4,
 $("modify").addEventListener("click", modify);
 $("duplicate").addEventListener("click", () => edit("duplicate"));
 $("delete").addEventListener("click", () => edit("remove"));
-$("energy-up").addEventListener("click", () => edit("energy", 1));
-$("energy-down").addEventListener("click", () => edit("energy", -1));
+$("energy-up").addEventListener("click", () => edit("energyEvery", 1));
+$("energy-down").addEventListener("click", () => edit("energyEvery", -1));
 $("soften").addEventListener("click", () => {
   const s = selected;
   selected = { first: 0, last: rows.length - 2 };
@@ -462,10 +471,10 @@ $("soften").addEventListener("click", () => {
   selected = s;
   refresh();
 });
-$("speed").addEventListener("click", () => { const v = askNumber("transform.speed", "1,0"); if (v) edit("speed", Math.round(v * 1000)); });
-$("pitch").addEventListener("click", () => { const v = askNumber("transform.pitch", "0"); if (v !== null) edit("pitch", Math.round(v * 1000)); });
-$("monotone").addEventListener("click", () => { const v = askNumber("transform.monotone", "40"); if (v) edit("monotone", Math.round(v)); });
-$("gain").addEventListener("click", () => { const v = askNumber("transform.gain", "1"); if (v) edit("energy", Math.round(v)); });
+$("speed").addEventListener("click", () => { const v = askNumber("transform.speed", "1,0"); if (v) transform("speed", Math.round(v * 1000)); });
+$("pitch").addEventListener("click", () => { const v = askNumber("transform.pitch", "0"); if (v !== null) transform("pitch", Math.round(v * 1000)); });
+$("monotone").addEventListener("click", () => { const v = askNumber("transform.monotone", "40"); if (v) transform("monotone", Math.round(v)); });
+$("gain").addEventListener("click", () => { const v = askNumber("transform.gain", "1"); if (v) transform("energy", Math.round(v)); });
 $("undo").addEventListener("click", () => { doc.undo(); refresh(); });
 $("redo").addEventListener("click", () => { doc.redo(); refresh(); });
 $("export").addEventListener("click", () => exportAs(Number($("format").value)));
@@ -539,4 +548,4 @@ doc.restore();
 refresh();
 // For the tests and the benchmark page: the page's parts, once it is ready.
 globalThis.brantholm = { core, doc, player, catalogue, refresh, openFile, select, save, exportAs, copyAs, encodeFrom,
-  edit, rows: () => rows, marks: () => marks, wav, play, ready: true };
+  edit, transform, rows: () => rows, marks: () => marks, wav, play, ready: true };
