@@ -24,7 +24,8 @@ std::string check_summary_text(const CheckSummary& s) {
     return text;
 }
 
-CheckSummary check_chain(const std::vector<uint8_t>& bytes, PlaybackModel model, ChipId chip, std::string* lines) {
+CheckSummary check_chain(const std::vector<uint8_t>& bytes, PlaybackModel model, ChipId chip, std::string* lines,
+                         std::vector<FrameMarks>* marks) {
     // The marks do not depend on the volume.
     const int64_t length = static_cast<int64_t>(bytes.size());
     const ModelOptions options{model, chip};
@@ -49,5 +50,6 @@ CheckSummary check_chain(const std::vector<uint8_t>& bytes, PlaybackModel model,
         *lines += line;
     }
     s.overshoot = render.full_scale > 0 ? static_cast<double>(peak) / render.full_scale : 0.0;
+    if (marks) *marks = std::move(render.frames);
     return s;
 }

@@ -26,5 +26,6 @@ std::string check_summary_text(const CheckSummary& s);
 // Plays `bytes` through `model` as `chip` reads them; appends one line per frame that clips
 // or wraps to *lines when it is not null ("frame 12: voiced, energy 14, clipped 37, wrapped 0",
 // frames numbered from 1 as the list shows them).
+// The marks of every frame go to *marks when it is not null.
 CheckSummary check_chain(const std::vector<uint8_t>& bytes, PlaybackModel model, ChipId chip,
-                         std::string* lines);
+                         std::string* lines, std::vector<FrameMarks>* marks = nullptr);

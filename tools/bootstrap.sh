@@ -89,7 +89,8 @@ build_web() {
   cmake --build build/web-core -j "$jobs" --target web_page
   rm -rf build/web
   mkdir -p build/web
-  for f in build/web-core/web/*.html build/web-core/web/*.js build/web-core/web/*.css build/web-core/web/*.wasm; do
+  for f in build/web-core/web/*.html build/web-core/web/*.js build/web-core/web/*.css build/web-core/web/*.wasm \
+           build/web-core/web/bench-chain.lpc; do
     cp "$f" build/web/
   done
 }

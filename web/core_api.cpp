@@ -64,6 +64,36 @@ void open_chain(const uint8_t* bytes, int length, ChipId chip) {
     chain_parse_all(chip);
 }
 
+// The bounds the editor's boxes hold a frame's fields to: energy 0..14 (an edited frame
+// never becomes a stop code), repeat 0..1, pitch 0..the chip's largest, k1 k2 0..31, k3..k7
+// 0..15, k8..k10 0..7.
+int bounded(int value, int top) { return std::max(0, std::min(value, top)); }
+LpcFrame bounded_frame(const int32_t* values, ChipId chip) {
+    LpcFrame f{};
+    f.energy = bounded(values[0], 14);
+    f.repeat = bounded(values[1], 1);
+    f.pitch = bounded(values[2], chip_layout(chip).pitch_max);
+    for (int i = 1; i <= 10; i++) f.k[i] = bounded(values[2 + i], K_MAX[i]);
+    return f;
+}
+
+// "Energie +1" and "-1" as the editor makes them: every frame's energy field moved by `d`
+// within 0..14, the rows re-encoded; false when the chain would no longer fit.
+bool shift_every_energy(int d, ChipId chip, std::string& error) {
+    char digits[12];
+    for (int i = 0; i < frame_table.frame_count; i++) {
+        char* row = frame_table.rows[i].text;
+        std::snprintf(digits, sizeof digits, "%02i", bounded(row_read_field(row, COL_ENERGY) + d, 14));
+        std::memcpy(row + COL_ENERGY, digits, 2);
+    }
+    if (int over = chain_rows_overflow(chip)) {
+        error = std::to_string(over) + " frames too many for 65536 bytes";
+        return false;
+    }
+    chain_encode_all(chip);
+    return true;
+}
+
 int chain_result() {
     result.assign(reinterpret_cast<const char*>(chain_buffer.bytes), static_cast<size_t>(chain_buffer.chain_length));
     return static_cast<int>(result.size());
@@ -129,7 +159,8 @@ EMSCRIPTEN_KEEPALIVE int bh_read(const char* content, int size, const char* labe
     j += "],\"chains\":[";
     for (size_t i = 0; i < vocabulary.chains.size(); i++)
         j += std::string(i ? "," : "") + "{\"name\":" + json_text(vocabulary.chains[i].name) +
-             ",\"length\":" + std::to_string(vocabulary.chains[i].bytes.size()) + "}";
+             ",\"length\":" + std::to_string(vocabulary.chains[i].bytes.size()) + ",\"seconds\":" +
+             std::to_string(chain_summary(vocabulary.chains[i].bytes, vocabulary.chip).seconds_8000) + "}";
     set_result(j + "]}");
     return static_cast<int>(vocabulary.chains.size());
 }
@@ -213,11 +244,11 @@ EMSCRIPTEN_KEEPALIVE int bh_check(const uint8_t* bytes, int length, int chip_id,
     PlaybackModel model;
     if (!chip_from(chip_id, &chip) || !model_from(model_id, &model)) return -1;
     std::string lines;
-    CheckSummary s = check_chain(std::vector<uint8_t>(bytes, bytes + length), model, chip, &lines);
-    // The frames that clip or wrap, one entry each, for the list's marks.
-    ModelRender r = model_render({model, chip}, bytes, length);
+    std::vector<FrameMarks> marks;
+    CheckSummary s = check_chain(std::vector<uint8_t>(bytes, bytes + length), model, chip, &lines, &marks);
+    // Whether each frame clips or wraps, for the list's marks.
     extra.clear();
-    for (const FrameMarks& m : r.frames) extra.push_back((m.clipped > 0 ? 1 : 0) | (m.wrapped > 0 ? 2 : 0));
+    for (const FrameMarks& m : marks) extra.push_back((m.clipped > 0 ? 1 : 0) | (m.wrapped > 0 ? 2 : 0));
     return set_result(lines + "summary: " + check_summary_text(s) + "\n");
 }
 
@@ -235,13 +266,19 @@ EMSCRIPTEN_KEEPALIVE int bh_write(const uint8_t* bytes, int length, int format_i
 //   0 remove them, 1 duplicate them after the range, 2 energy + value (kept speaking),
 //   3 frame `first` takes the fields in values[0..13] (energy, repeat, pitch, k1..k10),
 //   4 speed x value/1000, 5 pitch + value/1000 semitones, 6 monotone at index value,
-//   7 soften the frames that clip or wrap on model `value`.
+//   7 soften the frames that clip or wrap on model `value`, 8 every frame's energy + value
+//   as the editor's "Energie" buttons (first and last play no part).
 // -1 and the reason when the edit cannot be made (the chain is then as it was).
 EMSCRIPTEN_KEEPALIVE int bh_edit(const uint8_t* bytes, int length, int chip_id, int op, int first, int last,
                                  int value, const int32_t* values) {
     ChipId chip;
     if (!chip_from(chip_id, &chip)) return -1;
     open_chain(bytes, length, chip);
+    std::string error;
+    if (op == 8) {
+        if (!shift_every_energy(value, chip, error)) return set_result(error), -1;
+        return chain_result();
+    }
     std::vector<LpcFrame> frames = chain_frames();
     FrameRange range{first, last};
     if (!range_valid(frames, range)) return set_result("no such frames"), -1;
@@ -254,14 +291,7 @@ EMSCRIPTEN_KEEPALIVE int bh_edit(const uint8_t* bytes, int length, int chip_id, 
             break;
         }
         case 2: frames = transform_gain(frames, value, range); break;
-        case 3: {
-            LpcFrame& f = frames[static_cast<size_t>(first)];
-            f.energy = values[0];
-            f.repeat = values[1];
-            f.pitch = values[2];
-            for (int i = 1; i <= 10; i++) f.k[i] = values[2 + i];
-            break;
-        }
+        case 3: frames[static_cast<size_t>(first)] = bounded_frame(values, chip); break;
         case 4: frames = transform_speed(frames, value / 1000.0, &range, chip); break;
         case 5: frames = transform_pitch(frames, value / 1000.0, range, chip); break;
         case 6: frames = transform_monotone(frames, value, range, chip); break;
@@ -273,7 +303,6 @@ EMSCRIPTEN_KEEPALIVE int bh_edit(const uint8_t* bytes, int length, int chip_id, 
         }
         default: return -1;
     }
-    std::string error;
     if (!chain_set_frames(frames, error, chip)) return set_result(error), -1;
     return chain_result();
 }

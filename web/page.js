@@ -55,18 +55,7 @@ function refresh() {
   if (has) check = core.check(doc.bytes, modelChip(), model());
   marks = check.marks;
   $("check").textContent = check.text;
-  const list = $("frames");
-  const parts = document.createDocumentFragment();
-  rows.forEach((row, i) => {
-    const div = document.createElement("div");
-    div.textContent = row;
-    div.dataset.index = i;
-    if (i < frames && i >= selected.first && i <= selected.last) div.classList.add("selected");
-    if (marks[i] & 1) div.classList.add("clip");
-    if (marks[i] & 2) div.classList.add("wrap");
-    parts.appendChild(div);
-  });
-  list.replaceChildren(parts);
+  showRows();
   $("path").textContent = has ? doc.name + (doc.saved ? "" : " *") : "";
   for (const id of ["play", "modify", "duplicate", "delete", "energy-up", "energy-down", "soften", "speed", "pitch",
     "monotone", "gain", "export", "export-wav", "copy-c", "copy-hex"])
@@ -166,13 +155,53 @@ function select(first, last = first) {
   const frames = rows.length - 1;
   if (frames <= 0) return;
   selected = { first: Math.max(0, Math.min(first, last)), last: Math.min(frames - 1, Math.max(first, last)) };
-  const list = $("frames");
-  for (const div of list.children) {
-    const i = Number(div.dataset.index);
-    div.classList.toggle("selected", i >= selected.first && i <= selected.last);
-  }
-  list.children[selected.first]?.scrollIntoView({ block: "nearest" });
+  // The first selected row brought into sight.
+  const list = $("frames"), h = rowHeight();
+  const top = selected.first * h;
+  if (top < list.scrollTop) list.scrollTop = top;
+  else if (top + h > list.scrollTop + list.clientHeight) list.scrollTop = top + h - list.clientHeight;
+  showRows();
   showFields();
+}
+
+// The list draws only the rows in sight (a 64 KB chain has 15,000 and more): a spacer
+// gives the list its full height, and the rows shown sit at their place in it.
+let playingFrame = -1;
+let measuredHeight = 0;
+function rowHeight() {
+  if (!measuredHeight) {
+    const probe = document.createElement("div");
+    probe.textContent = " ";
+    $("frames").appendChild(probe);
+    measuredHeight = probe.getBoundingClientRect().height || 18;
+    probe.remove();
+  }
+  return measuredHeight;
+}
+
+function showRows() {
+  const list = $("frames"), h = rowHeight();
+  const frames = Math.max(rows.length - 1, 0);
+  const first = Math.max(0, Math.floor(list.scrollTop / h) - 5);
+  const last = Math.min(rows.length, Math.ceil((list.scrollTop + list.clientHeight) / h) + 5);
+  const spacer = document.createElement("div");
+  spacer.className = "spacer";
+  spacer.style.height = rows.length * h + "px";
+  const parts = document.createDocumentFragment();
+  parts.appendChild(spacer);
+  for (let i = first; i < last; i++) {
+    const div = document.createElement("div");
+    div.className = "row";
+    div.textContent = rows[i];
+    div.dataset.index = i;
+    div.style.top = i * h + "px";
+    if (i < frames && i >= selected.first && i <= selected.last) div.classList.add("selected");
+    if (marks[i] & 1) div.classList.add("clip");
+    if (marks[i] & 2) div.classList.add("wrap");
+    if (i === playingFrame) div.classList.add("playing");
+    parts.appendChild(div);
+  }
+  list.replaceChildren(parts);
 }
 
 // --- playback ---
@@ -190,6 +219,8 @@ function play() {
       frame = 0;
       while (frame + 1 < starts.length && starts[frame + 1] <= sample) frame++;
     }
+    if (frame === playingFrame) return;
+    playingFrame = frame;
     for (const div of $("frames").children) div.classList.toggle("playing", Number(div.dataset.index) === frame);
   });
 }
@@ -209,16 +240,73 @@ async function openFile(file) {
   word.replaceChildren();
   read.chains.forEach((c, i) => word.add(new Option(`${c.name} (${c.length})`, i)));
   word.disabled = read.chains.length < 2;
+  word.parentElement.hidden = read.chains.length < 2;
   if (read.warnings.length) alert(read.warnings.join("\n"));
   let index = 0;
   if (read.chains.length > 1) {
-    const pick = prompt(fmt(TEXTS.phrases["word.question"], read.chains.length) + "\n" +
-      read.chains.map((c, i) => `${i + 1}. ${c.name}`).join("\n"), "1");
-    if (pick === null) return;
-    index = Math.max(0, Math.min(read.chains.length - 1, (Number(pick) || 1) - 1));
+    index = await pickWord(read);
+    if (index < 0) return;
   }
   word.value = index;
   openWord(index, read.names_chip ? read.chip : chip());
+}
+
+// The word picker, as the editor's: every word with its bytes and duration, a filter on the
+// names, a word heard before it is opened. Resolves to the word's index, -1 when cancelled.
+function pickWord(read) {
+  const dialog = $("word-picker"), body = $("word-table").tBodies[0], filter = $("word-filter");
+  $("word-question").textContent = fmt(TEXTS.phrases["word.question"], read.chains.length);
+  filter.placeholder = TEXTS.phrases["word.filter"];
+  filter.value = "";
+  let chosen = 0;
+  const choose = (i) => {
+    chosen = i;
+    for (const tr of body.rows) tr.classList.toggle("selected", Number(tr.dataset.index) === i);
+  };
+  body.replaceChildren(...read.chains.map((c, i) => {
+    const tr = document.createElement("tr");
+    tr.dataset.index = i;
+    const cells = [c.name, String(c.length), c.seconds.toFixed(3)];
+    cells.forEach((t, k) => {
+      const td = tr.insertCell();
+      td.textContent = t;
+      if (k > 0) td.className = "number";
+    });
+    const button = document.createElement("button");
+    button.type = "button";
+    button.textContent = TEXTS.phrases["word.play"];
+    button.addEventListener("click", () => {
+      choose(i);
+      const r = core.render(core.chain(i), chip(), MODEL_BRANTHOLM, volume());
+      player.play(r.samples, 8000, false, () => {});
+    });
+    tr.insertCell().appendChild(button);
+    tr.addEventListener("click", () => choose(i));
+    tr.addEventListener("dblclick", () => {
+      choose(i);
+      dialog.close("open");
+    });
+    return tr;
+  }));
+  filter.oninput = () => {
+    const text = filter.value.trim().toLowerCase();
+    let first = -1;
+    for (const tr of body.rows) {
+      const shown = read.chains[Number(tr.dataset.index)].name.toLowerCase().includes(text);
+      tr.hidden = !shown;
+      if (shown && first < 0) first = Number(tr.dataset.index);
+    }
+    choose(first);
+  };
+  choose(0);
+  dialog.returnValue = "";
+  dialog.showModal();
+  return new Promise((resolve) => {
+    dialog.addEventListener("close", () => {
+      player.stop();
+      resolve(dialog.returnValue === "open" && chosen >= 0 ? chosen : -1);
+    }, { once: true });
+  });
 }
 
 function openWord(index, readChip) {
@@ -268,6 +356,15 @@ function modify() {
     fields[f] = v;
   }
   edit("fields", 0, fields);
+}
+
+// A transform works on the selection when it holds several frames, else on every frame.
+function transform(op, value) {
+  const s = selected;
+  if (s.first === s.last) selected = { first: 0, last: rows.length - 2 };
+  edit(op, value);
+  selected = s;
+  refresh();
 }
 
 function askNumber(menu, suggestion) {
@@ -365,8 +462,8 @@ $("volume-up").addEventListener("click", () => { $("volume").value = Math.min(4,
 $("modify").addEventListener("click", modify);
 $("duplicate").addEventListener("click", () => edit("duplicate"));
 $("delete").addEventListener("click", () => edit("remove"));
-$("energy-up").addEventListener("click", () => edit("energy", 1));
-$("energy-down").addEventListener("click", () => edit("energy", -1));
+$("energy-up").addEventListener("click", () => edit("energyEvery", 1));
+$("energy-down").addEventListener("click", () => edit("energyEvery", -1));
 $("soften").addEventListener("click", () => {
   const s = selected;
   selected = { first: 0, last: rows.length - 2 };
@@ -374,10 +471,10 @@ $("soften").addEventListener("click", () => {
   selected = s;
   refresh();
 });
-$("speed").addEventListener("click", () => { const v = askNumber("transform.speed", "1,0"); if (v) edit("speed", Math.round(v * 1000)); });
-$("pitch").addEventListener("click", () => { const v = askNumber("transform.pitch", "0"); if (v !== null) edit("pitch", Math.round(v * 1000)); });
-$("monotone").addEventListener("click", () => { const v = askNumber("transform.monotone", "40"); if (v) edit("monotone", Math.round(v)); });
-$("gain").addEventListener("click", () => { const v = askNumber("transform.gain", "1"); if (v) edit("energy", Math.round(v)); });
+$("speed").addEventListener("click", () => { const v = askNumber("transform.speed", "1,0"); if (v) transform("speed", Math.round(v * 1000)); });
+$("pitch").addEventListener("click", () => { const v = askNumber("transform.pitch", "0"); if (v !== null) transform("pitch", Math.round(v * 1000)); });
+$("monotone").addEventListener("click", () => { const v = askNumber("transform.monotone", "40"); if (v) transform("monotone", Math.round(v)); });
+$("gain").addEventListener("click", () => { const v = askNumber("transform.gain", "1"); if (v) transform("energy", Math.round(v)); });
 $("undo").addEventListener("click", () => { doc.undo(); refresh(); });
 $("redo").addEventListener("click", () => { doc.redo(); refresh(); });
 $("export").addEventListener("click", () => exportAs(Number($("format").value)));
@@ -401,6 +498,7 @@ $("frames").addEventListener("click", (e) => {
   else select(i);
 });
 $("frames").addEventListener("dblclick", play);
+$("frames").addEventListener("scroll", showRows);
 // Files dropped anywhere: recordings are encoded, anything else is opened as chains.
 document.addEventListener("dragover", (e) => { e.preventDefault(); document.body.classList.add("dragging"); });
 document.addEventListener("dragleave", () => document.body.classList.remove("dragging"));
@@ -450,4 +548,4 @@ doc.restore();
 refresh();
 // For the tests and the benchmark page: the page's parts, once it is ready.
 globalThis.brantholm = { core, doc, player, catalogue, refresh, openFile, select, save, exportAs, copyAs, encodeFrom,
-  edit, rows: () => rows, wav, play, ready: true };
+  edit, transform, rows: () => rows, marks: () => marks, wav, play, ready: true };

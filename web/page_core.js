@@ -92,4 +92,5 @@ export async function loadCore(factory, options = {}) {
   };
 }
 
-export const EDIT = { remove: 0, duplicate: 1, energy: 2, fields: 3, speed: 4, pitch: 5, monotone: 6, soften: 7 };
+export const EDIT = { remove: 0, duplicate: 1, energy: 2, fields: 3, speed: 4, pitch: 5, monotone: 6, soften: 7,
+  energyEvery: 8 };

@@ -32,6 +32,13 @@ PHRASES = {
     "question.chip": ("editor/open_checks.cpp", "Lue comme %s"),
     "word.title": ("desktop/word_picker.cpp", "Choisir un mot"),
     "word.question": ("desktop/word_picker.cpp", "Ce fichier contient %1 mots"),
+    "word.column.word": ("desktop/word_picker.cpp", "Mot"),
+    "word.column.bytes": ("desktop/word_picker.cpp", "Octets"),
+    "word.column.seconds": ("desktop/word_picker.cpp", "Durée (s)"),
+    "word.play": ("desktop/word_picker.cpp", "Jouer"),
+    "word.filter": ("desktop/word_picker.cpp", "Filtrer les mots"),
+    "word.open": ("desktop/word_picker.cpp", "Ouvrir"),
+    "word.cancel": ("desktop/word_picker.cpp", "Annuler"),
     "chip.title": ("editor/open_checks.cpp", "Puce"),
     "warning.after_stop": ("editor/open_checks.cpp", "La chaîne s'arrête à son code de fin"),
 }

@@ -94,14 +94,22 @@ try {
       (c) => c.charCodeAt(0))], ${JSON.stringify(name)})).then(() => true)`);
   const bytes = async () => Buffer.from(await page.evaluate("btoa(String.fromCharCode(...brantholm.doc.bytes))"), "base64");
   const chipName = () => page.evaluate("brantholm.catalogue.chips.find((c) => c.id === brantholm.doc.chip).name");
-  const rowsShown = () => page.evaluate("[...document.querySelectorAll('#frames div')].map((d) => d.textContent).join('\\n')");
+  // The rows the page lists, and whether the rows in sight show them.
+  const rowsShown = () => page.evaluate(`(() => { const all = brantholm.rows();
+    const seen = [...document.querySelectorAll('#frames div.row')];
+    return seen.length > 0 && seen.every((d) => d.textContent === all[Number(d.dataset.index)]) ? all.join('\\n') : null; })()`);
 
-  // A vocabulary: the word picker answers the second word.
-  page.answers.push({ accept: true, promptText: "2" });
-  await give(vocabularyPath);
+  // A vocabulary: the word picker lists its words; the second is filtered for and opened.
+  const opened = give(vocabularyPath);
+  await page.waitFor("document.getElementById('word-picker').open");
+  const picker = await page.evaluate(`({ question: document.getElementById("word-question").textContent,
+    words: [...document.querySelectorAll("#word-table tbody tr")].map((tr) => tr.cells[0].textContent) })`);
+  check(/^Ce fichier contient \d+ mots/.test(picker.question) && picker.words.length > 1, `the word picker lists ${picker.words.length} words, in French`);
+  await page.evaluate(`(() => { const f = document.getElementById("word-filter"); f.value = ${JSON.stringify(picker.words[1])};
+    f.dispatchEvent(new Event("input")); document.getElementById("word-open").click(); return true; })()`);
+  await opened;
   const word = await page.evaluate("brantholm.doc.name");
-  const picked = page.dialogs.find((d) => d.type === "prompt");
-  check(picked && /Ce fichier contient \d+ mots/.test(picked.message), "the word picker asks which word, in French");
+  check(word === picker.words[1], `the word filtered for is the word opened (${word})`);
   const listed = nativeText("list", "--word", word, vocabularyPath).replace(/\n$/, "");
   check((await rowsShown()) === listed, `vocabulary word ${word}: the rows equal the native list`);
 
@@ -135,12 +143,65 @@ try {
     checkText = e.stdout.toString("utf8");  // 2: something clips or wraps
   }
   check((await page.evaluate("document.getElementById('check').textContent")) === checkText, "the check figures equal check's");
-  const marked = await page.evaluate("[...document.querySelectorAll('#frames div')].map((d, i) => d.classList.contains('clip') || d.classList.contains('wrap') ? i + 1 : 0).filter(Boolean)");
   const listedMarks = [...checkText.matchAll(/^frame (\d+):/gm)].map((m) => Number(m[1]));
-  check(equal(marked, listedMarks), `the rows marked are the frames check lists (${listedMarks.length})`);
+  const marked = await page.evaluate("[...brantholm.marks()].map((m, i) => (m ? i + 1 : 0)).filter(Boolean)");
+  // Each marked frame's row, scrolled into sight, carries the mark.
+  const shownMarked = await page.evaluate(`${JSON.stringify(listedMarks)}.every((f) => { brantholm.select(f - 1);
+    const d = document.querySelector('#frames div.row[data-index="' + (f - 1) + '"]'); return d && (d.classList.contains('clip') || d.classList.contains('wrap')); })`);
+  check(equal(marked, listedMarks) && shownMarked, `the rows marked are the frames check lists (${listedMarks.length})`);
+
+  // The transforms equal the command line's on the same chain, each from the chain as opened.
+  const setBytes = (b) => page.evaluate(`(() => { brantholm.doc.open(Uint8Array.from(atob("${b.toString("base64")}"),
+    (c) => c.charCodeAt(0)), brantholm.doc.chip, brantholm.doc.name, brantholm.doc.format); brantholm.refresh(); return true; })()`);
+  const transforms = [
+    ["Adoucir on the chip", "document.getElementById('soften').click()", ["--fit", "--model", "chip"]],
+    ["Vitesse 1,5", "brantholm.transform('speed', 1500)", ["--speed", "1.5"]],
+    ["Hauteur +2", "brantholm.transform('pitch', 2000)", ["--pitch", "2"]],
+    ["Voix monotone 30", "brantholm.transform('monotone', 30)", ["--monotone", "30"]],
+    ["Gain -2", "brantholm.transform('energy', -2)", ["--gain", "-2"]],
+  ];
+  for (const [name, action, args] of transforms) {
+    await setBytes(original);
+    await page.evaluate(`brantholm.select(0), ${action}, true`);
+    const out = join(work, "transformed.lpc");
+    native("transform", "--chip", chip, ...args, chainPath, out);
+    check((await bytes()).equals(readFileSync(out)), `${name} equals transform ${args.join(" ")}`);
+  }
+  await setBytes(original);
+
+  // Modifier writes the boxes into the frame, held to the fields' bounds.
+  await page.evaluate(`(() => { brantholm.select(2); const v = [20, 0, 30, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9];
+    v.forEach((x, f) => (document.getElementById("field-" + f).value = x)); document.getElementById("modify").click(); return true; })()`);
+  check((await page.evaluate("brantholm.rows()[2].slice(0, 64)")) ===
+    " 003    14     _    30    09  09  09  09  09  09  09  07  07  07", "Modifier writes the fields, each within its bounds");
+  await setBytes(original);
+
+  // A chain whose bytes are stored bit-reversed: the editor's question, answered yes.
+  const reversed = Buffer.from(original.map((b) => parseInt(b.toString(2).padStart(8, "0").split("").reverse().join(""), 2)));
+  const reversedPath = join(work, "reversed.lpc");
+  writeFileSync(reversedPath, reversed);
+  page.answers.push({ accept: true });
+  const before = page.dialogs.length;
+  await give(reversedPath);
+  check(page.dialogs.slice(before).some((d) => d.message.startsWith("Lue telle quelle")) && (await bytes()).equals(original),
+    "a bit-reversed chain is offered reversed, as the editor asks, and reads as the chain");
+  await give(chainPath);
+
+  // Every model's WAV equals the native render's file.
+  for (const [id, model, on] of [[0, "brantholm", chip], [1, "chip", chip], [3, "talkie32", "tms5220"]]) {
+    await page.evaluate(`document.getElementById("model").value = ${id}, document.getElementById("model").dispatchEvent(new Event("change")), true`);
+    const wavOut = await page.evaluate(`(async () => { globalThis.downloads = []; const click = HTMLAnchorElement.prototype.click;
+      HTMLAnchorElement.prototype.click = function () { downloads.push(this.href); };
+      document.getElementById("export-wav").click(); HTMLAnchorElement.prototype.click = click;
+      return btoa(String.fromCharCode(...new Uint8Array(await (await fetch(downloads.pop())).arrayBuffer()))); })()`);
+    const nativeWav = join(work, "model.wav");
+    native("render", "--model", model, "--chip", on, chainPath, nativeWav);
+    check(Buffer.from(wavOut, "base64").equals(readFileSync(nativeWav)), `the WAV of ${model} equals the native render's file`);
+  }
+  await page.evaluate(`document.getElementById("model").value = 1, document.getElementById("model").dispatchEvent(new Event("change")), true`);
 
   // An edit and its undo.
-  await page.evaluate("brantholm.select(1), brantholm.edit('energy', 1), true");
+  await page.evaluate("brantholm.select(1), document.getElementById('energy-up').click(), true");
   const edited = await bytes();
   const row2 = await page.evaluate("brantholm.rows()[1]");
   check(!edited.equals(original) && (await page.evaluate("brantholm.doc.saved")) === false, "Energie +1 changes the chain");
