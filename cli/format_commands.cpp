@@ -33,7 +33,7 @@ int cli_words(const ChainInput& input) {
         std::printf("%-*s  %5zu  %5d  %7.3f%s\n", width, c->name.c_str(), c->bytes.size(), s.frames, s.seconds_8000,
                     aliases.c_str());
     }
-    return std::fflush(stdout) == 0 ? 0 : 1;
+    return cli_flush_standard_output();
 }
 
 int cli_convert(const ChainInput& input, const ChainOutput& output, bool all, std::optional<ChipId> to_chip) {
