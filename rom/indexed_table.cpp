@@ -57,13 +57,13 @@ namespace {
 inline constexpr int PLAIN_FRAMES_MAX = 1600;
 inline constexpr int PLAIN_SILENCE_MAX = 80;
 
-int32_t plausible_end(const uint8_t* bytes, int32_t size, int32_t address, int pitch_bits) {
+int32_t plausible_end(const uint8_t* bytes, int32_t size, int32_t address, ChipId chip) {
     if (bytes[address] == 0x00) return -1;
     BitReader bits(bytes + address, size - address);
     int silence = 0, speaking = 0;
     bool whole = false;
     for (int n = 0; n < PLAIN_FRAMES_MAX; n++) {
-        LpcFrame f = read_frame_fields(bits, pitch_bits);
+        LpcFrame f = bits.read_frame(chip);
         if (bits.bit() > int64_t(size - address) * 8) return -1;
         if (f.energy == STOP_ENERGY) return speaking > 0 ? address + static_cast<int32_t>((bits.bit() - 1) / 8) + 1 : -1;
         if (f.energy == 0) {
@@ -84,10 +84,9 @@ void plain_words_read(SpeechRom& rom) {
     rom.label = "sans table";
     const uint8_t* bytes = rom.bytes.data();
     const int32_t size = static_cast<int32_t>(rom.bytes.size());
-    const int pitch_bits = chip_layout(rom.chip).pitch_bits;
     // Words back to back: the first plausible chain at or after the end of the one before.
     for (int32_t at = 0; at < size;) {
-        const int32_t end = plausible_end(bytes, size, at, pitch_bits);
+        const int32_t end = plausible_end(bytes, size, at, rom.chip);
         if (end < 0) {
             at++;
             continue;

@@ -30,9 +30,8 @@ ChipId rom_layout_chip(RomLayout layout) { return layout == RomLayout::ti99 ? Ch
 int32_t rom_chain_end(const uint8_t* bytes, int32_t size, int32_t address, ChipId chip, int32_t* frames) {
     if (address < 0 || address >= size) return -1;
     BitReader bits(bytes + address, size - address);
-    const int pitch_bits = chip_layout(chip).pitch_bits;
     for (int32_t n = 0; n < 65536; n++) {
-        LpcFrame f = read_frame_fields(bits, pitch_bits);
+        LpcFrame f = bits.read_frame(chip);
         if (f.energy == STOP_ENERGY) {
             const int64_t end = address + (bits.bit() - 1) / 8 + 1;
             if (end > size) return -1;
