@@ -80,14 +80,15 @@ void BM_FitModel(benchmark::State& state) {
     make_voiced_chain(static_cast<int>(state.range(1)), ChipId::tms5220);
     chain_parse_all(ChipId::tms5220);
     const std::vector<LpcFrame> frames = chain_frames();
-    int changed = 0;
+    ModelFit fit;
     for (auto _ : state) {
         std::vector<LpcFrame> fitted = frames;
-        changed = frames_fit_model(fitted, model, ChipId::tms5220).changed;
+        fit = frames_fit_model(fitted, model, ChipId::tms5220);
         benchmark::DoNotOptimize(fitted.data());
     }
     state.SetLabel(model_name(model));
-    state.counters["frames_changed"] = changed;
+    state.counters["frames_changed"] = fit.changed;
+    state.counters["frames_left"] = static_cast<double>(fit.left.size());
 }
 
 // frames_fit_model over the 360 words of the TI-99 vocabulary (BRANTHOLM_REALDATA), one
