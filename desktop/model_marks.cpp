@@ -128,8 +128,8 @@ class MarksFollower final : public QObject {
         // The chip and talkie models are integer code over their own state: any thread.
         m_busy = true;
         m_worker = std::thread([this, next]() mutable {
-            ModelRender render = model_render(next->model, next->chip, next->bytes.data(),
-                                              static_cast<int64_t>(next->bytes.size()), MARK_VOLUME);
+            ModelRender render = model_render({next->model, next->chip, MARK_VOLUME}, next->bytes.data(),
+                                              static_cast<int64_t>(next->bytes.size()));
             next->frames = std::move(render.frames);
             QMetaObject::invokeMethod(this, [this, next] {
                 m_worker.join();

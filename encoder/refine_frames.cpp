@@ -94,17 +94,17 @@ void refine_closed_loop(std::vector<LpcFrame>& frames, const std::vector<float>&
     }
 }
 
-int remove_wraps(std::vector<LpcFrame>& frames, EncoderTarget target, ChipId chip) {
-    // Each round lowers every frame that wraps (or, for a silent one, the speaking frame
-    // before it, whose sound it rings on) by one step, then plays the chain again: the
-    // frames after a changed one sound differently. Every round lowers an energy or
+int remove_wraps(std::vector<LpcFrame>& frames, EncoderTarget target, ChipId chip, bool clips) {
+    // Each round lowers every frame that wraps or clips (or, for a silent one, the speaking
+    // frame before it, whose sound it rings on) by one step, then plays the chain again:
+    // the frames after a changed one sound differently. Every round lowers an energy or
     // silences a frame, so the rounds end.
     int changed = 0;
     for (;;) {
         std::vector<FrameMarks> marks = target_marks(frames, target, chip);
         std::vector<bool> lower(frames.size(), false);
         for (size_t f = 0; f < frames.size(); f++) {
-            if (!marks_wrap(marks[f])) continue;
+            if (!marks_wrap(marks[f]) && !(clips && marks[f].clipped > 0)) continue;
             size_t g = f;
             while (g > 0 && !speaking(frames[g])) g--;
             if (speaking(frames[g])) lower[g] = true;

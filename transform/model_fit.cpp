@@ -181,19 +181,15 @@ class Fitter {
 }  // namespace
 
 std::vector<FrameMarks> bytes_model_marks(const std::vector<uint8_t>& bytes, PlaybackModel model, ChipId chip) {
-    const bool seeded = model == PlaybackModel::brantholm;
-    const unsigned carry = seeded ? static_cast<unsigned>(std::rand()) : 0;
-    if (seeded) std::srand(MODEL_MARK_SEED);
-    ModelRender render = model_render(model, chip, bytes.data(), static_cast<int64_t>(bytes.size()), 4);
-    if (seeded) std::srand(carry);
-    return std::move(render.frames);
+    // Marks do not depend on the volume; the synthesizer's clip count reads best at full volume.
+    const ModelRender render =
+        model_render({model, chip, 4, MODEL_MARK_SEED}, bytes.data(), static_cast<int64_t>(bytes.size()));
+    return render.frames;
 }
 
 std::vector<FrameMarks> frames_model_marks(const std::vector<LpcFrame>& frames, PlaybackModel model, ChipId chip) {
-    // The talkie players read the tms5220 layout whatever the chain's chip.
-    const bool talkie = model == PlaybackModel::talkie || model == PlaybackModel::talkie32;
     std::vector<uint8_t> bytes;
-    if (!frames_to_bytes(frames, bytes, talkie ? ChipId::tms5220 : chip)) return {};
+    if (!frames_to_bytes(frames, bytes, chip)) return {};
     return bytes_model_marks(bytes, model, chip);
 }
 

@@ -15,13 +15,15 @@
 #include "chain/chain_format.h"
 #include "chain/chip_variant.h"
 #include "hardware/playback_model.h"
+#include "synth/synth_voice.h"
 #include "transform/chain_transforms.h"
 
 // frames_loudest_gain's answer when even the lowest energies clip or wrap on the model.
 inline constexpr int NO_CLEAN_GAIN = -15;
 
-// The seed of the brantholm model's noise whenever marks are read for fitting or judging.
-inline constexpr unsigned MODEL_MARK_SEED = 1;
+// The seed of the brantholm model's noise whenever marks are read for fitting or judging:
+// playback's own.
+inline constexpr unsigned MODEL_MARK_SEED = PLAYBACK_NOISE_SEED;
 
 // How many frames before a dirty frame the fit may lower for it.
 inline constexpr int FIT_REACH = 8;
