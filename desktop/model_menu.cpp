@@ -64,18 +64,18 @@ void add_model_menu(QMenu* menu) {
 namespace {
 
 // "trame 12 : siffle encore, même avec elle et les 8 trames d'avant à l'énergie 1", the
-// frame numbered as the list shows it.
+// frame numbered as the list shows it (a no-break space before the 1).
 QString left_text(const FrameLeft& left, const std::vector<LpcFrame>& frames) {
     const bool stop = left.frame >= static_cast<int>(frames.size());
     const bool speaks = !stop && frames[static_cast<size_t>(left.frame)].energy != SILENCE_ENERGY;
     QString text = stop ? QString::fromUtf8("trame de fin") : QString::fromUtf8("trame %1").arg(left.frame + 1);
     if (!stop && !speaks) text += QString::fromUtf8(" (silence)");
     text += left.marks.wrapped > 0 ? QString::fromUtf8(" : siffle encore") : QString::fromUtf8(" : sature encore");
-    if (left.reach == 0) return speaks ? text + QString::fromUtf8(", même à l'énergie 1") : text;
+    if (left.reach == 0) return speaks ? text + QString::fromUtf8(", même à l'énergie\u00a01") : text;
     const QString before = left.reach == 1 ? QString::fromUtf8("la trame d'avant")
                                            : QString::fromUtf8("les %1 trames d'avant").arg(left.reach);
     return text + QString::fromUtf8(", même avec ") + (speaks ? QString::fromUtf8("elle et ") : QString()) + before +
-           QString::fromUtf8(" à l'énergie 1");
+           QString::fromUtf8(" à l'énergie\u00a01");
 }
 
 // The frames still marked, at most ten of them named.

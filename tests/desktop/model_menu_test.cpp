@@ -351,7 +351,7 @@ TEST_F(ModelMenu, AdoucirLowersTheFrameBeforeAndNamesWhatStaysMarked) {
     ui_wait(5);
     ASSERT_GT(ui_boxes().size(), answered);
     EXPECT_EQ(ui_boxes().back().text, "Trames adoucies : 1. Restent marquées (Puce exacte) :\n"
-                                      "trame de fin : sature encore, même avec la trame d'avant à l'énergie 1");
+                                      "trame de fin : sature encore, même avec la trame d'avant à l'énergie\u00a01");
     EXPECT_EQ(document_undo_count(), steps + 1);
     EXPECT_EQ(status(), "1 trame sature, 0 siffle");
     // Again: nothing more to lower, and it says why.
@@ -359,7 +359,7 @@ TEST_F(ModelMenu, AdoucirLowersTheFrameBeforeAndNamesWhatStaysMarked) {
     action("transform.soften")->trigger();
     ui_wait(5);
     EXPECT_EQ(ui_boxes().back().text, "Aucune trame n'a pu être adoucie (Puce exacte) :\n"
-                                      "trame de fin : sature encore, même avec la trame d'avant à l'énergie 1");
+                                      "trame de fin : sature encore, même avec la trame d'avant à l'énergie\u00a01");
     EXPECT_EQ(document_undo_count(), steps + 1);
 }
 
