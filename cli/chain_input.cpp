@@ -166,6 +166,24 @@ bool cli_pick_chain(const ChainInput& input, const Vocabulary& vocabulary, Named
     return true;
 }
 
+bool cli_image_chip(const ChainInput& input, ChipId* chip) {
+    if (input.file == "-") return false;
+    std::string content, reason, error;
+    int64_t size = 0;
+    if (!format_file_read(input.file, &content, &size, &reason) || is_plain_text(content)) return false;
+    VocabularyRequest request;
+    request.label = input.file;
+    request.content_size = size;
+    if (!input.format.empty()) {
+        request.forced = true;
+        format_from_name(input.format, &request.format);
+    }
+    Vocabulary vocabulary;
+    if (!read_vocabulary(content, request, &vocabulary, &error) || !vocabulary.tells_chip) return false;
+    *chip = vocabulary.chip;
+    return true;
+}
+
 bool cli_load_chain(const ChainInput& input) {
     Vocabulary vocabulary;
     NamedChain chain;

@@ -31,6 +31,9 @@ bool cli_read_vocabulary(const ChainInput& input, Vocabulary* vocabulary);
 // names no chain, is an error that says how many chains there are and how to list them.
 // Warns when the chain reads cleanly only with its bits reversed.
 bool cli_pick_chain(const ChainInput& input, const Vocabulary& vocabulary, NamedChain* chain);
+// When FILE (not standard input) is a container that tells the chip its words are spoken
+// with (a speech ROM image), sets *chip to it and returns true; else leaves *chip.
+bool cli_image_chip(const ChainInput& input, ChipId* chip);
 // Reads the chosen chain of FILE into the ChainBuffer and opens it as the current chain.
 bool cli_load_chain(const ChainInput& input);
 

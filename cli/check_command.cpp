@@ -82,8 +82,11 @@ void add_check_command(CLI::App& app) {
     CLI::App* cmd = app.add_subcommand("check", "Print the frames that clip or wrap when a player plays the chain");
     add_chain_input(cmd, request->input);
     add_model_option(cmd, &request->model, "Player to check the chain on");
-    add_chip_option(cmd, &request->chip);
+    CLI::Option* chip = add_chip_option(cmd, &request->chip);
     cmd->add_flag("--all", request->all, "Every chain of the vocabulary: one line per chain, then the totals")
         ->excludes("--word");
-    cmd->callback([request] { throw CLI::RuntimeError(run_check(*request)); });
+    cmd->callback([request, chip] {
+        if (chip->count() == 0) cli_image_chip(request->input, &request->chip);
+        throw CLI::RuntimeError(run_check(*request));
+    });
 }

@@ -206,12 +206,24 @@ bool write_back_into_source(const std::vector<uint8_t>& bytes) {
         return false;
     }
     std::string written;
-    if (!chain_write_back(content, src.format, v.chains[static_cast<size_t>(index)], bytes, &written, &error)) {
+    const NamedChain& word = v.chains[static_cast<size_t>(index)];
+    if (!chain_write_back(content, src.format, word, bytes, &written, &error)) {
         error_box(CP1252("Le mot ") + shown(src.word) + CP1252(" ne peut pas être réécrit dans le fichier\n") +
                   shown(src.path) + "\n" + shown(error) + CP1252("\nRien n'a été enregistré."));
         return false;
     }
-    return write_text(written);
+    if (!write_text(written)) return false;
+    // Other names that speak the same bytes (an image's shared data) changed with it.
+    if (!word.aliases.empty()) {
+        std::string names;
+        for (const std::string& a : word.aliases) names += (names.empty() ? "" : ", ") + a;
+        MessageBoxA(main_dialog,
+                    (CP1252("Le mot ") + shown(src.word) + CP1252(" partage ses données avec ") + shown(names) +
+                     CP1252(" :\nl'enregistrement les a tous changés."))
+                        .c_str(),
+                    "Information", MB_OK | MB_ICONINFORMATION);
+    }
+    return true;
 }
 
 }  // namespace
@@ -281,7 +293,8 @@ bool chain_load_any() {
     chain_cursor.chain_pos = 0;
     // Frame text that names its chip was encoded in that chip's layout: read it as that chip.
     // Other content that reads cleanly only in the other pitch width is said so.
-    if (v.names_chip && v.chip != document_chip()) document_set_chip(v.chip);
+    // A speech ROM image's words are read as the chip its product speaks.
+    if ((v.names_chip || v.tells_chip) && v.chip != document_chip()) document_set_chip(v.chip);
     else if (!v.names_chip && !asked) asked = ask_chip_for(bytes);
     // A question about the end already said the chain does not end cleanly.
     if (format_entry(v.format).kind == FormatKind::Bytes && !asked) tell_bytes_after_stop(path);

@@ -34,6 +34,7 @@ void read_raw(std::string_view content, const VocabularyRequest& request, Vocabu
 void take_text(TextRead&& read, ChainFormat format, size_t shift, const VocabularyRequest& request, Vocabulary* out) {
     out->format = format;
     out->names_chip = read.names_chip;
+    out->tells_chip = read.tells_chip;
     out->chip = read.chip;
     for (std::string& note : read.notes) out->warnings.push_back(request.label + ": " + note);
     for (const LeftOut& l : read.left_out) out->notes.push_back({VocabularyNote::LeftOut, l.name, l.line, 0, l.not_bytes});
@@ -255,5 +256,9 @@ int vocabulary_find(const Vocabulary& v, std::string_view name) {
         if (found >= 0) return -1;
         found = static_cast<int>(i);
     }
-    return found;
+    if (found >= 0) return found;
+    for (size_t i = 0; i < v.chains.size(); i++)
+        for (const std::string& a : v.chains[i].aliases)
+            if (a == name) return static_cast<int>(i);
+    return -1;
 }

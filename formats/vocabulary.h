@@ -31,6 +31,9 @@ struct Vocabulary {
     std::vector<VocabularyNote> notes;      // the same, as data
     bool names_chip = false;                // the content says which chip it is for (frame text)
     ChipId chip = ChipId::tms5220;          // that chip; frame text was encoded in its layout
+    // The content is a container whose product speaks `chip` (a speech ROM image): the chip
+    // to read its words with unless another is asked for.
+    bool tells_chip = false;
 };
 
 struct VocabularyRequest {
@@ -61,7 +64,7 @@ bool read_vocabulary(std::string_view content, const VocabularyRequest& request,
 bool is_plain_text(std::string_view content);
 
 // The chain of `vocabulary` named `name`: an exact match, else the one match ignoring
-// case. -1 when there is none.
+// case, else a chain with that alias (exactly). -1 when there is none.
 int vocabulary_find(const Vocabulary& vocabulary, std::string_view name);
 
 // The bytes of one chain written in `format`, named `name` in the formats that name

@@ -93,10 +93,11 @@ TEST_F(FormatsEditor, OpeningAVocabularyShowsItsWordsAndOpensTheOneChosen) {
     EXPECT_NE(ui_boxes().back().text.find("Ligne 74 : le tableau offsets"), std::string::npos) << ui_boxes().back().text;
     // The chooser lists every format, and every file.
     const std::vector<std::string>& filters = ui_choosers().back().filters;
-    ASSERT_EQ(filters.size(), 7u);
+    ASSERT_EQ(filters.size(), 8u);
     EXPECT_EQ(filters[0], "Tous les fichiers (*)");
     EXPECT_EQ(filters[3], "Tableau C/C++ (*.c *.h *.cpp)");
     EXPECT_EQ(filters[6], "Texte de trames (*.frames)");
+    EXPECT_EQ(filters[7], "Image de ROM de parole (*.vsm *.rom *.phr)");
 
     // Cancelling the picker changes nothing.
     when_picker_opens([](QDialog* picker, QTableWidget*) { click(picker, "cancel"); });
