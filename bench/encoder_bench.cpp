@@ -16,7 +16,7 @@
 #include "bench/encoder_quality.h"
 #include "chain/chain_format.h"
 #include "encoder/speech_encoder.h"
-#include "encoder/speech_input.h"
+#include "recording/speech_input.h"
 
 namespace {
 
@@ -55,12 +55,10 @@ void BM_EncodeUtterances(benchmark::State& state) {
     for (const auto& u : set) seconds += u.samples.size() / 8000.0;
     for (auto _ : state) {
         for (const auto& u : set) benchmark::DoNotOptimize(encode_speech(u.samples, options));
-        std::srand(1);
     }
     std::vector<UtteranceQuality> q;
     double v = 0, un = 0, all = 0, s = 0;
     for (const auto& u : set) {
-        std::srand(1);
         q.push_back(measure_utterance(u.samples, encode_speech(u.samples, options)));
         v += q.back().voiced_lsd;
         un += q.back().unvoiced_lsd;

@@ -39,7 +39,7 @@ void BM_ModelRender64K(benchmark::State& state) {
     make_voiced_chain(FULL_CHAIN_VOICED_FRAMES, ChipId::tms5220);
     size_t samples = 0;
     for (auto _ : state) {
-        ModelRender r = model_render(model, ChipId::tms5220, chain_buffer.bytes, chain_buffer.chain_length, 4);
+        ModelRender r = model_render({model, ChipId::tms5220}, chain_buffer.bytes, chain_buffer.chain_length);
         samples = r.samples.size();
         benchmark::DoNotOptimize(r.samples.data());
     }

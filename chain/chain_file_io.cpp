@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "chain/chain_file_recovery.h"
+#include "chain/chain_state_folder.h"
 
 FileWriteProbe file_write_probe;
 
@@ -29,25 +30,6 @@ bool fail_text(char* reason, const char* text) {
     return false;
 }
 
-// The temporary name's mark after the target's name and the dot: ".bh" then mkstemp's six.
-constexpr char TEMP_MARK[] = ".bh";
-constexpr size_t TEMP_RANDOM = 6;
-
-bool temp_char(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-}
-
-// NAME.bhXXXXXX, of any NAME.
-bool is_temp_name(const std::string& name) {
-    size_t tail = sizeof TEMP_MARK - 1 + TEMP_RANDOM;
-    if (name.size() <= tail) return false;
-    size_t at = name.size() - tail;
-    if (name.compare(at, sizeof TEMP_MARK - 1, TEMP_MARK) != 0) return false;
-    for (size_t i = name.size() - TEMP_RANDOM; i < name.size(); i++)
-        if (!temp_char(name[i])) return false;
-    return true;
-}
-
 std::string folder_of(const std::string& path) {
     size_t slash = path.rfind('/');
     return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
@@ -55,39 +37,13 @@ std::string folder_of(const std::string& path) {
 
 }  // namespace
 
-void chain_clean_stale_temps(const std::string& folder) {
-    DIR* dir = ::opendir(folder.c_str());
-    if (!dir) return;
-    while (struct dirent* e = ::readdir(dir)) {
-        std::string name = e->d_name;
-        if (!is_temp_name(name)) continue;
-        std::string path = folder + "/" + name;
-        struct stat st {};
-        if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) continue;
-        int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-        if (fd < 0) continue;
-        struct stat held {};
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &held) == 0 && held.st_ino == st.st_ino &&
-            held.st_dev == st.st_dev)
-            ::unlink(path.c_str());
-        ::close(fd);
-    }
-    ::closedir(dir);
-}
-
 int chain_temp_open(const std::string& target, std::string* temp) {
-    for (int attempt = 0; attempt < 4; attempt++) {
-        *temp = target + TEMP_MARK + "XXXXXX";
-        int fd = ::mkstemp(temp->data());
-        if (fd < 0) return -1;
-        struct stat mine {}, named {};
-        if (::flock(fd, LOCK_EX) == 0 && ::fstat(fd, &mine) == 0 && ::stat(temp->c_str(), &named) == 0 &&
-            mine.st_ino == named.st_ino && mine.st_dev == named.st_dev)
-            return fd;
-        ::close(fd);
-    }
-    errno = EEXIST;
-    return -1;
+    *temp = side_file_name(target, SideFile::temporary);
+    int fd = ::mkostemp(temp->data(), O_CLOEXEC);
+    if (fd < 0) return -1;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0) side_file_made(*temp, st);
+    return fd;
 }
 
 namespace file_io_detail {
@@ -114,6 +70,17 @@ int write_all(int fd, const uint8_t* bytes, int64_t length, int64_t offset, int*
     return 0;
 }
 
+int lock_for_write(int fd) {
+    // Another save of the file takes a few milliseconds; one that holds it far longer is
+    // stuck, and this one says so rather than wait for ever.
+    for (int waited = 0; waited < file_write_probe.lock_wait_ms; waited += 20) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return 0;
+        if (errno != EWOULDBLOCK && errno != EINTR) return errno;
+        ::usleep(20000);
+    }
+    return EWOULDBLOCK;
+}
+
 void sync_folder(const std::string& folder) {
     int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
@@ -123,6 +90,7 @@ void sync_folder(const std::string& folder) {
 
 }  // namespace file_io_detail
 
+using file_io_detail::lock_for_write;
 using file_io_detail::probe_step;
 using file_io_detail::sync_folder;
 using file_io_detail::write_all;
@@ -175,13 +143,26 @@ bool chain_file_write(const char* path, const uint8_t* bytes, int length, char* 
     if (exists && !S_ISREG(st.st_mode))
         return fail_text(reason, S_ISDIR(st.st_mode) ? "Is a directory" : "Not a regular file");
     if (exists && ::access(target.c_str(), W_OK) != 0) return fail(reason, errno);
+    // The old file stays locked until it is replaced: an in-place save of it waits, and
+    // this write waits for one in progress.
+    int held = exists ? ::open(target.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW) : -1;
+    if (held >= 0) {
+        if (int error = lock_for_write(held)) {
+            ::close(held);
+            return error == EWOULDBLOCK ? fail_text(reason, FILE_BUSY) : fail(reason, error);
+        }
+    }
 
     std::string folder = folder_of(target);
-    chain_clean_stale_temps(folder);
+    chain_clean_stale_temps();
     int steps = 0;
     std::string temp;
     int fd = chain_temp_open(target, &temp);
-    if (fd < 0) return fail(reason, errno);
+    if (fd < 0) {
+        int error = errno;
+        if (held >= 0) ::close(held);
+        return fail(reason, error);
+    }
     probe_step(&steps);
     mode_t mode = exists ? (st.st_mode & 07777) : 0666;
     if (!exists) {
@@ -193,12 +174,15 @@ bool chain_file_write(const char* path, const uint8_t* bytes, int length, char* 
     if (::fchmod(fd, mode) != 0) error = errno;
     if (error == 0) error = write_all(fd, bytes, length, -1, &steps);
     if (error == 0 && ::fsync(fd) != 0) error = errno;
-    // The temporary file stays locked until it is renamed: no cleaner takes it meanwhile.
+    // Once fsync has passed, a failing close loses nothing: the bytes are on disk.
+    ::close(fd);
     if (error == 0 && ::rename(temp.c_str(), target.c_str()) != 0) error = errno;
     if (error != 0) ::unlink(temp.c_str());
-    if (::close(fd) != 0 && error == 0) error = errno;
+    side_files_done(1);
+    if (held >= 0) ::close(held);
     if (error != 0) return fail(reason, error);
     probe_step(&steps);
     sync_folder(folder);
+    recovery_copies_superseded(target);
     return true;
 }

@@ -1,13 +1,21 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "chain/chip_variant.h"
 
+#include "chain/chain_format.h"
+
 namespace {
+
+constexpr ChipLayout layout(ChipId id, const char* name, const char* label, int pitch_bits) {
+    ChipLayout l{id, name, label, pitch_bits, (1 << pitch_bits) - 1, {4, 1, pitch_bits}};
+    for (int i = 1; i <= 10; i++) l.field_bits[FIELD_K1 + i - 1] = K_BITS[i];
+    return l;
+}
 
 // Indexed by ChipId.
 constexpr ChipLayout LAYOUTS[CHIP_COUNT] = {
-    {ChipId::tms5220, "tms5220", "TMS5220", 6, 63},  {ChipId::tms5200, "tms5200", "TMS5200", 6, 63},
-    {ChipId::tms5100, "tms5100", "TMS5100", 5, 31},  {ChipId::tms5110a, "tms5110a", "TMS5110A", 5, 31},
-    {ChipId::cd2801, "cd2801", "CD2801", 5, 31},     {ChipId::cd2802, "cd2802", "CD2802", 5, 31},
+    layout(ChipId::tms5220, "tms5220", "TMS5220", 6),  layout(ChipId::tms5200, "tms5200", "TMS5200", 6),
+    layout(ChipId::tms5100, "tms5100", "TMS5100", 5),  layout(ChipId::tms5110a, "tms5110a", "TMS5110A", 5),
+    layout(ChipId::cd2801, "cd2801", "CD2801", 5),     layout(ChipId::cd2802, "cd2802", "CD2802", 5),
 };
 
 }  // namespace

@@ -22,12 +22,19 @@ enum class ChipId : int32_t { tms5220 = 0, tms5200, tms5100, tms5110a, cd2801, c
 
 inline constexpr int CHIP_COUNT = 6;
 
+// The fields of a frame in the order the chip reads them: energy, repeat, pitch, K1..K10.
+inline constexpr int FRAME_FIELDS = 13;
+inline constexpr int FIELD_ENERGY = 0, FIELD_REPEAT = 1, FIELD_PITCH = 2, FIELD_K1 = 3;
+
 struct ChipLayout {
     ChipId id;
     const char* name;   // the command-line name, "tms5220"
     const char* label;  // as a menu shows it, "TMS5220"
     int pitch_bits;     // 5 or 6
     int pitch_max;      // largest pitch index: 31 or 63
+    // The width of every field, FRAME_FIELDS in the chip's order: the one table of the
+    // frame layout that every reader and writer of chain bits goes by.
+    int field_bits[FRAME_FIELDS];
 };
 
 // The family in the order it is listed to a user: tms5100, tms5110a, cd2801, cd2802,

@@ -11,22 +11,24 @@
 #include <set>
 
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "chain/chain_file_io.h"
+#include "chain/chain_file_recovery.h"
+#include "chain/chain_state_folder.h"
 #include "cli/cli_io.h"
+
+using file_io_detail::probe_step;
 
 namespace {
 
 // One output on its way: the target as the file system names it, its temporary file and
-// the second name of the file it replaces.
-// The temporary files stay open, and so locked, until they are renamed or removed: no
-// cleaner of stale temporary files takes them meanwhile.
+// the second name of the file it replaces. Both are noted as the writers' own
+// (side_file_made) while they exist, and closed as soon as they are written: a list of any
+// length holds no descriptor per file.
 struct Staged {
     std::string target, temp, backup;
-    int temp_fd = -1, backup_fd = -1;
     bool existed = false;
 };
 
@@ -48,10 +50,9 @@ int write_all(int fd, const char* bytes, size_t length) {
     return 0;
 }
 
-// Writes `bytes` to a new temporary file beside `target` with `mode`, synced, and leaves it
-// open and locked in *fd (as the chain file writer names and locks its own). 0, or errno.
-int write_temp(const std::string& target, const char* bytes, size_t length, mode_t mode, std::string* temp,
-               int* fd) {
+// Writes `bytes` to a new temporary file beside `target` with `mode`, synced and closed.
+// 0, or errno.
+int write_temp(const std::string& target, const char* bytes, size_t length, mode_t mode, std::string* temp) {
     std::string name;
     int out = chain_temp_open(target, &name);
     if (out < 0) return errno;
@@ -59,31 +60,15 @@ int write_temp(const std::string& target, const char* bytes, size_t length, mode
     if (::fchmod(out, mode) != 0) error = errno;
     if (error == 0) error = write_all(out, bytes, length);
     if (error == 0 && ::fsync(out) != 0) error = errno;
+    // Once fsync has passed, a failing close loses nothing: the bytes are on disk.
+    ::close(out);
     if (error != 0) {
         ::unlink(name.c_str());
-        ::close(out);
+        side_files_done(1);
         return error;
     }
     *temp = name;
-    *fd = out;
     return 0;
-}
-
-void close_fd(int* fd) {
-    if (*fd >= 0) ::close(*fd);
-    *fd = -1;
-}
-
-// Each staged file holds two descriptors at most: a long list may need more than the soft
-// limit allows.
-void allow_descriptors(size_t files) {
-    struct rlimit limit {};
-    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) return;
-    rlim_t want = static_cast<rlim_t>(files) * 2 + 64;
-    if (limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur < want) {
-        limit.rlim_cur = limit.rlim_max == RLIM_INFINITY ? want : std::min(want, limit.rlim_max);
-        ::setrlimit(RLIMIT_NOFILE, &limit);
-    }
 }
 
 int stage(const OutputFile& file, Staged* s) {
@@ -101,16 +86,20 @@ int stage(const OutputFile& file, Staged* s) {
         ::umask(mask);
         mode &= ~mask;
     }
-    return write_temp(s->target, file.bytes.data(), file.bytes.size(), mode, &s->temp, &s->temp_fd);
+    return write_temp(s->target, file.bytes.data(), file.bytes.size(), mode, &s->temp);
 }
 
 // A second name for the existing target: a hard link, or a synced copy where the file
 // system has none. 0, or errno.
-int keep_original(Staged* s) {
+int keep_original(Staged* s, int* steps) {
     for (int attempt = 0; attempt < 100; attempt++) {
-        std::string name = s->target + ".old" + std::to_string(::getpid()) + "_" + std::to_string(attempt);
+        std::string name = side_file_name(s->target, SideFile::second_name);
+        name.replace(name.size() - 6, 6, random_tail());
         if (::link(s->target.c_str(), name.c_str()) == 0) {
+            struct stat st {};
+            if (::lstat(name.c_str(), &st) == 0) side_file_made(name, st);
             s->backup = name;
+            probe_step(steps);
             return 0;
         }
         if (errno != EEXIST) break;
@@ -126,7 +115,7 @@ int keep_original(Staged* s) {
     if (failed) return EIO;
     struct stat st {};
     mode_t mode = ::stat(s->target.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0600;
-    return write_temp(s->target, bytes.data(), bytes.size(), mode, &s->backup, &s->backup_fd);
+    return write_temp(s->target, bytes.data(), bytes.size(), mode, &s->backup);
 }
 
 // The folders' entries on disk: every folder once.
@@ -147,22 +136,22 @@ std::string reason_of(int error) { return error < 0 ? std::string("Not a regular
 
 bool write_files_atomically(const std::vector<OutputFile>& files, std::string* failed, std::string* reason) {
     std::vector<Staged> staged(files.size());
-    auto remove_all = [&staged] {
+    // Every side file noted is done once removed or renamed.
+    int noted = 0;
+    auto remove_all = [&staged, &noted] {
         for (Staged& s : staged) {
             if (!s.temp.empty()) ::unlink(s.temp.c_str());
             if (!s.backup.empty()) ::unlink(s.backup.c_str());
-            close_fd(&s.temp_fd);
-            close_fd(&s.backup_fd);
+            noted += !s.temp.empty() + !s.backup.empty();
+            s.temp.clear();
+            s.backup.clear();
         }
+        side_files_done(noted);
+        noted = 0;
     };
-    // What writes that were killed left in the folders goes first.
-    std::set<std::string> folders;
-    for (const OutputFile& file : files) {
-        char resolved[PATH_MAX];
-        folders.insert(folder_of(::realpath(file.path.c_str(), resolved) != nullptr ? resolved : file.path));
-    }
-    for (const std::string& folder : folders) chain_clean_stale_temps(folder);
-    allow_descriptors(files.size());
+    // What writes that were killed left goes first.
+    chain_clean_stale_temps();
+    int steps = 0;
     // Every file written beside its target first.
     for (size_t i = 0; i < files.size(); i++) {
         if (int error = stage(files[i], &staged[i])) {
@@ -171,12 +160,13 @@ bool write_files_atomically(const std::vector<OutputFile>& files, std::string* f
             *reason = reason_of(error);
             return false;
         }
+        probe_step(&steps);
     }
     // One file replaces its target in one rename: nothing to put back.
     if (staged.size() > 1) {
         for (size_t i = 0; i < staged.size(); i++) {
             if (!staged[i].existed) continue;
-            if (int error = keep_original(&staged[i])) {
+            if (int error = keep_original(&staged[i], &steps)) {
                 remove_all();
                 *failed = files[i].path;
                 *reason = reason_of(error);
@@ -188,6 +178,8 @@ bool write_files_atomically(const std::vector<OutputFile>& files, std::string* f
     for (size_t i = 0; i < staged.size(); i++) {
         if (::rename(staged[i].temp.c_str(), staged[i].target.c_str()) == 0) {
             staged[i].temp.clear();
+            noted++;
+            probe_step(&steps);
             continue;
         }
         int error = errno;
@@ -202,6 +194,7 @@ bool write_files_atomically(const std::vector<OutputFile>& files, std::string* f
             // its second name.
             ::rename(s.backup.c_str(), s.target.c_str());
             s.backup.clear();
+            noted++;
         }
         remove_all();
         *failed = files[i].path;

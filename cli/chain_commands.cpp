@@ -41,7 +41,7 @@ int cli_list(const ChainInput& input, ChipId chip) {
     }
     frame_end_line(line);
     std::puts(line);
-    return std::fflush(stdout) == 0 ? 0 : 1;
+    return cli_flush_standard_output();
 }
 
 int cli_normalize(const ChainInput& input, const std::string& out, ChipId chip) {
@@ -88,5 +88,5 @@ int cli_info(const ChainInput& input, ChipId chip, const PlaybackModel* model) {
         CheckSummary s = check_chain(bytes, *model, chip, nullptr);
         std::printf("on %s: %s\n", model_name(*model), check_summary_text(s).c_str());
     }
-    return std::fflush(stdout) == 0 ? 0 : 1;
+    return cli_flush_standard_output();
 }

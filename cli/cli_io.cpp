@@ -12,7 +12,29 @@
 #include "chain/frame_table.h"
 #include "cli/chain_input.h"
 
-void cli_error(const std::string& text) { std::fprintf(stderr, "brantholm-cli: %s\n", text.c_str()); }
+std::string cli_escaped(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        unsigned char u = static_cast<unsigned char>(c);
+        if (u >= 0x20 && u != 0x7f) {
+            out += c;
+            continue;
+        }
+        const char* named = c == '\n' ? "\\n" : c == '\t' ? "\\t" : c == '\r' ? "\\r" : nullptr;
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "\\x%02x", u);
+        out += named ? named : hex;
+    }
+    return out;
+}
+
+void cli_error(const std::string& text) { std::fprintf(stderr, "brantholm-cli: %s\n", cli_escaped(text).c_str()); }
+
+int cli_flush_standard_output() {
+    if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) return 0;
+    cli_error("standard output: " + std::string(std::strerror(errno)));
+    return 1;
+}
 
 bool cli_load_chain(const std::string& file) {
     ChainInput input;

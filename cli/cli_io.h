@@ -16,8 +16,14 @@ bool cli_load_chain(const std::string& file);
 // returns false on failure.
 bool cli_write_chain(const std::string& out);
 
-// "brantholm-cli: <text>" on stderr.
+// "brantholm-cli: <text>" on stderr, its control characters written as escapes (\n, \x1b)
+// so that a file name cannot move the cursor or forge a line of its own.
 void cli_error(const std::string& text);
+// `text` with every control character (below 0x20, and 0x7f) written as an escape.
+std::string cli_escaped(const std::string& text);
+
+// Flushes standard output: 0, or 1 after "standard output: <reason>".
+int cli_flush_standard_output();
 
 // The frames of the open chain as it is written, by kind: energy 0 is silence, a set
 // repeat bit a repeated frame, pitch 0 unvoiced, the rest voiced.

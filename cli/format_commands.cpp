@@ -5,6 +5,7 @@
 
 #include "cli/chip_convert_command.h"
 #include "cli/cli_io.h"
+#include "formats/format_registry.h"
 #include "formats/frame_stream.h"
 
 int cli_words(const ChainInput& input) {
@@ -26,9 +27,13 @@ int cli_words(const ChainInput& input) {
     for (const NamedChain* c : shown) width = std::max(width, static_cast<int>(c->name.size()));
     for (const NamedChain* c : shown) {
         ChainSummary s = chain_summary(c->bytes, input.chip);
-        std::printf("%-*s  %5zu  %5d  %7.3f\n", width, c->name.c_str(), c->bytes.size(), s.frames, s.seconds_8000);
+        std::string aliases;
+        for (const std::string& a : c->aliases) aliases += (aliases.empty() ? "  (" : ", ") + a;
+        if (!aliases.empty()) aliases += ")";
+        std::printf("%-*s  %5zu  %5d  %7.3f%s\n", width, c->name.c_str(), c->bytes.size(), s.frames, s.seconds_8000,
+                    aliases.c_str());
     }
-    return std::fflush(stdout) == 0 ? 0 : 1;
+    return cli_flush_standard_output();
 }
 
 int cli_convert(const ChainInput& input, const ChainOutput& output, bool all, std::optional<ChipId> to_chip) {
@@ -49,10 +54,10 @@ int cli_convert(const ChainInput& input, const ChainOutput& output, bool all, st
     NamedChain chain;
     if (!cli_pick_chain(input, vocabulary, &chain)) return 1;
     if (!cli_convert_chip(&chain.bytes, input.chip, out_chip, chain.name)) return 1;
-    if (format == ChainFormat::Frames) {
+    if (format_entry(format).frames_only) {
         ChainSummary s = chain_summary(chain.bytes, out_chip);
         if (s.bytes_after_stop > 0)
-            cli_error("warning: frame text keeps the frames only; the " + std::to_string(s.bytes_after_stop) +
+            cli_error(std::string("warning: ") + format_entry(format).reading + " keeps the frames only; the " + std::to_string(s.bytes_after_stop) +
                       " bytes after the stop code are left out");
     }
     return cli_write_output(output, chain.bytes, chain.name, out_chip) ? 0 : 1;

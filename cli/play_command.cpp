@@ -39,7 +39,7 @@ int cli_play(const ChainInput& input, int rate, int volume, bool loop, ChipId ch
     std::vector<uint8_t> samples;
     const bool made = model != PlaybackModel::brantholm;
     if (made) {
-        samples = model_render(model, chip, chain_buffer.bytes, chain_buffer.chain_length, volume).samples;
+        samples = model_render({model, chip, volume}, chain_buffer.bytes, chain_buffer.chain_length).samples;
         samples.resize((samples.size() + FRAME_SAMPLES - 1) / FRAME_SAMPLES * FRAME_SAMPLES, 128);
     }
     const int buffers = made ? static_cast<int>(samples.size() / FRAME_SAMPLES)

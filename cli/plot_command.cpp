@@ -14,7 +14,7 @@
 #include <string>
 
 #include "analysis/chain_analysis.h"
-#include "analysis/recording.h"
+#include "recording/recording.h"
 #include "chain/chain_format.h"
 #include "cli/atomic_output.h"
 #include "cli/chain_input.h"
@@ -35,7 +35,7 @@ struct PlotOptions {
 // many as the view's frames hold (silence after the model's end), and its clip and wrap
 // marks on the same frames.
 void use_model_sound(ChainSound& sound, PlaybackModel model, ChipId chip) {
-    ModelRender r = model_render(model, chip, chain_buffer.bytes, chain_buffer.chain_length, ANALYSIS_VOLUME);
+    ModelRender r = model_render({model, chip, ANALYSIS_VOLUME}, chain_buffer.bytes, chain_buffer.chain_length);
     r.samples.resize(sound.samples.size(), 128);
     sound.samples = std::move(r.samples);
     for (size_t j = 0; j < sound.frames.size(); j++) {

@@ -81,7 +81,7 @@ int cli_render(const ChainInput& input, const std::string& out, int rate, int vo
     if (model == PlaybackModel::brantholm)
         render_chain(samples, chip);
     else
-        samples = model_render(model, chip, chain_buffer.bytes, chain_buffer.chain_length, volume).samples;
+        samples = model_render({model, chip, volume}, chain_buffer.bytes, chain_buffer.chain_length).samples;
     std::string bytes, reason;
     if (!wav_bytes(samples, rate, &bytes, &reason)) {
         cli_error(out + ": " + reason);

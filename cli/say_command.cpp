@@ -11,10 +11,11 @@
 
 #include "chain/chain_format.h"
 #include "cli/chain_input.h"
+#include "recording/target_intelligibility.h"
 #include "cli/chip_option.h"
 #include "cli/number_check.h"
 #include "cli/cli_io.h"
-#include "encoder/speech_input.h"
+#include "recording/speech_input.h"
 #include "cli/target_option.h"
 #include "formats/chain_formats.h"
 #include "formats/vocabulary.h"
@@ -67,25 +68,44 @@ bool read_list(const std::string& path, std::string& contents) {
     return true;
 }
 
-// The chain for `text` as the open chain, with a line on it; false after a message.
-bool say_chain(const std::string& text, const SayArguments& a, const std::string& what) {
+// The chain for `text` as the open chain, with the lines on it added to *said (printed
+// once the chain is written); false after a message.
+bool say_chain(const std::string& text, const SayArguments& a, const std::string& what, std::string* said) {
+    std::vector<float> speech;
     std::vector<LpcFrame> frames;
     std::string error;
-    if (!text_to_frames(text, a.voice, a.encoding, frames, error) ||
-        !frames_to_chain(frames, error, a.chip)) {
+    EncodeStats stats;
+    if (!text_to_speech(text, a.voice, speech, error)) {
+        cli_error(what + error);
+        return false;
+    }
+    frames = encode_speech(speech, a.encoding, &stats);
+    if (!frames_to_chain(frames, error, a.chip)) {
         cli_error(what + error);
         return false;
     }
     // The counts of the chain as written, parsed back.
-    std::fprintf(stderr, "%s%s\n", what.c_str(), cli_chain_summary(a.chip).c_str());
-    std::fprintf(stderr, "%s%s\n", what.c_str(), target_summary(frames, a.encoding.target, a.chip).c_str());
+    const std::string line = cli_escaped(what);
+    *said += line + cli_chain_summary(a.chip) + "\n" + line + target_summary(frames, a.encoding.target, a.chip) + "\n";
+    const std::string heard = intelligibility_summary(
+        target_intelligibility(speech, frames, a.encoding.target, a.chip, stats.trimmed_front), a.encoding.target);
+    if (!heard.empty()) *said += line + heard + "\n";
     return true;
+}
+
+// What was said of the chains, once they are written.
+int written(bool ok, const std::string& said) {
+    if (!ok) return 1;
+    std::fputs(said.c_str(), stderr);
+    return 0;
 }
 
 // The chain is named after OUT's file name, or after its words when it goes to standard output.
 int say_one(const SayArguments& a) {
     const std::string name = a.output.out == "-" ? word_name(a.text) : path_stem(a.output.out);
-    return say_chain(a.text, a, "") && cli_write_output_chain(a.output, name, a.chip) ? 0 : 1;
+    std::string said;
+    if (!say_chain(a.text, a, "", &said)) return 1;
+    return written(cli_write_output_chain(a.output, name, a.chip), said);
 }
 
 // Every line is said and encoded before the first file is written, so that a line that
@@ -99,8 +119,10 @@ int say_all(const SayArguments& a) {
         return 1;
     }
     std::vector<NamedChain> chains;
+    std::string said;
     for (const SpokenWord& word : words) {
-        if (!say_chain(word.text, a, a.from_file + ": line " + std::to_string(word.line) + " (" + word.name + "): "))
+        if (!say_chain(word.text, a, a.from_file + ": line " + std::to_string(word.line) + " (" + word.name + "): ",
+                       &said))
             return 1;
         NamedChain chain;
         chain.name = word.name;
@@ -118,11 +140,11 @@ int say_all(const SayArguments& a) {
             cli_error(a.all + ": " + (ec ? ec.message() : std::string("not a folder")));
             return 1;
         }
-        if (cli_write_outputs(output, chains, a.chip)) return 0;
+        if (cli_write_outputs(output, chains, a.chip)) return written(true, said);
         if (made) fs::remove(a.all, ec);  // only when still empty
         return 1;
     }
-    return cli_write_outputs(output, chains, a.chip) ? 0 : 1;
+    return written(cli_write_outputs(output, chains, a.chip), said);
 }
 
 int say(SayArguments& a) {

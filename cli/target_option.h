@@ -7,6 +7,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "cli/number_check.h"
 #include "encoder/speech_encoder.h"
 
 // Adds --target NAME (the player the chain is made for; talkie implies the tms5220 layout)
@@ -26,8 +27,8 @@ inline void add_target_options(CLI::App* command, EncoderOptions* options) {
     command
         ->add_option_function<double>(
             "--allow-clip", [options](double percent) { options->allow_clip = percent / 100.0; },
-            "Percent of the samples that may clip on the target, for a louder chain (default 0.1, none on brantholm)")
-        ->check(CLI::Range(0.0, 100.0))
+            "Percent of the samples that may clip on the target, for a louder chain (default 0: none)")
+        ->check(finite_range(0.0, 100.0))
         ->type_name("PERCENT");
     command
         ->add_option_function<std::string>(

@@ -19,6 +19,7 @@
 #include "formats/chain_formats.h"
 #include "transform/chain_transforms.h"
 #include "transform/clip_check.h"
+#include "transform/loudest_gain.h"
 #include "transform/model_fit.h"
 
 namespace {
@@ -100,23 +101,20 @@ int run_transform(const TransformRequest& r) {
     }
     if (r.monotone != 0) frames = transform_monotone(frames, r.monotone, range, chip);
     if (r.gain != 0) frames = transform_gain(frames, r.gain, range);
-    if (r.loudest && r.model_given) {
-        int steps = frames_loudest_gain(frames, r.model, chip);
-        if (steps == NO_CLEAN_GAIN) {
-            cli_error(r.input.file + ": the frames clip or wrap on " + model_name(r.model) +
-                      " even at the lowest energies; nothing written");
-            return 1;
-        }
-        frames = transform_gain(frames, steps, range);
-        std::fprintf(stderr, "loudest without clipping or wrapping on %s: gain %+d\n", model_name(r.model), steps);
-    } else if (r.loudest) {
-        LoudestGain found = loudest_gain(frames, range, chip);
+    if (r.loudest) {
+        const std::optional<PlaybackModel> on = r.model_given ? std::optional(r.model) : std::nullopt;
+        LoudestGain found = loudest_gain_on(frames, range, on, chip);
         if (!found.found) {
-            cli_error(r.input.file + ": the frames clip even at the lowest energies; nothing written");
+            cli_error(r.input.file + (on ? ": the frames clip or wrap on " + std::string(model_name(*on)) +
+                                               " even at the lowest energies; nothing written"
+                                         : std::string(": the frames clip even at the lowest energies; nothing written")));
             return 1;
         }
         frames = transform_gain(frames, found.steps, range);
-        std::fprintf(stderr, "loudest without clipping: gain %+d\n", found.steps);
+        if (on)
+            std::fprintf(stderr, "loudest without clipping or wrapping on %s: gain %+d\n", model_name(*on), found.steps);
+        else
+            std::fprintf(stderr, "loudest without clipping: gain %+d\n", found.steps);
     }
     if (r.fit) {
         int changed = frames_fit_model(frames, r.model, chip);

@@ -167,8 +167,8 @@ class MarksFollower final : public QObject {
         m_busy = true;
         std::vector<uint8_t> bytes(chain_buffer.bytes, chain_buffer.bytes + chain_buffer.chain_length);
         m_worker = std::thread([this, next, bytes = std::move(bytes)]() mutable {
-            ModelRender render = model_render(next->model, next->chip, bytes.data(),
-                                              static_cast<int64_t>(bytes.size()), MARK_VOLUME);
+            ModelRender render =
+                model_render({next->model, next->chip, MARK_VOLUME}, bytes.data(), static_cast<int64_t>(bytes.size()));
             next->frames = std::move(render.frames);
             next->full_scale = render.full_scale;
             QMetaObject::invokeMethod(this, [this, next] {

@@ -126,8 +126,8 @@ class Follower final : public QObject {
             analyse_chain(bytes.data(), static_cast<int>(bytes.size()), rate, ANALYSIS_VOLUME, sound, chip,
                           before && synth ? &before->sound : nullptr);
             if (!synth)
-                take_model_sound(sound, model_render(model, chip, bytes.data(), static_cast<int64_t>(bytes.size()),
-                                                     ANALYSIS_VOLUME));
+                take_model_sound(sound, model_render({model, chip, ANALYSIS_VOLUME}, bytes.data(),
+                                                     static_cast<int64_t>(bytes.size())));
             auto next = std::make_shared<ChainAnalysis>();
             if (before && before->sound.rate == sound.rate && before->sound.chip == sound.chip) {
                 *next = *before;

@@ -15,7 +15,7 @@
 #include <cstdint>
 
 #include "analysis/chain_analysis.h"
-#include "analysis/recording.h"
+#include "recording/recording.h"
 
 // A recording to compare with, analysed at its own rate.
 struct CompareAnalysis {

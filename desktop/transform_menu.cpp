@@ -20,6 +20,7 @@
 #include "transform/chain_transforms.h"
 #include "synth/chip_tables.h"
 #include "transform/clip_check.h"
+#include "transform/loudest_gain.h"
 #include "editor/document.h"
 #include "editor/model_playback.h"
 #include "transform/model_fit.h"
@@ -101,9 +102,9 @@ void open_monotone() {
 // The loudest gain for the range as the chosen model plays it: on the synthesizer, where
 // no frame clips; on the chip or the player, where none clips or wraps.
 LoudestGain model_loudest_gain(const std::vector<LpcFrame>& frames, FrameRange range) {
-    if (editor_model() == PlaybackModel::brantholm) return loudest_gain(frames, range, document_chip());
-    int steps = frames_loudest_gain(frames, range, editor_model(), document_chip());
-    return steps == NO_CLEAN_GAIN ? LoudestGain{false, 0} : LoudestGain{true, steps};
+    const PlaybackModel model = editor_model();
+    return loudest_gain_on(frames, range, model == PlaybackModel::brantholm ? std::nullopt : std::optional(model),
+                           document_chip());
 }
 
 void open_gain() {

@@ -10,6 +10,7 @@
 #include "chain/chain_codec.h"
 #include "chain/chain_files.h"
 #include "chain/frame_table.h"
+#include "formats/format_registry.h"
 #include "platform/cp1252.h"
 #include "platform/window_services.h"
 #include "editor/bh5220.h"
@@ -76,7 +77,7 @@ const char* plural(int n) { return n > 1 ? "s" : ""; }
 bool save_question() {
     const DocumentSource& src = document_source;
     bool word = src.path == chain_path && !src.word.empty() &&
-                (src.format == ChainFormat::C || src.format == ChainFormat::Arduino || src.format == ChainFormat::Python);
+                format_entry(src.format).write_back != nullptr;
     if (!word) return chain_save_question();
     std::string question = CP1252("Le mot ") + utf8_to_cp1252(src.word) + CP1252(" sera réécrit dans le fichier\n") +
                            utf8_to_cp1252(chain_path) +
@@ -203,7 +204,7 @@ void save_document_command() {
 bool save_as_command() {
     if (!document_is_open()) return false;
     std::string before = chain_path;
-    chain_chooser_select_filter(filter_of_format(document_source.format));
+    chain_chooser_select_filter(filter_of_format(document_source.format, true));
     if (!choose_save_file()) {
         set_chain_path(before.c_str());
         show_chain_path();

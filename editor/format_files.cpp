@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "editor/format_files.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -9,6 +10,7 @@
 #include "chain/chain_file_io.h"
 #include "chain/chain_files.h"
 #include "formats/format_file.h"
+#include "formats/format_registry.h"
 #include "formats/frame_stream.h"
 #include "platform/cp1252.h"
 #include "platform/window_services.h"
@@ -25,21 +27,45 @@ DocumentSource document_source;
 
 namespace {
 
-// "Tous les fichiers" first, then one filter per format, in ALL_CHAIN_FORMATS order.
-const char FILTERS[] =
-    "Tous les fichiers (*)\0*\0"
-    "Cha\xeene LPC brute (*.lpc *.bin)\0*.lpc;*.bin\0"
-    "Texte hexad\xe9" "cimal (*.hex *.txt)\0*.hex;*.txt\0"
-    "Tableau C/C++ (*.c *.h *.cpp)\0*.c;*.h;*.cpp\0"
-    "Tableau Arduino PROGMEM (*.ino)\0*.ino\0"
-    "Liste Python (*.py)\0*.py\0"
-    "Texte de trames (*.frames)\0*.frames\0";
+// "Tous les fichiers" first, then one filter per format of the table, in its order:
+// "Chaîne LPC brute (*.lpc *.bin)" with the patterns "*.lpc;*.bin". The open chooser lists
+// every format that reads, the save choosers every format that is written from chains.
+std::string filter_text(bool saving) {
+    std::string out = std::string("Tous les fichiers (*)") + '\0' + "*" + '\0';
+    for (const ChainFormatEntry* e : format_entries()) {
+        if (saving ? !format_writable(e->id) : e->kind != FormatKind::Bytes && !e->read) continue;
+        std::string shown_patterns, patterns;
+        std::string_view list = e->extensions;
+        for (size_t i = 0; i < list.size();) {
+            size_t end = std::min(list.find(' ', i), list.size());
+            if (end > i) {
+                std::string pattern = "*" + std::string(list.substr(i, end - i));
+                shown_patterns += (shown_patterns.empty() ? "" : " ") + pattern;
+                patterns += (patterns.empty() ? "" : ";") + pattern;
+            }
+            i = end + 1;
+        }
+        out += utf8_to_cp1252(e->title_fr) + " (" + shown_patterns + ")" + '\0' + patterns + '\0';
+    }
+    return out;
+}
+
+// The formats a chooser's filters stand for, from its second filter on.
+std::vector<ChainFormat> filter_formats(bool saving) {
+    std::vector<ChainFormat> out;
+    for (const ChainFormatEntry* e : format_entries())
+        if (saving ? format_writable(e->id) : e->kind == FormatKind::Bytes || e->read) out.push_back(e->id);
+    return out;
+}
 
 std::string shown(const std::string& path) { return utf8_to_cp1252(path); }
 
 void error_box(const std::string& text) { MessageBoxA(main_dialog, text.c_str(), "Erreur", MB_OK | MB_ICONERROR); }
 
-// What the reader left out or cut, in one box.
+// The formats as the choosers name them.
+std::string format_label(ChainFormat format) { return utf8_to_cp1252(format_title(format)); }
+
+// What the reader left out or cut, and a reading other than the file's name says, in one box.
 void tell_notes(const Vocabulary& v, const std::string& label) {
     std::string text;
     for (const VocabularyNote& n : v.notes) {
@@ -62,6 +88,13 @@ void tell_notes(const Vocabulary& v, const std::string& label) {
                                  "comme octets bruts."),
                           n.name.c_str(), n.line);
             break;
+        case VocabularyNote::ReadAs:
+            std::snprintf(line, sizeof line,
+                          CP1252("Son nom dit « %s », mais il ne contient que du texte : il est lu comme %s. Pour "
+                                 "lire ses octets tels quels, ouvrez-le avec le filtre « %s »."),
+                          format_label(n.named).c_str(), format_label(n.format).c_str(),
+                          format_label(n.named).c_str());
+            break;
         case VocabularyNote::Unread:
         case VocabularyNote::TooLarge:
             continue;  // they come with a refusal, told by refusal_text
@@ -69,19 +102,6 @@ void tell_notes(const Vocabulary& v, const std::string& label) {
         text += std::string("\n") + line;
     }
     if (!text.empty()) MessageBoxA(main_dialog, (shown(label) + text).c_str(), "Attention", MB_OK | MB_ICONWARNING);
-}
-
-// The formats as the choosers name them.
-const char* format_label(ChainFormat format) {
-    switch (format) {
-    case ChainFormat::Raw: return "Cha\xeene LPC brute";
-    case ChainFormat::Hex: return "Texte hexad\xe9" "cimal";
-    case ChainFormat::C: return "Tableau C/C++";
-    case ChainFormat::Arduino: return "Tableau Arduino PROGMEM";
-    case ChainFormat::Python: return "Liste Python";
-    case ChainFormat::Frames: return "Texte de trames";
-    }
-    return "";
 }
 
 // Why a text that was read in no chosen format was refused, from its note; "" without one.
@@ -102,7 +122,7 @@ std::string refusal_text(const Vocabulary& v, const std::string& label) {
 // Picks the chain of `v` the document takes: the only one, or the one the user chooses.
 // -1 when the user cancels.
 int pick(const Vocabulary& v) {
-    if (v.chains.size() == 1) return 0;
+    if (v.chains.size() == 1 || !format_holds_several(v.format)) return 0;
     int index = editor_shell().pick_word(v);
     return index >= 0 && index < static_cast<int>(v.chains.size()) ? index : -1;
 }
@@ -131,6 +151,24 @@ std::string word_name() {
     if (!document_source.word.empty()) return document_source.word;
     std::string name = document_name();
     return name.empty() ? std::string("chain") : path_stem(name);
+}
+
+// The bytes written in `format` to `path`: in a format a player reads on past the chain's
+// end (an array in flash), a chain without a stop code is completed with the 0xFF bytes
+// playback sends after it, unless the user answers Non to the question that says so.
+std::vector<uint8_t> bytes_for_players(std::vector<uint8_t> bytes, ChainFormat format, const std::string& path) {
+    if (!format_entry(format).player_reads || chain_summary(bytes, document_chip()).stop_inside) return bytes;
+    int added = 0;
+    std::vector<uint8_t> completed = chain_with_stop_code(bytes, document_chip(), &added);
+    if (added == 0) return bytes;
+    const std::string question =
+        shown(path) +
+        CP1252("\nLa chaîne n'a pas de code d'arrêt : un lecteur qui lit ce tableau en mémoire jouerait aussi ce "
+               "qui le suit.\nAjouter la trame d'arrêt (") +
+        std::to_string(added) + (added == 1 ? CP1252(" octet 0xFF) ?") : CP1252(" octets 0xFF) ?")) +
+        CP1252("\nNon : la chaîne est écrite telle quelle.");
+    if (MessageBoxA(main_dialog, question.c_str(), "Attention", MB_YESNO | MB_ICONWARNING) == IDNO) return bytes;
+    return completed;
 }
 
 bool write_text(const std::string& content) {
@@ -167,23 +205,49 @@ bool write_back_into_source(const std::vector<uint8_t>& bytes) {
                   CP1252("\nRien n'a été enregistré."));
         return false;
     }
-    return write_text(replace_chain_values(content, src.format, v.chains[static_cast<size_t>(index)], bytes));
+    std::string written;
+    const NamedChain& word = v.chains[static_cast<size_t>(index)];
+    if (!chain_write_back(content, src.format, word, bytes, &written, &error)) {
+        error_box(CP1252("Le mot ") + shown(src.word) + CP1252(" ne peut pas être réécrit dans le fichier\n") +
+                  shown(src.path) + "\n" + shown(error) + CP1252("\nRien n'a été enregistré."));
+        return false;
+    }
+    if (!write_text(written)) return false;
+    // Other names that speak the same bytes (an image's shared data) changed with it.
+    if (!word.aliases.empty()) {
+        std::string names;
+        for (const std::string& a : word.aliases) names += (names.empty() ? "" : ", ") + a;
+        MessageBoxA(main_dialog,
+                    (CP1252("Le mot ") + shown(src.word) + CP1252(" partage ses données avec ") + shown(names) +
+                     CP1252(" :\nl'enregistrement les a tous changés."))
+                        .c_str(),
+                    "Information", MB_OK | MB_ICONINFORMATION);
+    }
+    return true;
 }
 
 }  // namespace
 
-void format_choosers_install() { chain_chooser_filters(FILTERS, FILTERS); }
+void format_choosers_install() {
+    // The choosers keep the texts' addresses: they live as long as the program.
+    static const std::string open = filter_text(false), save = filter_text(true);
+    chain_chooser_filters(open.c_str(), save.c_str());
+}
 
-bool format_of_filter(int index, ChainFormat* format) {
+std::string format_chooser_filters(bool saving) { return filter_text(saving); }
+
+bool format_of_filter(int index, ChainFormat* format, bool saving) {
+    const std::vector<ChainFormat> formats = filter_formats(saving);
     int i = index - 2;
-    if (i < 0 || i >= static_cast<int>(std::size(ALL_CHAIN_FORMATS))) return false;
-    *format = ALL_CHAIN_FORMATS[i];
+    if (i < 0 || i >= static_cast<int>(formats.size())) return false;
+    *format = formats[static_cast<size_t>(i)];
     return true;
 }
 
-int filter_of_format(ChainFormat format) {
-    for (size_t i = 0; i < std::size(ALL_CHAIN_FORMATS); i++)
-        if (ALL_CHAIN_FORMATS[i] == format) return static_cast<int>(i) + 2;
+int filter_of_format(ChainFormat format, bool saving) {
+    const std::vector<ChainFormat> formats = filter_formats(saving);
+    for (size_t i = 0; i < formats.size(); i++)
+        if (formats[i] == format) return static_cast<int>(i) + 2;
     return 1;
 }
 
@@ -200,8 +264,8 @@ bool read_chosen_file(std::string& path, Vocabulary* v, bool sound_check = false
         error_box("Impossible de lire le fichier\n" + shown(path) + "\n" + utf8_to_cp1252(reason));
         return false;
     }
-    ChainFormat forced = ChainFormat::Raw;
-    bool is_forced = format_of_filter(chain_chooser_filter(), &forced);
+    ChainFormat forced = bytes_format_entry().id;
+    bool is_forced = format_of_filter(chain_chooser_filter(), &forced, false);
     chain_chooser_forget_filter();
     // A recording is no chain, whatever its bytes would read as; a filter chosen reads it anyway.
     if (const char* kind = sound_check && !is_forced ? sound_file_kind(content) : nullptr) {
@@ -229,10 +293,11 @@ bool chain_load_any() {
     chain_cursor.chain_pos = 0;
     // Frame text that names its chip was encoded in that chip's layout: read it as that chip.
     // Other content that reads cleanly only in the other pitch width is said so.
-    if (v.names_chip && v.chip != document_chip()) document_set_chip(v.chip);
+    // A speech ROM image's words are read as the chip its product speaks.
+    if ((v.names_chip || v.tells_chip) && v.chip != document_chip()) document_set_chip(v.chip);
     else if (!v.names_chip && !asked) asked = ask_chip_for(bytes);
     // A question about the end already said the chain does not end cleanly.
-    if (v.format == ChainFormat::Raw && !asked) tell_bytes_after_stop(path);
+    if (format_entry(v.format).kind == FormatKind::Bytes && !asked) tell_bytes_after_stop(path);
     document_source = {path, v.format, v.chains[static_cast<size_t>(index)].name, index,
                        static_cast<int>(v.chains.size()), reversed};
     return true;
@@ -267,22 +332,28 @@ bool document_write_any(bool chosen) {
     std::vector<uint8_t> bytes = chain_now();
     DocumentSource& src = document_source;
     if (src.path == chain_path) {
+        const ChainFormatEntry& entry = format_entry(src.format);
+        bytes = bytes_for_players(bytes, src.format, chain_path);
         std::vector<uint8_t> stored = src.reversed ? bytes_bit_reversed(bytes) : bytes;
-        switch (src.format) {
-        case ChainFormat::Raw:
+        if (entry.kind == FormatKind::Bytes)
             return src.reversed ? write_text(std::string(stored.begin(), stored.end())) : chain_write();
-        case ChainFormat::C:
-        case ChainFormat::Arduino:
-        case ChainFormat::Python: return write_back_into_source(stored);
-        case ChainFormat::Hex:
-        case ChainFormat::Frames: return write_text(write_chain(stored, src.format, src.word, document_chip()));
-        }
+        if (entry.write_back) return write_back_into_source(stored);
+        return write_text(write_chain(stored, src.format, src.word, document_chip()));
     }
-    ChainFormat format = ChainFormat::Raw;
-    if (!format_from_extension(chain_path, &format) && !(chosen && format_of_filter(chain_chooser_filter(), &format)))
-        format = ChainFormat::Raw;
+    ChainFormat format = bytes_format_entry().id;
+    if (!format_from_extension(chain_path, &format) &&
+        !(chosen && format_of_filter(chain_chooser_filter(), &format, true)))
+        format = bytes_format_entry().id;
+    if (!format_writable(format)) {
+        error_box(CP1252("Un fichier ") + format_label(format) + CP1252(" ne s'écrit pas à partir d'une chaîne\n") +
+                  shown(chain_path) + CP1252("\nRien n'a été enregistré."));
+        return false;
+    }
     std::string name = word_name();
-    bool written = format == ChainFormat::Raw ? chain_write() : write_text(write_chain(bytes, format, name, document_chip()));
+    bool written = format_entry(format).kind == FormatKind::Bytes
+                       ? chain_write()
+                       : write_text(write_chain(bytes_for_players(bytes, format, chain_path), format, name,
+                                                document_chip()));
     if (written) src = {chain_path, format, name, 0, 1, false};
     return written;
 }
@@ -309,7 +380,7 @@ void export_command() {
     std::string before = chain_path, folder = chain_folder;
     std::string proposed = path_stem(word_name()) + format_extension(ChainFormat::C);
     std::snprintf(chain_path, CHAIN_PATH_SIZE, "%s/%s", chain_folder, proposed.c_str());
-    chain_chooser_select_filter(filter_of_format(ChainFormat::C));
+    chain_chooser_select_filter(filter_of_format(ChainFormat::C, true));
     bool chosen = choose_save_file();
     std::string target = chain_path;
     std::snprintf(chain_path, CHAIN_PATH_SIZE, "%s", before.c_str());
@@ -317,10 +388,16 @@ void export_command() {
         std::snprintf(chain_folder, CHAIN_PATH_SIZE, "%s", folder.c_str());
         return;
     }
-    ChainFormat format = ChainFormat::Raw;
-    if (!format_from_extension(target, &format) && !format_of_filter(chain_chooser_filter(), &format))
-        format = ChainFormat::Raw;
-    std::string content = document_text(format);
+    ChainFormat format = bytes_format_entry().id;
+    if (!format_from_extension(target, &format) && !format_of_filter(chain_chooser_filter(), &format, true))
+        format = bytes_format_entry().id;
+    if (!format_writable(format)) {
+        error_box(CP1252("Un fichier ") + format_label(format) + CP1252(" ne s'écrit pas à partir d'une chaîne\n") +
+                  shown(target) + CP1252("\nRien n'a été enregistré."));
+        return;
+    }
+    std::string content = write_chain(bytes_for_players(chain_now(), format, target), format, word_name(),
+                                      document_chip());
     char reason[FILE_REASON_SIZE];
     if (!chain_file_write(target.c_str(), reinterpret_cast<const uint8_t*>(content.data()),
                           static_cast<int>(content.size()), reason))
@@ -334,7 +411,7 @@ bool open_chain_text(const std::string& text) {
     request.name = "collage";
     request.chip = document_chip();
     std::string error;
-    if (!read_vocabulary(text, request, &v, &error) || v.format == ChainFormat::Raw) {
+    if (!read_vocabulary(text, request, &v, &error) || format_entry(v.format).kind == FormatKind::Bytes) {
         MessageBoxA(main_dialog, CP1252("Le presse-papiers ne contient pas de chaîne LPC sous forme de texte."),
                     "Attention", MB_OK | MB_ICONWARNING);
         return false;

@@ -21,12 +21,17 @@ struct DocumentSource {
 extern DocumentSource document_source;
 
 // The choosers' filters: "Tous les fichiers" (the format read from the content) and one
-// entry per format, which reads or writes that format. Installed at start.
+// entry per format of the table, which reads or writes that format (the save choosers list
+// the formats written from chains). Installed at start.
 void format_choosers_install();
-// The format a chooser filter index (from 1) stands for; false for "Tous les fichiers".
-bool format_of_filter(int index, ChainFormat* format);
-// The filter index of a format.
-int filter_of_format(ChainFormat format);
+// The filters of the open chooser, or with `saving` of the save choosers, as
+// chain_chooser_filters takes them (label and patterns, each zero-terminated).
+std::string format_chooser_filters(bool saving);
+// The format a filter index (from 1) of the open chooser, or with `saving` of a save
+// chooser, stands for; false for "Tous les fichiers".
+bool format_of_filter(int index, ChainFormat* format, bool saving);
+// The filter index of a format in the open chooser, or with `saving` in the save choosers.
+int filter_of_format(ChainFormat format, bool saving);
 
 // Reads the file at chain_path into the ChainBuffer: in the format the open chooser's
 // filter named, else in the one its content shows. A vocabulary asks which word (the

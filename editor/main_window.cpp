@@ -32,15 +32,31 @@ namespace {
 
 std::string start_file;
 
-// An in-place save that a crash interrupted is finished from its recovery copy, and said.
+// The in-place saves that a crash interrupted are finished from their recovery copies, or
+// kept aside, and said.
 void finish_interrupted_saves() {
-    std::string restored, failed;
-    for (const RecoveredFile& f : chain_file_recover())
-        (f.restored ? restored : failed) += "\n" + utf8_to_cp1252(f.path) + (f.restored ? "" : " : " + utf8_to_cp1252(f.reason));
+    std::string restored, failed, kept, ignored;
+    for (const RecoveredFile& f : chain_file_recover()) {
+        std::string path = utf8_to_cp1252(f.path);
+        switch (f.outcome) {
+        case RecoveryOutcome::restored: restored += "\n" + path; break;
+        case RecoveryOutcome::failed: failed += "\n" + path + " : " + utf8_to_cp1252(f.reason); break;
+        case RecoveryOutcome::kept:
+            kept += "\n" + path + CP1252("\n    copie gardée : ") + utf8_to_cp1252(f.copy);
+            break;
+        case RecoveryOutcome::ignored: ignored += "\n" + path + " : " + utf8_to_cp1252(f.reason); break;
+        }
+    }
     if (!restored.empty())
         MessageBoxA(main_dialog,
                     (CP1252("Un enregistrement a été interrompu ; il a été terminé avec la copie de récupération :") +
                      restored).c_str(),
+                    "Attention", MB_OK | MB_ICONWARNING);
+    if (!kept.empty())
+        MessageBoxA(main_dialog,
+                    (CP1252("Un enregistrement a été interrompu, mais le fichier a changé depuis ; il n'a pas été "
+                            "touché, et la copie de récupération est gardée à part :") +
+                     kept).c_str(),
                     "Attention", MB_OK | MB_ICONWARNING);
     if (!failed.empty())
         MessageBoxA(main_dialog,
@@ -48,6 +64,10 @@ void finish_interrupted_saves() {
                             "est gardée dans\n") +
                      utf8_to_cp1252(chain_recovery_folder()) + failed)
                         .c_str(),
+                    "Erreur", MB_OK | MB_ICONERROR);
+    if (!ignored.empty())
+        MessageBoxA(main_dialog,
+                    (CP1252("Des copies de récupération ont été ignorées, rien n'a été écrit :") + ignored).c_str(),
                     "Erreur", MB_OK | MB_ICONERROR);
 }
 

@@ -64,7 +64,7 @@ bool model_pass_start(int first, int last, ChipId chip) {
     model_pass_stop();
     if (!chain_is_open()) return false;
     playback_halt();  // the conversation takes no more bytes; the ring is empty
-    pass.render = model_render(model, chip, chain_buffer.bytes, chain_buffer.chain_length, volume_level);
+    pass.render = model_render({model, chip, volume_level}, chain_buffer.bytes, chain_buffer.chain_length);
     const auto frames = static_cast<int>(pass.render.frame_start.size());
     const auto total = static_cast<int64_t>(pass.render.samples.size());
     if (frames == 0) return false;
@@ -103,9 +103,7 @@ int model_pass_line(int32_t played) {
 
 std::vector<uint8_t> model_frames_render(const std::vector<LpcFrame>& frames, int volume, ChipId chip) {
     if (model == PlaybackModel::brantholm) return frames_render(frames, volume, chip);
-    // The talkie players read the tms5220 layout whatever the chain's chip.
-    const bool talkie = model == PlaybackModel::talkie || model == PlaybackModel::talkie32;
     std::vector<uint8_t> bytes;
-    if (!frames_to_bytes(frames, bytes, talkie ? ChipId::tms5220 : chip)) return {};
-    return model_render(model, chip, bytes.data(), static_cast<int64_t>(bytes.size()), volume).samples;
+    if (!frames_to_bytes(frames, bytes, chip)) return {};
+    return model_render({model, chip, volume}, bytes.data(), static_cast<int64_t>(bytes.size())).samples;
 }

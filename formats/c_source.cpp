@@ -7,8 +7,10 @@
 // 255 are left out with a note naming their line.
 #include <string>
 
+#include "formats/format_registry.h"
 #include "formats/source_tokens.h"
-#include "formats/text_read.h"
+#include "formats/source_writer.h"
+#include "formats/vocabulary.h"
 
 namespace {
 
@@ -239,3 +241,32 @@ TextRead read_c_source(std::string_view content) {
     out.ok = true;
     return out;
 }
+
+namespace {
+
+bool has_brace(std::string_view content) { return content.find('{') != std::string_view::npos; }
+
+}  // namespace
+
+const ChainFormatEntry c_source_format = {
+    .id = ChainFormat::C,
+    .name = "c",
+    .extensions = ".c .h .cpp",
+    .title_fr = "Tableau C/C++",
+    .title_en = "C/C++ array",
+    .reading = "C source",
+    .kind = FormatKind::Text,
+    .several = true,
+    .player_reads = true,
+    .rank = 10,
+    .suggested = has_brace,
+    .read = [](std::string_view content, ChipId) { return read_c_source(content); },
+    .write = [](const std::vector<NamedChain>& chains, ChipId chip) {
+        return c_file("// " + source_signature(chip) + "\n#include <stdint.h>\n", source_arrays(chains, false, chip));
+    },
+    .write_back = [](std::string_view file, const NamedChain& chain, const std::vector<uint8_t>& bytes,
+                     std::string* out, std::string*) {
+        *out = replace_chain_values(file, ChainFormat::C, chain, bytes);
+        return true;
+    },
+};

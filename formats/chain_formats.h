@@ -6,30 +6,35 @@
 #include <string>
 #include <string_view>
 
+// A format of the table (formats/format_list.h): Raw, Hex, C, Arduino, Python, Frames, ...
+// What each one is, how it is recognised, read and written is its entry
+// (formats/format_registry.h).
 enum class ChainFormat {
-    Raw,      // the chain's bytes, nothing else
-    Hex,      // bytes as 1-2 hex digits: "a1 08 8e", "0xA1,0x08", "$A1"
-    C,        // C/C++ byte arrays, one chain per array
-    Arduino,  // C arrays in program memory (PROGMEM); read as C
-    Python,   // lists and tuples of numbers, named by their assignment
-    Frames,   // the frame text: one line per frame, as the frame list shows it
+#define BRANTHOLM_FORMAT(id, entry) id,
+#include "formats/format_list.h"
+#undef BRANTHOLM_FORMAT
 };
 
-inline constexpr ChainFormat ALL_CHAIN_FORMATS[] = {ChainFormat::Raw, ChainFormat::Hex,
-                                                    ChainFormat::C,   ChainFormat::Arduino,
-                                                    ChainFormat::Python, ChainFormat::Frames};
+// Every format, in the table's order (the choosers' order).
+inline constexpr ChainFormat ALL_CHAIN_FORMATS[] = {
+#define BRANTHOLM_FORMAT(id, entry) ChainFormat::id,
+#include "formats/format_list.h"
+#undef BRANTHOLM_FORMAT
+};
 
-// "bin", "hex", "c", "arduino", "python", "frames".
+// The entry's name: "bin", "hex", "c", "arduino", "python", "frames".
 const char* format_name(ChainFormat format);
-// A name as format_name gives it (any case); "raw" is also Raw. False for anything else.
+// A name as format_name gives it, or the entry's other name ("raw" is Raw), in any case.
+// False for anything else.
 bool format_from_name(std::string_view name, ChainFormat* format);
 // The format a path's extension stands for (any case): .lpc .bin raw, .hex .txt hex,
-// .c .h .cpp C, .ino Arduino, .py Python, .frames frame text. False for any other.
+// .c .h .cpp C, .ino Arduino, .py Python, .frames frame text, ... False for any other.
 bool format_from_extension(std::string_view path, ChainFormat* format);
-// The extension a file of this format is written with: ".lpc", ".hex", ".c", ".ino",
-// ".py", ".frames".
+// The extension a file of this format is written with (its entry's first): ".lpc",
+// ".hex", ".c", ".ino", ".py", ".frames".
 const char* format_extension(ChainFormat format);
-// What the format is called in messages and choosers: "octets bruts", ...
+// What the format is called in the choosers and the editor's messages (UTF-8):
+// "Chaîne LPC brute", "Texte hexadécimal", ...
 const char* format_title(ChainFormat format);
 // Whether one file of the format can hold several chains (C, Arduino, Python).
 bool format_holds_several(ChainFormat format);

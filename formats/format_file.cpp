@@ -11,7 +11,7 @@
 
 namespace {
 
-// Reads up to `limit` bytes of `fd`, counting the rest.
+// Reads up to `limit` bytes of `fd`, no further.
 bool read_all(int fd, int64_t limit, std::string* out, int64_t* total, int* error) {
     std::string data;
     char block[65536];
@@ -27,9 +27,10 @@ bool read_all(int fd, int64_t limit, std::string* out, int64_t* total, int* erro
         int64_t room = limit - static_cast<int64_t>(data.size());
         if (room > 0) data.append(block, static_cast<size_t>(n < room ? n : room));
         seen += n;
+        if (static_cast<int64_t>(data.size()) >= limit) break;
     }
     *out = std::move(data);
-    *total = seen;
+    *total = seen < limit ? seen : limit;
     return true;
 }
 
@@ -62,9 +63,11 @@ bool format_file_read(const std::string& path, std::string* content, int64_t* si
             *reason = S_ISDIR(st.st_mode) ? "Is a directory" : "Not a regular file";
             return false;
         }
+        // A file's size is its status's: past the limit, no more than the part kept is read.
         int64_t limit = st.st_size > FORMAT_FILE_MAX ? 65536 : FORMAT_FILE_MAX + 1;
         bool ok = read_all(fd, limit, &data, &total, &error);
         ::close(fd);
+        if (st.st_size > total) total = st.st_size;
         if (!ok) {
             *reason = std::strerror(error);
             return false;

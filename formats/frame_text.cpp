@@ -12,8 +12,8 @@
 #include <cctype>
 #include <string>
 
+#include "formats/format_registry.h"
 #include "formats/frame_stream.h"
-#include "formats/text_read.h"
 
 namespace {
 
@@ -164,3 +164,43 @@ TextRead read_frame_text(std::string_view content, ChipId chip) {
     out.ok = true;
     return out;
 }
+
+namespace {
+
+// The header, the name and chip lines, one row per frame before the stop code, and the
+// stop row's number and energy.
+std::string write_frame_text(const std::vector<NamedChain>& chains, ChipId chip) {
+    const std::vector<uint8_t>& bytes = chains.front().bytes;
+    const std::string& name = chains.front().name;
+    std::string out = std::string("# brantholm frame text: one line per frame of a ") + chip_layout(chip).label +
+                      " LPC chain\n";
+    out += "# fields: frame energy repeat pitch k1 k2 k3 k4 k5 k6 k7 k8 k9 k10"
+           " (\"_\" is repeat 0, \"<>\" a field the frame does not carry)\n";
+    if (!name.empty()) out += "# name: " + name + "\n";
+    out += std::string("# chip: ") + chip_name(chip) + "\n";
+    ChainFrames read = chain_frames_read(bytes, chip);
+    for (size_t i = 0; i < read.frames.size(); i++) out += frame_row_text(static_cast<int>(i), read.frames[i]) + "\n";
+    LpcFrame stop{};
+    stop.energy = STOP_ENERGY;
+    std::string end = frame_row_text(static_cast<int>(read.frames.size()), stop);
+    out += end.substr(0, 10) + "\n";
+    return out;
+}
+
+}  // namespace
+
+const ChainFormatEntry frame_text_format = {
+    .id = ChainFormat::Frames,
+    .name = "frames",
+    .extensions = ".frames",
+    .title_fr = "Texte de trames",
+    .title_en = "Frame text",
+    .reading = "frame text",
+    .kind = FormatKind::Text,
+    .frames_only = true,
+    .rank = 30,
+    .suggested = looks_like_frame_text,
+    .suggestion_decides = true,
+    .read = read_frame_text,
+    .write = write_frame_text,
+};

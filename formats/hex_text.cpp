@@ -4,8 +4,9 @@
 // runs to the end of the line. A run of numbers is hex even when it has only decimal
 // digits: "4,60,26" is the three bytes 0x04, 0x60, 0x26.
 #include <cctype>
+#include <cstdio>
 
-#include "formats/text_read.h"
+#include "formats/format_registry.h"
 
 namespace {
 
@@ -70,3 +71,36 @@ TextRead read_hex_text(std::string_view s) {
     out.ok = true;
     return out;
 }
+
+namespace {
+
+// Sixteen bytes a line, two lower-case digits each.
+std::string write_hex_text(const std::vector<NamedChain>& chains, ChipId) {
+    const std::vector<uint8_t>& bytes = chains.front().bytes;
+    std::string out;
+    for (size_t i = 0; i < bytes.size(); i++) {
+        char text[4];
+        std::snprintf(text, sizeof text, "%02x", bytes[i]);
+        out += text;
+        out += (i + 1) % 16 == 0 || i + 1 == bytes.size() ? "\n" : " ";
+    }
+    return out;
+}
+
+bool always(std::string_view) { return true; }
+
+}  // namespace
+
+const ChainFormatEntry hex_text_format = {
+    .id = ChainFormat::Hex,
+    .name = "hex",
+    .extensions = ".hex .txt",
+    .title_fr = "Texte hexadécimal",
+    .title_en = "Hex text",
+    .reading = "hex text",
+    .kind = FormatKind::Text,
+    .rank = 40,
+    .suggested = always,
+    .read = [](std::string_view content, ChipId) { return read_hex_text(content); },
+    .write = write_hex_text,
+};

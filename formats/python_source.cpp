@@ -5,8 +5,10 @@
 // with a note naming their line.
 #include <string>
 
+#include "formats/format_registry.h"
 #include "formats/source_tokens.h"
-#include "formats/text_read.h"
+#include "formats/source_writer.h"
+#include "formats/vocabulary.h"
 
 namespace {
 
@@ -150,3 +152,33 @@ TextRead read_python_source(std::string_view content) {
     out.ok = true;
     return out;
 }
+
+namespace {
+
+bool has_bracket(std::string_view content) {
+    return content.find('[') != std::string_view::npos || content.find('(') != std::string_view::npos;
+}
+
+}  // namespace
+
+const ChainFormatEntry python_source_format = {
+    .id = ChainFormat::Python,
+    .name = "python",
+    .extensions = ".py",
+    .title_fr = "Liste Python",
+    .title_en = "Python list",
+    .reading = "Python source",
+    .kind = FormatKind::Text,
+    .several = true,
+    .rank = 20,
+    .suggested = has_bracket,
+    .read = [](std::string_view content, ChipId) { return read_python_source(content); },
+    .write = [](const std::vector<NamedChain>& chains, ChipId chip) {
+        return "# " + source_signature(chip) + "\n" + source_arrays(chains, true, chip);
+    },
+    .write_back = [](std::string_view file, const NamedChain& chain, const std::vector<uint8_t>& bytes,
+                     std::string* out, std::string*) {
+        *out = replace_chain_values(file, ChainFormat::Python, chain, bytes);
+        return true;
+    },
+};

@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cstdio>
 
+#include "formats/format_registry.h"
 #include "formats/source_tokens.h"
 #include "formats/vocabulary.h"
 
@@ -118,9 +119,18 @@ std::string drop_blank_lines(const std::string& text) {
 }  // namespace
 
 bool chain_replaceable(const Vocabulary& vocabulary, const NamedChain& chain) {
-    ChainFormat f = vocabulary.format;
-    return (f == ChainFormat::C || f == ChainFormat::Arduino || f == ChainFormat::Python) && chain.values_begin > 0 &&
+    return format_entry(vocabulary.format).write_back && (chain.values_begin != 0 || chain.values_end != 0) &&
            chain.values_end >= chain.values_begin;
+}
+
+bool chain_write_back(std::string_view file, ChainFormat format, const NamedChain& chain,
+                      const std::vector<uint8_t>& bytes, std::string* out, std::string* error) {
+    FormatWriteBack write_back = format_entry(format).write_back;
+    if (!write_back) {
+        *error = std::string(format_name(format)) + " files are written whole, not a word at a time";
+        return false;
+    }
+    return write_back(file, chain, bytes, out, error);
 }
 
 std::string replace_chain_values(std::string_view source, ChainFormat format, const NamedChain& chain,

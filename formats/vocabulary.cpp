@@ -1,37 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "formats/vocabulary.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 
 #include "formats/format_file.h"
+#include "formats/format_registry.h"
 #include "formats/frame_stream.h"
 
 namespace {
 
-const char* reader_name(ChainFormat format) {
-    switch (format) {
-    case ChainFormat::Raw: return "raw bytes";
-    case ChainFormat::Hex: return "hex text";
-    case ChainFormat::C:
-    case ChainFormat::Arduino: return "C source";
-    case ChainFormat::Python: return "Python source";
-    case ChainFormat::Frames: return "frame text";
-    }
-    return "";
-}
-
-TextRead run_reader(ChainFormat format, std::string_view content, ChipId chip) {
-    switch (format) {
-    case ChainFormat::Hex: return read_hex_text(content);
-    case ChainFormat::C:
-    case ChainFormat::Arduino: return read_c_source(content);
-    case ChainFormat::Python: return read_python_source(content);
-    case ChainFormat::Frames: return read_frame_text(content, chip);
-    case ChainFormat::Raw: break;
-    }
-    return {};
-}
+const char* reader_name(ChainFormat format) { return format_entry(format).reading; }
 
 std::string cut_warning(const std::string& what, int64_t length) {
     return what + " holds " + std::to_string(length) + " bytes; only the first 65536 are read";
@@ -54,6 +34,7 @@ void read_raw(std::string_view content, const VocabularyRequest& request, Vocabu
 void take_text(TextRead&& read, ChainFormat format, size_t shift, const VocabularyRequest& request, Vocabulary* out) {
     out->format = format;
     out->names_chip = read.names_chip;
+    out->tells_chip = read.tells_chip;
     out->chip = read.chip;
     for (std::string& note : read.notes) out->warnings.push_back(request.label + ": " + note);
     for (const LeftOut& l : read.left_out) out->notes.push_back({VocabularyNote::LeftOut, l.name, l.line, 0, l.not_bytes});
@@ -92,25 +73,65 @@ std::string_view text_start(std::string_view s) {
     return s.substr(0, end);
 }
 
-// The format a text's marks point to, when it cannot be read whole.
-ChainFormat closest_by_marks(std::string_view text) {
-    if (looks_like_frame_text(text)) return ChainFormat::Frames;
-    if (contains(text, '{')) return ChainFormat::C;
-    if (contains(text, '[')) return ChainFormat::Python;
-    return ChainFormat::Hex;
+// The entries of `kind` that detection tries on `content`, lowest rank first.
+std::vector<const ChainFormatEntry*> suggested_entries(FormatKind kind, std::string_view content) {
+    std::vector<const ChainFormatEntry*> out;
+    for (const ChainFormatEntry* e : format_entries())
+        if (e->kind == kind && e->read && e->suggested && e->suggested(content)) out.push_back(e);
+    std::stable_sort(out.begin(), out.end(),
+                     [](const ChainFormatEntry* a, const ChainFormatEntry* b) { return a->rank < b->rank; });
+    return out;
 }
 
-// A sketch puts its arrays in PROGMEM, which Arduino.h defines; a C file that defines
-// PROGMEM itself (empty where the target has no such section) is C for any compiler.
-bool arduino_source(std::string_view text) {
-    if (text.find("PROGMEM") == std::string_view::npos) return false;
-    for (size_t at = text.find("define"); at != std::string_view::npos; at = text.find("define", at + 6)) {
-        size_t p = at + 6;
-        while (p < text.size() && (text[p] == ' ' || text[p] == '\t')) p++;
-        if (text.substr(p, 7) == "PROGMEM" && (p + 7 == text.size() || !(std::isalnum(static_cast<unsigned char>(text[p + 7])) || text[p + 7] == '_')))
-            return false;
+// The format a text's marks point to, when it cannot be read whole: the one whose marks
+// decide, else the first detection would try.
+ChainFormat closest_by_marks(std::string_view text) {
+    std::vector<const ChainFormatEntry*> tries = suggested_entries(FormatKind::Text, text);
+    for (const ChainFormatEntry* e : tries)
+        if (e->suggestion_decides) return e->id;
+    return tries.empty() ? bytes_format_entry().id : tries.front()->id;
+}
+
+// The variant of `entry` whose marks `text` has, else `entry` itself.
+const ChainFormatEntry& variant_read(const ChainFormatEntry& entry, std::string_view text) {
+    for (const ChainFormatEntry* e : format_entries())
+        if (e->variant_of == &entry && e->variant_marks && e->variant_marks(text)) return *e;
+    return entry;
+}
+
+// Reads binary content: with the first binary format that recognises and reads it, else as
+// raw bytes (with a warning when a binary format recognised it but could not read it).
+void read_binary(std::string_view content, const VocabularyRequest& request, Vocabulary* out) {
+    for (const ChainFormatEntry* e : suggested_entries(FormatKind::Binary, content)) {
+        TextRead read = e->read(content, request.chip);
+        if (read.ok) {
+            take_text(std::move(read), e->id, 0, request, out);
+            return;
+        }
+        read_raw(content, request, out);
+        out->warnings.insert(out->warnings.begin(), request.label + " looks like " + e->reading + " but does not read as it (" +
+                                                        read.fail_reason + "); it is read as raw bytes");
+        return;
     }
-    return true;
+    read_raw(content, request, out);
+}
+
+// Says that text was read from a file whose name calls it binary: bytes that all happen to
+// be printable (hex digits) are a chain's bytes as well as a text.
+void tell_reading(const VocabularyRequest& request, Vocabulary* out) {
+    ChainFormat named;
+    if (!format_from_extension(request.label, &named) || format_entry(named).kind == FormatKind::Text ||
+        format_entry(out->format).kind != FormatKind::Text)
+        return;
+    const ChainFormatEntry& by_name = format_entry(named);
+    out->warnings.insert(out->warnings.begin(),
+                         request.label + ": its name says " + by_name.reading + ", but it holds only text: read as " +
+                             format_entry(out->format).reading + " (--format " + by_name.name +
+                             " reads its bytes as they stand)");
+    VocabularyNote note{VocabularyNote::ReadAs, format_entry(out->format).reading};
+    note.format = out->format;
+    note.named = named;
+    out->notes.insert(out->notes.begin(), note);
 }
 
 }  // namespace
@@ -141,7 +162,8 @@ bool read_vocabulary(std::string_view content, const VocabularyRequest& request,
     size_t shift = content.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
     std::string_view text = content.substr(shift);
     if (request.forced) {
-        if (request.format == ChainFormat::Raw) {
+        const ChainFormatEntry& entry = format_entry(request.format);
+        if (entry.kind == FormatKind::Bytes || !entry.read) {
             read_raw(content, request, out);
             return true;
         }
@@ -149,13 +171,14 @@ bool read_vocabulary(std::string_view content, const VocabularyRequest& request,
             *error = request.label + ": too large to be read as " + reader_name(request.format);
             return false;
         }
-        TextRead read = run_reader(request.format, text, request.chip);
+        const bool binary = entry.kind == FormatKind::Binary;
+        TextRead read = entry.read(binary ? content : text, request.chip);
         if (!read.ok) {
             *error = request.label + ": line " + std::to_string(read.fail_line) + ": " + read.fail_reason +
                      " (read as " + reader_name(request.format) + ")";
             return false;
         }
-        take_text(std::move(read), request.format, shift, request, out);
+        take_text(std::move(read), request.format, binary ? 0 : shift, request, out);
         return true;
     }
     if (!whole) {
@@ -173,52 +196,48 @@ bool read_vocabulary(std::string_view content, const VocabularyRequest& request,
         return false;
     }
     if (!is_plain_text(text)) {
+        read_binary(content, request, out);
+        return true;
+    }
+    TextRead closest;
+    const ChainFormatEntry* failed = nullptr;
+    for (const ChainFormatEntry* e : suggested_entries(FormatKind::Text, text)) {
+        TextRead read = e->read(text, request.chip);
+        if (read.ok) {
+            take_text(std::move(read), variant_read(*e, text).id, shift, request, out);
+            tell_reading(request, out);
+            return true;
+        }
+        // The closest format: the one whose marks decide (frame text with its marks), else
+        // the reader that went furthest before failing.
+        bool better = !failed || e->suggestion_decides ||
+                      (!failed->suggestion_decides && read.fail_line > closest.fail_line);
+        if (better) {
+            closest = std::move(read);
+            failed = e;
+        }
+    }
+    if (!failed) {
         read_raw(content, request, out);
         return true;
     }
-    std::vector<ChainFormat> tries;
-    if (contains(text, '{')) tries.push_back(ChainFormat::C);
-    if (contains(text, '[') || contains(text, '(')) tries.push_back(ChainFormat::Python);
-    bool frame_marks = looks_like_frame_text(text);
-    if (frame_marks) tries.push_back(ChainFormat::Frames);
-    tries.push_back(ChainFormat::Hex);
-    TextRead closest;
-    ChainFormat failed = ChainFormat::Hex;
-    bool any = false;
-    for (ChainFormat f : tries) {
-        TextRead read = run_reader(f, text, request.chip);
-        if (read.ok) {
-            if (f == ChainFormat::C && arduino_source(text)) f = ChainFormat::Arduino;
-            take_text(std::move(read), f, shift, request, out);
-            return true;
-        }
-        // The closest format: frame text when the text has its marks, else the reader
-        // that went furthest before failing.
-        bool better = !any || (f == ChainFormat::Frames && frame_marks) ||
-                      (!(failed == ChainFormat::Frames && frame_marks) && read.fail_line > closest.fail_line);
-        if (better) {
-            closest = std::move(read);
-            failed = f;
-            any = true;
-        }
-    }
     if (contains(text, '\n')) {
         *error = request.label + ": line " + std::to_string(closest.fail_line) + ": " + closest.fail_reason +
-                 " (read as " + reader_name(failed) +
+                 " (read as " + failed->reading +
                  ", the closest format); text that no format reads is read as raw bytes only when asked";
-        VocabularyNote note{VocabularyNote::Unread, reader_name(failed), closest.fail_line};
-        note.format = failed;
+        VocabularyNote note{VocabularyNote::Unread, failed->reading, closest.fail_line};
+        note.format = failed->id;
         out->notes.push_back(note);
         return false;
     }
     // One line of printable bytes may be a chain as well as a text.
     read_raw(content, request, out);
     out->warnings.insert(out->warnings.begin(),
-                         request.label + " is plain text that no text format reads (" + reader_name(failed) +
+                         request.label + " is plain text that no text format reads (" + failed->reading +
                              ", line " + std::to_string(closest.fail_line) + ": " + closest.fail_reason +
                              "); it is read as raw bytes");
-    VocabularyNote note{VocabularyNote::PlainText, reader_name(failed), closest.fail_line};
-    note.format = failed;
+    VocabularyNote note{VocabularyNote::PlainText, failed->reading, closest.fail_line};
+    note.format = failed->id;
     out->notes.insert(out->notes.begin(), note);
     return true;
 }
@@ -237,5 +256,9 @@ int vocabulary_find(const Vocabulary& v, std::string_view name) {
         if (found >= 0) return -1;
         found = static_cast<int>(i);
     }
-    return found;
+    if (found >= 0) return found;
+    for (size_t i = 0; i < v.chains.size(); i++)
+        for (const std::string& a : v.chains[i].aliases)
+            if (a == name) return static_cast<int>(i);
+    return -1;
 }

@@ -6,7 +6,7 @@
 #include "chain/chain_codec.h"
 #include "chain/frame_table.h"
 #include "encoder/speech_encoder.h"
-#include "encoder/speech_input.h"
+#include "recording/speech_input.h"
 #include "fuzz/fuzz_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

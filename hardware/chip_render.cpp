@@ -1,58 +1,33 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A whole chain through the chip: its bit input, frame by frame, and the samples written.
 #include <algorithm>
+#include <vector>
 
+#include "chain/bit_io.h"
 #include "hardware/chip_voice.h"
 
 namespace {
 
+// A 52xx starts speaking only when the ninth byte reaches its FIFO; a host that pads a
+// shorter chain with 0xFF bytes (all 1 bits) makes it speak as if those bits followed.
+constexpr int64_t FIFO_START_BYTES = 9;
+
 // The chip's bit input: bit 0 of each byte first, each field most significant bit first.
-// Past the end of the bytes a 52xx's FIFO is empty and a 51xx's ROM reads 1 bits.
-struct BitInput {
-    const uint8_t* bytes;
-    int64_t bits;      // 8 x the byte count
-    int64_t pos = 0;   // next bit
-    bool fifo;         // 52xx
-    bool ran_out = false;  // a field needed a bit past the end
+// A 52xx takes the bytes through its FIFO, a 51xx reads them as its speech ROM (1 bits
+// past the end).
+struct ChipInput {
+    std::vector<uint8_t> padded;
+    BitReader bits;
 
-    // An n-bit field; a field that runs past the end is completed with the input's fill bit.
-    int32_t read(int n) {
-        int32_t v = 0;
-        for (int i = 0; i < n; i++, pos++) {
-            int bit;
-            if (pos < bits) {
-                bit = (bytes[pos >> 3] >> (pos & 7)) & 1;
-            } else {
-                ran_out = true;
-                bit = fifo ? 0 : 1;
-            }
-            v = (v << 1) | bit;
-        }
-        return v;
+    ChipInput(bool fifo, const uint8_t* bytes, int64_t length)
+        : bits(bytes, std::max<int64_t>(length, 0), 0, fifo ? DataEnd::fifo : DataEnd::ones) {
+        if (!fifo || length <= 0 || length >= FIFO_START_BYTES) return;
+        padded.assign(bytes, bytes + length);
+        padded.resize(static_cast<size_t>(FIFO_START_BYTES), 0xFF);
+        bits = BitReader(padded.data(), FIFO_START_BYTES, 0, DataEnd::fifo);
     }
-    bool empty() const { return pos >= bits; }
+    ChipInput(const ChipInput&) = delete;  // `bits` may point into `padded`
 };
-
-// Reads one frame as the chip's parser does. Returns the fields read: 1 energy, 2 repeat,
-// 3 pitch, 4..13 K1..K10. On a 52xx, reading stops after the field that ran past the end.
-int read_frame(BitInput& in, int pitch_bits, LpcFrame& frame) {
-    frame = LpcFrame{};
-    frame.energy = in.read(4);
-    if (frame.energy == SILENCE_ENERGY || frame.energy == STOP_ENERGY) return 1;
-    if (in.fifo && in.ran_out) return 1;
-    frame.repeat = in.read(1);
-    if (in.fifo && in.ran_out) return 2;
-    frame.pitch = in.read(pitch_bits);
-    int fields = 3;
-    if (in.fifo && in.ran_out) return fields;
-    int k_count = frame.repeat ? 0 : frame.pitch == 0 ? 4 : 10;
-    for (int i = 1; i <= k_count; i++) {
-        frame.k[i] = in.read(K_BITS[i]);
-        fields++;
-        if (in.fifo && in.ran_out) break;
-    }
-    return fields;
-}
 
 }  // namespace
 
@@ -61,17 +36,15 @@ ModelRender chip_render(ChipId chip, const uint8_t* bytes, int64_t length, int v
     render.full_scale = CHIP_FULL_SCALE;
     ChipVoice voice;
     chip_voice_start(voice, chip);
-    BitInput in{bytes, std::max<int64_t>(length, 0) * 8, 0, voice.fifo_chip};
-    const int pitch_bits = chip_layout(chip).pitch_bits;
+    ChipInput in(voice.fifo_chip, bytes, length);
 
     std::vector<int8_t> dac;
     dac.resize(static_cast<size_t>(CHIP_LEAD_IN_SAMPLES));
     chip_voice_lead_in(voice, ChipOutput{nullptr, dac.data(), nullptr});
-    LpcFrame frame;
     while (voice.speaking) {
-        int fields = read_frame(in, pitch_bits, frame);
-        bool last = in.fifo && in.empty();  // the FIFO ran empty during this frame
-        chip_voice_parse(voice, frame, fields, last);
+        const FrameRead read = in.bits.read_fields(chip);
+        // On a 52xx the FIFO ran empty during this frame: speech ends after it.
+        chip_voice_parse(voice, read.frame, read.fields, voice.fifo_chip && read.data_ended);
         size_t start = dac.size();
         dac.resize(start + CHIP_FRAME_SAMPLES);
         render.frame_start.push_back(static_cast<int32_t>(start));
@@ -91,13 +64,12 @@ ModelRender chip_render(ChipId chip, const uint8_t* bytes, int64_t length, int v
 std::vector<LpcFrame> chip_frames(ChipId chip, const uint8_t* bytes, int64_t length) {
     ChipVoice voice;
     chip_voice_start(voice, chip);
-    BitInput in{bytes, std::max<int64_t>(length, 0) * 8, 0, voice.fifo_chip};
-    const int pitch_bits = chip_layout(chip).pitch_bits;
+    ChipInput in(voice.fifo_chip, bytes, length);
     std::vector<LpcFrame> frames;
-    LpcFrame frame;
+    FrameRead read;
     do {
-        read_frame(in, pitch_bits, frame);
-        frames.push_back(frame);
-    } while (frame.energy != STOP_ENERGY && !(in.fifo && in.empty()));
+        read = in.bits.read_fields(chip);
+        frames.push_back(read.frame);
+    } while (read.frame.energy != STOP_ENERGY && !(voice.fifo_chip && read.data_ended));
     return frames;
 }

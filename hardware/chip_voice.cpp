@@ -89,7 +89,9 @@ void chip_voice_parse(ChipVoice& v, const LpcFrame& frame, int fields, bool last
     bool olde = v.old_energy_zero, oldp = v.old_pitch_zero;
     v.inhibit = (!oldp && p0) || (oldp && !p0) || (olde && !e0) || (v.fifo_chip && oldp && e0);
     v.zero_all = false;
-    v.zero_upper = speaking_frame && p0;
+    // K5..K10 go to 0 only when this parse read a pitch field of 0: a frame cut in or
+    // right after its energy field leaves them heading back to their targets.
+    v.zero_upper = speaking_frame && fields >= 3 && p0;
     if (last || energy == STOP_ENERGY) v.talk = false;
 }
 

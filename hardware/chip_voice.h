@@ -69,8 +69,8 @@ int chip_voice_lead_in(ChipVoice& voice, ChipOutput out);
 
 // The parse of one frame from its indices, as the chip reads its fields: a silence or stop
 // frame sets only the energy index, a repeat frame energy and pitch, an unvoiced frame
-// K1..K4 besides; only the first `fields` fields are read (1 energy, 2 repeat, 3 pitch,
-// 4..13 K1..K10), the others keep their indices. `last`: speech ends after this frame
+// K1..K4 besides; only the first `fields` fields are read (FrameRead::fields: 1 energy,
+// 3 repeat and pitch, 4..13 K1..K10), the others keep their indices. `last`: speech ends after this frame
 // (a stop frame always ends it). Sets the inhibit and zeroing flags.
 void chip_voice_parse(ChipVoice& voice, const LpcFrame& frame, int fields = 13, bool last = false);
 

@@ -16,6 +16,7 @@
 
 #include "chain/chain_format.h"
 #include "chain/chip_variant.h"
+#include "synth/synth_voice.h"
 
 enum class PlaybackModel : int32_t { brantholm = 0, chip, talkie, talkie32 };
 
@@ -44,13 +45,27 @@ struct ModelRender {
     int32_t full_scale = 0;            // output value at which the model clips (chip 2048, talkie 512)
 };
 
-// `bytes` played through `model` as `chip` reads them (the talkie models read the tms5220
-// layout whatever `chip` says), at volume step 0..4. The brantholm model gives exactly the
-// samples playback queues; the chip and talkie models their reference renders.
-ModelRender model_render(PlaybackModel model, ChipId chip, const uint8_t* bytes, int64_t length, int volume);
+// How a chain is played: every caller that plays, previews, marks or checks a chain hands
+// the same record, so they all hear the same thing.
+struct ModelOptions {
+    PlaybackModel model;
+    // The layout and tables the chain's bytes are in. The talkie players read only the
+    // tms5220 layout: a chain of another chip reaches them with the same frames laid out
+    // as tms5220 frames (the indices as they stand, the pitch in 6 bits).
+    ChipId chip;
+    int volume = 4;  // volume step 0..4
+    // The brantholm model's noise: the voice's additive generator at this seed, as every
+    // playback pass seeds it.
+    unsigned noise_seed = PLAYBACK_NOISE_SEED;
+};
 
-// The frames `model` reads from the bytes, one for each of model_render's frames (the last
-// is the one that ended speech): the chip's own parser, the talkie reader, or the
-// synthesizer's decoder (energy, repeat, pitch and the k fields the frame carries; the
-// fields a frame does not carry are 0).
-std::vector<LpcFrame> model_frames(PlaybackModel model, ChipId chip, const uint8_t* bytes, int64_t length);
+// The chain `bytes` played as `options` say. The brantholm model gives exactly the samples
+// playback queues; the chip and talkie models their reference renders.
+ModelRender model_render(const ModelOptions& options, const uint8_t* bytes, int64_t length);
+
+// The frames the model reads from the bytes, one for each of model_render's frames (the
+// last is the one that ended speech): the chip's own parser, the talkie reader (in the
+// tms5220 layout it reads), or the synthesizer's decoder (energy, repeat, pitch and the k
+// fields the frame carries; the fields a frame does not carry are 0). The volume and the
+// noise seed play no part.
+std::vector<LpcFrame> model_frames(const ModelOptions& options, const uint8_t* bytes, int64_t length);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "chain/bit_io.h"
 #include "hardware/talkie_tables.h"
 
 namespace {
@@ -93,23 +94,6 @@ void play_frame(TalkieVoice& voice, int16_t* lattice, uint8_t* bytes, FrameMarks
     }
 }
 
-// Bits of a chain read least significant first; past the data every bit is 1.
-struct BitReader {
-    const uint8_t* bytes;
-    int64_t length;
-    int64_t bit;
-
-    int32_t read(int n) {
-        int32_t value = 0;
-        for (int i = 0; i < n; i++, bit++) {
-            int64_t at = bit >> 3;
-            int32_t b = at < length ? (bytes[at] >> (bit & 7)) & 1 : 1;
-            value = (value << 1) | b;
-        }
-        return value;
-    }
-};
-
 } // namespace
 
 void talkie_voice_start(TalkieVoice& voice, bool avr) {
@@ -155,17 +139,9 @@ void talkie_voice_frame(TalkieVoice& voice, const LpcFrame& frame, int16_t* latt
 }
 
 int64_t talkie_read_frame(const uint8_t* bytes, int64_t length, int64_t bit, LpcFrame& frame) {
-    BitReader in{bytes, length, bit};
-    frame = LpcFrame{};
-    frame.energy = in.read(4);
-    if (frame.energy == SILENCE_ENERGY || frame.energy == STOP_ENERGY) return in.bit;
-    frame.repeat = in.read(1);
-    frame.pitch = in.read(6);
-    if (frame.repeat) return in.bit;
-    const int last = frame.pitch == 0 ? 4 : 10;
-    for (int i = 1; i <= last; i++)
-        frame.k[i] = in.read(K_BITS[i]);
-    return in.bit;
+    BitReader in(bytes, length, bit);
+    frame = in.read_frame(ChipId::tms5220);
+    return in.bit();
 }
 
 ModelRender talkie_play(TalkieVoice& voice, const uint8_t* bytes, int64_t length, int volume) {

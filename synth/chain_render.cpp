@@ -41,7 +41,7 @@ void render_chain(std::vector<uint8_t>& samples, ChipId chip) {
 
 std::vector<uint8_t> frames_render(const std::vector<LpcFrame>& frames, int volume, ChipId chip) {
     SynthVoice voice(chip);
-    voice.noise = VoiceNoise::shared();
+    voice.noise = VoiceNoise::seeded(PLAYBACK_NOISE_SEED);
     std::vector<uint8_t> samples;
     samples.reserve((frames.size() + 1) * FRAME_SAMPLES);
     const int none[11] = {};

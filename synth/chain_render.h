@@ -16,8 +16,7 @@ void render_chain(std::vector<uint8_t>& samples, ChipId chip);
 
 // The samples playback would queue for `frames` as a chain of `chip` (from a reset, up to the
 // first stop frame; one is added at the end), at volume step `volume`, on a voice of its own:
-// neither the open chain nor playback's voice is touched. The unvoiced noise continues the
-// C library's generator, as playback's does, so that after the same std::srand the preview
-// sounds exactly as the chain plays; window thread (the thread that plays) for that reason.
+// neither the open chain nor playback's voice is touched. The unvoiced noise is seeded as a
+// playback pass seeds it, so the preview sounds exactly as the chain plays. Any thread.
 std::vector<uint8_t> frames_render(const std::vector<LpcFrame>& frames, int volume,
                                    ChipId chip);

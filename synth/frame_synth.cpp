@@ -4,10 +4,9 @@
 #include "synth/speech_fifo.h"
 
 SynthVoice playback_voice = [] {
-    // Every target step names its chip (decode_frame, set_frame_targets, a selection pass).
-    SynthVoice v(ChipId::tms5220);
-    v.noise = VoiceNoise::shared();
-    return v;
+    // Every target step names its chip (decode_frame, set_frame_targets, a selection pass),
+    // and every pass seeds the noise (playback_restart, play_frames).
+    return SynthVoice(ChipId::tms5220);
 }();
 LatticeState& lattice_state = playback_voice.lattice;
 SynthParams& synth_params = playback_voice.params;

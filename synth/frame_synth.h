@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Playback's synthesizer: the one voice that the chip and host conversation feeds, with
-// the names the rest of the system reads it by. Its unvoiced noise comes from the C
-// library's generator (std::rand), so a std::srand before a playback repeats its sound.
+// the names the rest of the system reads it by. Its unvoiced noise is its own generator,
+// seeded at PLAYBACK_NOISE_SEED by every pass, so every pass of a chain sounds the same.
 // Window thread only, except volume_level and play_status (see below).
 #pragma once
 

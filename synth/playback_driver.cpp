@@ -103,6 +103,7 @@ void host_event(int code) {
 void playback_restart() {
     if (feeding) return;
     sink->reset();
+    playback_voice.noise = VoiceNoise::seeded(PLAYBACK_NOISE_SEED);
     chip = Chip::Listening;
     for (int i = 0; i < 3; i++) host_event(HOST_DATA_REQUEST);
 }

@@ -38,8 +38,8 @@ void chip_write_byte(int byte);
 bool speech_ended();
 // Host side: 0 answers a data request (and every request that follows it), 260 rewinds.
 void host_event(int code);
-// Resets the audio state and feeds the chain again from chain_pos, read as the chip of
-// the last play_chain (tms5220 before any).
+// Resets the audio state, seeds the voice's noise at PLAYBACK_NOISE_SEED and feeds the
+// chain again from chain_pos, read as the chip of the last play_chain (tms5220 before any).
 void playback_restart();
 // Plays the open chain from its first byte, in `chip`'s layout and through its tables;
 // nothing while no chain is open.

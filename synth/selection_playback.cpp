@@ -57,9 +57,9 @@ void play_frames(int first, int last, ChipId chip) {
     last = std::clamp(last, first, frames == 0 ? 0 : top);
 
     // The state a playback from the first byte has at frame `first`, on a voice that then
-    // becomes playback's (its noise is playback's too: the C library's generator).
+    // becomes playback's, its noise seeded as every pass seeds it.
     SynthVoice start(chip);
-    start.noise = VoiceNoise::shared();
+    start.noise = VoiceNoise::seeded(PLAYBACK_NOISE_SEED);
     pass_chip = chip;
     reader = BitReader(chain_buffer.bytes, chain_buffer.chain_length);
     int32_t scratch[FRAME_SAMPLES];

@@ -39,9 +39,11 @@ void fifo_reset() {
 
 namespace {
 
-// The FIFO as a bit source for the frame layout.
+// The FIFO as a bit source for the frame layout: the host keeps it topped up with 0xFF
+// bytes, so no frame stops short.
 struct FifoBits {
     int read(int n) { return fifo_read_bits(n); }
+    bool exhausted() const { return false; }
 };
 
 }  // namespace
@@ -49,7 +51,7 @@ struct FifoBits {
 void decode_frame(ChipId chip) {
     // All fields are read before any target changes.
     FifoBits bits;
-    const LpcFrame f = read_frame_fields(bits, chip_layout(chip).pitch_bits);
+    const LpcFrame f = read_frame_fields(bits, chip).frame;
     playback_voice.chip = chip;
     playback_voice.set_targets(f);
 }

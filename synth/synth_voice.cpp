@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "synth/synth_voice.h"
 
-#include <cstdlib>
-
 #include "synth/chip_tables.h"
 #include "synth/coefficient_tables.h"
 
@@ -35,12 +33,6 @@ VoiceNoise VoiceNoise::congruential(uint32_t seed) {
     return n;
 }
 
-VoiceNoise VoiceNoise::shared() {
-    VoiceNoise n;
-    n.kind = Kind::shared;
-    return n;
-}
-
 void VoiceNoise::reseed(unsigned seed) {
     kind = Kind::additive;
     if (seed == 0) seed = 1;
@@ -70,16 +62,9 @@ int32_t VoiceNoise::next_additive() {
 }
 
 int VoiceNoise::pulse() {
-    switch (kind) {
-        case Kind::additive:
-            return (next_additive() & 2) ? 64 : -64;
-        case Kind::congruential:
-            lcg = lcg * 1103515245u + 12345u;
-            return (lcg & 0x40000) ? 64 : -64;
-        case Kind::shared:
-            break;
-    }
-    return (std::rand() & 2) ? 64 : -64;
+    if (kind == Kind::additive) return (next_additive() & 2) ? 64 : -64;
+    lcg = lcg * 1103515245u + 12345u;
+    return (lcg & 0x40000) ? 64 : -64;
 }
 
 void SynthVoice::reset() {

@@ -6,10 +6,8 @@
 // the current ones in eight steps of 25 samples; a chirp (voiced) or +-64 pulses
 // (unvoiced) excite a ten-stage lattice filter, whose output is limited to +-CLIP_LEVEL.
 //
-// Threads: a voice touches nothing outside itself, so any number of voices run on any
-// threads at once, each voice on one thread at a time. The one exception is a voice whose
-// noise is VoiceNoise::shared(): it draws from the C library's generator, which playback
-// and the previews share on the window thread.
+// Threads: a voice touches nothing outside itself (its noise generator is its own), so any
+// number of voices run on any threads at once, each voice on one thread at a time.
 #pragma once
 
 #include <cstdint>
@@ -35,12 +33,21 @@ struct SynthParams {
     ChipId chip;  // whose chirp excites the voiced samples: the chip of the last target step
 };
 
-// The unvoiced excitation: one +64 or -64 pulse per unvoiced sample.
+// The seed every render of the synthesizer starts its noise from: each playback pass, each
+// preview and each check (hardware/playback_model.h), so that all of them hear the same
+// pulses. At 1 the additive generator draws what the C library's generator draws in a fresh
+// process, which is where the synthesizer's sound has always come from.
+inline constexpr unsigned PLAYBACK_NOISE_SEED = 1;
+
+// The unvoiced excitation: one +64 or -64 pulse per unvoiced sample, from a generator the
+// voice owns.
 struct VoiceNoise {
     enum class Kind : uint8_t {
-        additive,      // own state: the sequence std::rand() gives after std::srand(seed)
-        congruential,  // own state: x = x * 1103515245 + 12345, the pulse's sign from bit 18
-        shared,        // std::rand() itself (bit 1): window thread only
+        // The GNU C library's rand(): after reseed(seed) it draws the sequence rand() gives
+        // after srand(seed) there (an additive generator of lag 31 and 3 over the words of
+        // a multiplicative one); the pulse's sign from bit 1.
+        additive,
+        congruential,  // x = x * 1103515245 + 12345, the pulse's sign from bit 18
     };
     Kind kind = Kind::additive;
     uint32_t lcg = 0;   // congruential state
@@ -48,15 +55,15 @@ struct VoiceNoise {
     int front = 3, rear = 0;
 
     VoiceNoise() { reseed(1); }
-    // The additive generator at `seed`, as std::srand(seed) sets the C library's.
+    // The additive generator at `seed` (0 counts as 1, as in the C library).
     static VoiceNoise seeded(unsigned seed);
     static VoiceNoise congruential(uint32_t seed);
-    static VoiceNoise shared();
     // Restarts an additive generator at `seed` (any kind becomes additive).
     void reseed(unsigned seed);
-    // The next draw of the additive generator: 0..2^31 - 1, as std::rand() returns it.
+    // The next draw of the additive generator: 0..2^31 - 1. Also a plain reproducible
+    // random source for whoever needs one.
     int32_t next_additive();
-    // +64 or -64 from this generator; a shared one calls std::rand() (window thread).
+    // +64 or -64 from this generator.
     int pulse();
 };
 
@@ -84,7 +91,7 @@ struct SynthVoice {
 
     // Synthesizes the frame whose targets were set last, moving the lattice, the pitch
     // counter and the noise on. Each returns the samples that reached the clip level
-    // (|u| >= CLIP_LEVEL). This voice only, except that a shared noise draws std::rand().
+    // (|u| >= CLIP_LEVEL). This voice only.
     //   u[0..199]: the lattice output limited to +-CLIP_LEVEL.
     int frame(int32_t* u);
     //   out[0..199]: unsigned 8-bit samples centred on 128 at volume step 0..4 (u * volume / 2048).

@@ -16,9 +16,10 @@
 set -eu
 
 OWN="GPL-3.0-or-later"
-# The licences a file may carry: brantholm's own, and that of files of another origin (the
-# generated chip tables, whose figures are GPL-2.0-or-later).
-ALLOWED="GPL-3.0-or-later GPL-2.0-or-later"
+# The licence expressions a file may carry, one a line: brantholm's own, and that of the
+# generated chip tables (brantholm's code around figures under BSD-3-Clause).
+ALLOWED="GPL-3.0-or-later
+GPL-3.0-or-later AND BSD-3-Clause"
 
 mode=${1:-}
 tree=${2:-"$(dirname "$0")/.."}
@@ -57,12 +58,9 @@ id_line() {
 # 0 when the file's identifier line holds an allowed identifier.
 has_id() {
   line=$(sed -n "$(id_line "$1")p" "$1")
-  for id in $ALLOWED; do
-    case "$line" in
-      *"SPDX-License-Identifier: $id") return 0 ;;
-    esac
-  done
-  return 1
+  id=${line#*SPDX-License-Identifier: }
+  [ "$id" != "$line" ] || return 1
+  printf '%s\n' "$ALLOWED" | grep -qxF -e "$id"
 }
 
 lacking=0
@@ -86,7 +84,7 @@ while IFS= read -r file; do
   # An identifier line elsewhere in the file (a comment of its own, not a string in code) is
   # not moved: a person decides which is right.
   if grep -q '^[/#* ]*SPDX-License-Identifier:' "$file"; then
-    echo "$file: an identifier that is not on line $(id_line "$file") or not one of: $ALLOWED" >&2
+    echo "$file: an identifier that is not on line $(id_line "$file") or not one of:" $(printf '%s\n' "$ALLOWED" | sed 's/$/;/') >&2
     stuck=$((stuck + 1))
     continue
   fi

@@ -9,7 +9,7 @@
 #include "transform/chain_transforms.h"
 
 // The unvoiced excitation is random, so a chain is rendered once per seed 1..CLIP_SEEDS of
-// the voice's generator (the noise playback draws after std::srand(seed)); it clips when
+// the voice's generator (seed PLAYBACK_NOISE_SEED is the noise playback draws); it clips when
 // any of the renderings does.
 inline constexpr int CLIP_SEEDS = 4;
 

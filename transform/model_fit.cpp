@@ -15,7 +15,7 @@ namespace {
 
 // Marks do not depend on the volume; the synthesizer's clip count reads best at full volume.
 constexpr int MARK_VOLUME = 4;
-constexpr unsigned MARK_SEED = 1;
+constexpr unsigned MARK_SEED = PLAYBACK_NOISE_SEED;
 
 bool clean(const FrameMarks& m) { return m.clipped == 0 && m.wrapped == 0; }
 
@@ -95,15 +95,10 @@ int fit_stepped(std::vector<LpcFrame>& frames, PlaybackModel model, ChipId chip)
 }  // namespace
 
 std::vector<FrameMarks> frames_model_marks(const std::vector<LpcFrame>& frames, PlaybackModel model, ChipId chip) {
-    // The talkie players read the tms5220 layout whatever the chain's chip.
-    const bool talkie = model == PlaybackModel::talkie || model == PlaybackModel::talkie32;
     std::vector<uint8_t> bytes;
-    if (!frames_to_bytes(frames, bytes, talkie ? ChipId::tms5220 : chip)) return {};
-    const bool seeded = model == PlaybackModel::brantholm;
-    const unsigned carry = seeded ? static_cast<unsigned>(std::rand()) : 0;
-    if (seeded) std::srand(MARK_SEED);
-    ModelRender render = model_render(model, chip, bytes.data(), static_cast<int64_t>(bytes.size()), MARK_VOLUME);
-    if (seeded) std::srand(carry);
+    if (!frames_to_bytes(frames, bytes, chip)) return {};
+    ModelRender render =
+        model_render({model, chip, MARK_VOLUME, MARK_SEED}, bytes.data(), static_cast<int64_t>(bytes.size()));
     return std::move(render.frames);
 }
 

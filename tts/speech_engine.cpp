@@ -160,7 +160,8 @@ bool synthesize_in_child(const std::string& text, const VoiceOptions& options, c
     }
     if (child == 0) {
         ::close(fds[0]);
-        // The random generator as a program starts with it.
+        // The speech library draws from the C library's generator (rand): it starts here as
+        // in a fresh program. Nothing of this system draws from it.
         std::srand(1);
         std::vector<short> made;
         std::string reason;

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tts/text_to_chain.h"
 
-#include "encoder/speech_input.h"
+#include "recording/speech_input.h"
 
 bool speech_to_input(const std::vector<short>& samples, int rate, std::vector<float>& input, std::string& error) {
     std::vector<float> wide(samples.size());

@@ -75,7 +75,6 @@ TEST(ChainSound, SamplesAreThoseOfTheRenderPathAndTheSynthStateIsGivenBack) {
     frames[7] = make_frame(14, 1, 9);
     open_frames(frames);
     volume_level = 3;
-    std::srand(1);
     std::vector<uint8_t> rendered;
     render_chain(rendered, ChipId::tms5220);
 
@@ -91,8 +90,8 @@ TEST(ChainSound, SamplesAreThoseOfTheRenderPathAndTheSynthStateIsGivenBack) {
 }
 
 TEST(ChainSound, AnAnalysisOnAWorkerBesidePlaybackGivesWhatEachGivesAlone) {
-    // Unvoiced frames included: the analysis draws its noise from a voice of its own, and
-    // playback from the C library's generator.
+    // Unvoiced frames included: the analysis and playback each draw their noise from a
+    // voice of their own.
     std::vector<LpcFrame> frames;
     for (int i = 0; i < 40; i++)
         for (const LpcFrame& f : mixed_frames()) frames.push_back(f);
@@ -101,7 +100,6 @@ TEST(ChainSound, AnAnalysisOnAWorkerBesidePlaybackGivesWhatEachGivesAlone) {
     ChainAnalysis alone;
     analyse_chain(bytes.data(), static_cast<int>(bytes.size()), 8000, ANALYSIS_VOLUME, alone.sound, ChipId::tms5220);
     analyse_derived(alone);
-    std::srand(3);
     std::vector<uint8_t> played_alone;
     render_chain(played_alone, ChipId::tms5220);
 
@@ -111,7 +109,6 @@ TEST(ChainSound, AnAnalysisOnAWorkerBesidePlaybackGivesWhatEachGivesAlone) {
             analyse_chain(bytes.data(), static_cast<int>(bytes.size()), 8000, ANALYSIS_VOLUME, beside.sound, ChipId::tms5220);
             analyse_derived(beside);
         });
-        std::srand(3);
         std::vector<uint8_t> played;
         render_chain(played, ChipId::tms5220);
         worker.join();

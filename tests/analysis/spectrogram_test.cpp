@@ -1,20 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
 
-#include <sndfile.h>
-
 #include <cmath>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "analysis/chain_analysis.h"
-#include "analysis/recording.h"
 #include "analysis/sound_levels.h"
 #include "analysis/spectrogram.h"
 #include "synth/coefficient_tables.h"
+#include "synth/synth_voice.h"
 #include "tests/analysis/analysis_test_util.h"
-#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -67,8 +64,8 @@ TEST(Spectrogram, VoicedChainShowsItsHarmonicsWhereThePitchTableSays) {
 
 TEST(SoundLevels, EveryLevelHoldsTheExtremesOfItsSpan) {
     std::vector<uint8_t> samples(25 * 37 + 11);
-    std::srand(7);
-    for (uint8_t& v : samples) v = static_cast<uint8_t>(std::rand() % 256);
+    VoiceNoise random = VoiceNoise::seeded(7);
+    for (uint8_t& v : samples) v = static_cast<uint8_t>(random.next_additive() % 256);
     WaveLevels w;
     build_wave_levels(samples.data(), static_cast<int64_t>(samples.size()), w);
     for (size_t level = 0; level < w.levels.size(); level++) {
@@ -86,34 +83,6 @@ TEST(SoundLevels, EveryLevelHoldsTheExtremesOfItsSpan) {
         }
     }
     EXPECT_EQ(w.levels.back().size(), 2u);
-}
-
-TEST(Recording, ReadsAnyChannelCountAsMonoAtItsOwnRate) {
-    TempDir dir;
-    std::string path = dir.path.string() + "/stereo.flac";
-    SF_INFO info{};
-    info.samplerate = 22050;
-    info.channels = 2;
-    info.format = SF_FORMAT_FLAC | SF_FORMAT_PCM_16;
-    SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
-    ASSERT_NE(f, nullptr);
-    std::vector<float> frames(2 * 1000);
-    for (int i = 0; i < 1000; i++) {
-        frames[static_cast<size_t>(2 * i)] = 0.5f;
-        frames[static_cast<size_t>(2 * i + 1)] = -0.25f;
-    }
-    sf_writef_float(f, frames.data(), 1000);
-    sf_close(f);
-
-    Recording r;
-    std::string reason;
-    ASSERT_TRUE(read_recording(path, r, reason)) << reason;
-    EXPECT_EQ(r.rate, 22050);
-    ASSERT_EQ(r.samples.size(), 1000u);
-    EXPECT_NEAR(r.samples[500], 0.125f, 1e-3f);
-
-    EXPECT_FALSE(read_recording(dir.path.string() + "/missing.wav", r, reason));
-    EXPECT_FALSE(reason.empty());
 }
 
 }  // namespace

@@ -32,11 +32,10 @@ inline void make_chain(int n, bool voiced_only = false) {
     ASSERT_EQ(chain_encode_all(ChipId::tms5220), 0);
 }
 
-// What playing the open chain queues, from a fresh random sequence.
-inline std::vector<uint8_t> rendered(unsigned seed) {
+// What playing the open chain queues (every pass seeds its own noise).
+inline std::vector<uint8_t> rendered() {
     const FrameSink* sink = playback_sink();
     std::vector<uint8_t> samples;
-    std::srand(seed);
     render_chain(samples, ChipId::tms5220);
     playback_set_sink(sink);
     return samples;

@@ -36,7 +36,7 @@ TEST(WaveRingLongRun, A64KChainLoopsTwentyTimesWithoutLossOrGrowth) {
     int n = CHAIN_FRAME_BITS_MAX / 50;
     make_chain(n, true);
     ASSERT_GE(chain_buffer.chain_length, 65530);
-    std::vector<uint8_t> pass = rendered(1);
+    std::vector<uint8_t> pass = rendered();
     ASSERT_EQ(pass.size(), static_cast<size_t>(n + 1) * 200);
 
     const int passes = 20;

@@ -64,8 +64,7 @@ TEST_F(WaveRingSdl, TheDeviceReceivesTheRenderedSamplesWithoutGaps) {
     setenv("SDL_DISKAUDIODELAY", "0", 1);
     ASSERT_NE(wave_ring.device, nullptr) << wave_out_open_error();
     make_chain(400);
-    std::vector<uint8_t> expected = rendered(21);
-    std::srand(21);
+    std::vector<uint8_t> expected = rendered();
     play_chain(ChipId::tms5220);
     ASSERT_TRUE(tick_until_played());
     EXPECT_EQ(free_slots(), WAVE_SLOTS);
@@ -75,8 +74,7 @@ TEST_F(WaveRingSdl, TheDeviceReceivesTheRenderedSamplesWithoutGaps) {
 
 TEST_F(WaveRingSdl, TwelveThousandFramesPlayThroughWithoutError) {
     make_chain(12000);
-    std::vector<uint8_t> expected = rendered(8);
-    std::srand(8);
+    std::vector<uint8_t> expected = rendered();
     play_chain(ChipId::tms5220);
     ASSERT_TRUE(tick_until_played(60000));
     EXPECT_TRUE(headless_messages().empty());

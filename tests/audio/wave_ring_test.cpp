@@ -31,8 +31,7 @@ class WaveRingHeadless : public ::testing::Test {
 TEST_F(WaveRingHeadless, AQueuedChainComesBackAndEndsThePass) {
     open(HeadlessPace::Manual);
     make_chain(300);
-    std::vector<uint8_t> expected = rendered(9);
-    std::srand(9);
+    std::vector<uint8_t> expected = rendered();
     play_chain(ChipId::tms5220);
     EXPECT_EQ(free_slots(), WAVE_SLOTS - 301);
     EXPECT_EQ(wave_ring.next_slot, 301);
@@ -70,8 +69,7 @@ TEST_F(WaveRingHeadless, ResetStopsAtOnceAndFreesEverySlot) {
 TEST_F(WaveRingHeadless, ChainsLongerThanTheRingPlayToTheEndInOrder) {
     open(HeadlessPace::Manual);
     make_chain(12000);
-    std::vector<uint8_t> expected = rendered(4);
-    std::srand(4);
+    std::vector<uint8_t> expected = rendered();
     play_chain(ChipId::tms5220);
     // The ring is full and the chip waits.
     EXPECT_EQ(free_slots(), 0);

@@ -2,14 +2,17 @@
 // brantholm-cli check, and --model on render, info and transform.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include <sys/wait.h>
 
+#include "tests/support/real_chains.h"
 #include "tests/support/temp_dir.h"
 
 namespace fs = std::filesystem;
@@ -108,6 +111,39 @@ TEST_F(CliCheck, AllChecksEveryWordOfAVocabularyThenGivesTheTotals) {
     // One word, as without --all.
     EXPECT_EQ(run("check words.h --word quiet").status, 0);
     EXPECT_EQ(run("check words.h --word loud --model talkie").out, run("check loud.lpc --model talkie").out);
+}
+
+TEST_F(CliCheck, AWordOfAVocabularyChecksAsItDoesAlone) {
+    // The synthesizer's noise starts afresh for every word: the clip counts of a word do
+    // not depend on the unvoiced frames of the words before it. Real words, many of them
+    // with unvoiced frames that clip on the synthesizer.
+    std::vector<fs::path> files;
+    if (!real_chain_files(files)) GTEST_SKIP() << "no real chains";
+    std::sort(files.begin(), files.end());
+    std::ofstream words(dir / "words.h");
+    std::vector<std::string> names;
+    for (const fs::path& file : files) {
+        const std::string stem = file.stem().string();
+        if (stem.rfind("spt_C", 0) != 0) continue;
+        const std::string bytes = slurp(file);
+        names.push_back("w" + stem.substr(3));
+        words << "const uint8_t " << names.back() << "[] PROGMEM = {";
+        for (size_t i = 0; i < bytes.size(); i++) words << (i ? ", " : "") << static_cast<int>(static_cast<uint8_t>(bytes[i]));
+        words << "};\n";
+    }
+    words.close();
+    ASSERT_GE(names.size(), 10u);
+    const std::string all = run("check words.h --all --model brantholm").out;
+    int clipping = 0;
+    for (const std::string& name : names) {
+        const std::string alone = run("check words.h --word " + name + " --model brantholm").out;
+        const size_t at = alone.rfind("summary: ");
+        ASSERT_NE(at, std::string::npos) << name;
+        const std::string line = name + ": " + alone.substr(at + 9);
+        EXPECT_NE(all.find(line), std::string::npos) << line;
+        clipping += line.find(" 0 clip,") == std::string::npos;
+    }
+    EXPECT_GE(clipping, 5);
 }
 
 TEST_F(CliCheck, RefusesWhatItCannotCheck) {

@@ -161,19 +161,27 @@ TEST_F(CliOutput, ARenameThatFailsMidwayPutsTheOldFilesBack) {
     EXPECT_EQ(names_in(dir / "out"), (std::vector<std::string>{"w1.lpc", "w3.lpc"}));
 }
 
-TEST_F(CliOutput, ConvertAllRemovesTheTemporaryFilesOfKilledWrites) {
+TEST_F(CliOutput, ConvertAllLeavesEveryFileItDidNotMake) {
+    // Named as temporary files were once named, held locked or not, or as the writers name
+    // theirs now but with no record of a write of the program's: none is the CLI's to remove.
     put(dir / "vocab.c", vocabulary(2, 8));
     fs::create_directory(dir / "out");
-    // Left by killed writes (no one holds their lock), held by a write in progress, and
-    // names of other patterns.
-    for (const char* name : {"w1.lpc.bhAb12Cd", "gone.lpc.bh000000"}) put(dir / "out" / name, "stale");
-    for (const char* name : {"w2.lpc.bhLocked", "notes.bh12", "w1.lpc.bh12345!"}) put(dir / "out" / name, "kept");
+    ::setenv("XDG_STATE_HOME", (dir / "state").c_str(), 1);
+    const std::vector<std::string> others = {"w1.lpc.bhAb12Cd", "gone.lpc.bh000000", "w2.lpc.bhLocked", "notes.bh12",
+                                             "trip.bhutan99", "minutes.bh2024Q3", "notes.bhistory",
+                                             ".w1.lpc.brantholm-tmp.Ab12Cd"};
+    for (const std::string& name : others) put(dir / "out" / name, "kept");
     int held = ::open((dir / "out" / "w2.lpc.bhLocked").c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_GE(held, 0);
     ASSERT_EQ(::flock(held, LOCK_EX), 0);
     Result r = run("convert vocab.c out --all");
     ::close(held);
+    ::unsetenv("XDG_STATE_HOME");
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(names_in(dir / "out"),
-              (std::vector<std::string>{"notes.bh12", "w1.lpc", "w1.lpc.bh12345!", "w2.lpc", "w2.lpc.bhLocked"}));
+    std::vector<std::string> expected = others;
+    expected.push_back("w1.lpc");
+    expected.push_back("w2.lpc");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(names_in(dir / "out"), expected);
+    for (const std::string& name : others) EXPECT_EQ(slurp(dir / "out" / name), "kept") << name;
 }

@@ -141,8 +141,8 @@ TEST_F(ModelMenu, PlayAndPlaySelectionQueueTheModelsSamplesAndTheLineFollowsItsF
     wave_out_headless_capture(&captured);
     std::string bytes = loud_then_quiet(6);
     load(put("w.lpc", bytes));
-    const ModelRender render = model_render(PlaybackModel::chip, ChipId::tms5220, chain_buffer.bytes,
-                                            chain_buffer.chain_length, volume_level);
+    const ModelRender render = model_render({PlaybackModel::chip, ChipId::tms5220, volume_level}, chain_buffer.bytes,
+                                            chain_buffer.chain_length);
     ASSERT_GT(render.frame_start.size(), 4u);
     const std::vector<uint8_t> brantholm_played = [&] {
         ui_click(dlg, ID_PLAY);
@@ -155,8 +155,8 @@ TEST_F(ModelMenu, PlayAndPlaySelectionQueueTheModelsSamplesAndTheLineFollowsItsF
         captured.clear();
         ui_click(dlg, ID_PLAY);
         ui_wait(20);
-        ModelRender expected = model_render(editor_model(), ChipId::tms5220, chain_buffer.bytes,
-                                            chain_buffer.chain_length, volume_level);
+        ModelRender expected = model_render({editor_model(), ChipId::tms5220, volume_level}, chain_buffer.bytes,
+                                            chain_buffer.chain_length);
         // Whole buffers: the last one padded with silence.
         expected.samples.resize((expected.samples.size() + FRAME_SAMPLES - 1) / FRAME_SAMPLES * FRAME_SAMPLES, 128);
         EXPECT_EQ(captured.size(), expected.samples.size()) << model;
@@ -239,8 +239,8 @@ TEST_F(ModelMenu, TheFramesThatClipAndWrapOnTheChosenModelAreMarkedInTheListAndC
     }
 
     choose("play.model.chip");
-    const ModelRender render = model_render(PlaybackModel::chip, ChipId::tms5220, chain_buffer.bytes,
-                                            chain_buffer.chain_length, 4);
+    const ModelRender render = model_render({PlaybackModel::chip, ChipId::tms5220}, chain_buffer.bytes,
+                                            chain_buffer.chain_length);
     int clipping = 0, wrapping = 0, clipped = 0, wrapped = 0;
     for (const FrameMarks& m : render.frames) {
         clipping += m.clipped > 0;
@@ -337,7 +337,7 @@ TEST_F(ModelMenu, EcouterInATransformDialogPlaysTheResultThroughTheModel) {
     std::vector<uint8_t> bytes;
     ASSERT_TRUE(frames_to_bytes(transform_gain(frames, 2, whole_chain(frames)), bytes, ChipId::tms5220));
     const ModelRender expected =
-        model_render(PlaybackModel::chip, ChipId::tms5220, bytes.data(), static_cast<int64_t>(bytes.size()), volume_level);
+        model_render({PlaybackModel::chip, ChipId::tms5220, volume_level}, bytes.data(), static_cast<int64_t>(bytes.size()));
     EXPECT_EQ(played, expected.samples);
     dialog_click(d, "cancel");
     EXPECT_EQ(chain(), original);

@@ -111,11 +111,9 @@ TEST_F(TransformDialogs, PreviewPlaysTheResultAndCancelLeavesTheChain) {
     ASSERT_TRUE(d);
     dialog_child<QSpinBox>(d, "pitch")->setValue(20);
     played.clear();
-    // The unvoiced frames' noise comes from the standard generator.
-    std::srand(5);
+    // The unvoiced frames' noise: every preview starts it at playback's seed.
     dialog_click(d, "preview");
     for (int i = 0; i < 2000 && sample_playing(); i++) ui_wait(5);
-    std::srand(5);
     EXPECT_EQ(played, frames_render(transform_monotone(frames, 20, whole_chain(frames), ChipId::tms5220), volume_level, ChipId::tms5220));
     EXPECT_EQ(chain(), original);
     dialog_click(d, "cancel");

@@ -98,7 +98,11 @@ std::vector<std::string> copyright_faults(const std::string& text, const fs::pat
             if (licence->lines.empty()) errors.push_back(at + "a licence paragraph without its text");
             continue;
         }
-        used[licence->value] = true;
+        // A licence expression ("GPL-3+ and BSD-3-clause") uses each of its names.
+        std::string rest = licence->value;
+        for (size_t cut; (cut = rest.find(" and ")) != std::string::npos; rest = rest.substr(cut + 5))
+            used[rest.substr(0, cut)] = true;
+        used[rest] = true;
         const Field* copyright = find(p, "Copyright");
         if (copyright == nullptr || copyright->value.empty()) errors.push_back(at + "no Copyright");
         std::vector<std::string> patterns;
@@ -158,11 +162,14 @@ TEST(Copyright, TheFileIsMachineReadableAndBrantholmIsGpl3OrLater) {
     const Field* licence = find(paragraphs[1], "License");
     ASSERT_NE(licence, nullptr);
     EXPECT_EQ(licence->value, "GPL-3+");
-    // The generated chip tables carry figures of another origin: their paragraph says so.
+    // The generated chip tables carry figures of another origin: their paragraph names that
+    // licence and its holders beside brantholm's own.
     bool tables = false;
     for (const Paragraph& p : paragraphs)
         if (const Field* files = find(p, "Files"); files != nullptr && files->value == "synth/chip_tables_data.cpp")
-            tables = find(p, "License") != nullptr && find(p, "License")->value == "GPL-2+";
+            tables = find(p, "License") != nullptr && find(p, "License")->value == "GPL-3+ and BSD-3-clause" &&
+                     find(p, "Copyright")->lines.size() == 1 &&
+                     find(p, "Copyright")->lines[0].find("Frank Palazzolo, Couriersud, Jonathan Gevaryahu") == 0;
     EXPECT_TRUE(tables);
 }
 
@@ -185,7 +192,7 @@ TEST(Copyright, EachFaultOfTheFormatIsFound) {
         {"old format", replaced("copyright-format/1.0/", "copyright-format/0.9/")},
         {"no upstream name", replaced("Upstream-Name: brantholm\n", "")},
         {"a file that is gone", replaced("Files: synth/chip_tables_data.cpp", "Files: synth/chip_tables.cpp.old")},
-        {"a licence without text", replaced("License: GPL-2+\n This program", "License: GPL-2.0+\n This program")},
+        {"a licence without text", replaced("License: BSD-3-clause\n Redistribution", "License: BSD-3\n Redistribution")},
         {"an empty line in a text", replaced("\n .\n", "\n \n")},
         {"a tab", replaced("Copyright: 2026", "Copyright:\t2026")},
         {"no copyright", replaced("Copyright: 2026 the brantholm developers\nLicense: GPL-3+", "License: GPL-3+")},

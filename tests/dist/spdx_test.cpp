@@ -47,7 +47,7 @@ TEST_F(Spdx, CheckListsTheSourceFilesWithoutAndFixGivesThemTheIdentifier) {
     const std::map<std::string, std::string> kept = {
         {"ok.cpp", "// " + ID3 + "\nint ok;\n"},
         {"ok.sh", "#!/bin/sh\n# " + ID3 + "\n"},
-        {"tables.cpp", "// SPDX-License-Identifier: GPL-2.0-or-later\nint t;\n"},
+        {"tables.cpp", "// SPDX-License-Identifier: GPL-3.0-or-later AND BSD-3-Clause\nint t;\n"},
         // Not source files: data, documents, build output.
         {"tests/formats/data/vocabulary.h", "const unsigned char w[] = {1};\n"},
         {"fuzz/corpus/fuzz_formats/broken.c", "{0x01,\n"},

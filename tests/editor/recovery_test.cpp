@@ -18,14 +18,8 @@ void kill_when_part_new(int) {
     if (now != old_text && now != new_text) ::raise(SIGKILL);
 }
 
-}  // namespace
-
-TEST_F(Editor, AnInPlaceSaveKilledHalfwayIsFinishedAtTheNextStart) {
-    old_text = std::string(400, 'o');
-    new_text = encoded({make_frame(9, 0, 40, {12, 25, 7, 8, 9, 10, 11, 3, 4, 5})});
-    while (new_text.size() < 300) new_text += new_text;
-    target_path = put("linked.lpc", old_text);
-    fs::create_hard_link(target_path, dir / "other-name.lpc");
+// An in-place save of `new_text` over `old_text` in a child, killed halfway.
+void kill_a_save_halfway() {
     pid_t pid = ::fork();
     if (pid == 0) {
         file_write_probe = {16, kill_when_part_new};
@@ -40,6 +34,17 @@ TEST_F(Editor, AnInPlaceSaveKilledHalfwayIsFinishedAtTheNextStart) {
     std::string torn = slurp(target_path);
     ASSERT_NE(torn, old_text);
     ASSERT_NE(torn, new_text);
+}
+
+}  // namespace
+
+TEST_F(Editor, AnInPlaceSaveKilledHalfwayIsFinishedAtTheNextStart) {
+    old_text = std::string(400, 'o');
+    new_text = encoded({make_frame(9, 0, 40, {12, 25, 7, 8, 9, 10, 11, 3, 4, 5})});
+    while (new_text.size() < 300) new_text += new_text;
+    target_path = put("linked.lpc", old_text);
+    fs::create_hard_link(target_path, dir / "other-name.lpc");
+    kill_a_save_halfway();
 
     // The editor starts again.
     DestroyWindow(dlg);
@@ -54,4 +59,31 @@ TEST_F(Editor, AnInPlaceSaveKilledHalfwayIsFinishedAtTheNextStart) {
     EXPECT_EQ(slurp(target_path), new_text);
     EXPECT_EQ(slurp(dir / "other-name.lpc"), new_text);
     EXPECT_TRUE(fs::is_empty(chain_recovery_folder()));
+}
+
+TEST_F(Editor, AKilledSaveOfAFileChangedSinceIsKeptAsideAndSaidAtTheNextStart) {
+    old_text = std::string(400, 'o');
+    new_text = encoded({make_frame(9, 0, 40, {12, 25, 7, 8, 9, 10, 11, 3, 4, 5})});
+    while (new_text.size() < 300) new_text += new_text;
+    target_path = put("linked.lpc", old_text);
+    fs::create_hard_link(target_path, dir / "other-name.lpc");
+    kill_a_save_halfway();
+    // Another program writes the file before the editor starts again.
+    put("linked.lpc", "written since");
+
+    DestroyWindow(dlg);
+    ui_boxes().clear();
+    ui_answer_box("OK");
+    dlg = CreateDialogIndirectParamA(nullptr, &bh5220, nullptr, dialog_proc, 0);
+    ui_activate(dlg);
+    ui_wait(5);
+    ASSERT_EQ(ui_boxes().size(), 1u);
+    const std::string& text = ui_boxes()[0].text;
+    EXPECT_NE(text.find("le fichier a chang"), std::string::npos) << text;
+    EXPECT_NE(text.find(fs::canonical(target_path).string()), std::string::npos) << text;
+    EXPECT_EQ(slurp(target_path), "written since");
+    // The box names the copy, which holds the killed save's bytes.
+    size_t at = text.find(chain_recovery_folder());
+    ASSERT_NE(at, std::string::npos) << text;
+    EXPECT_EQ(slurp(text.substr(at, text.find('\n', at) - at)), new_text);
 }

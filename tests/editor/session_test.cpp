@@ -70,7 +70,6 @@ TEST_F(Session, LoadEditPlaySave) {
     std::vector<std::string> shown = lines();
 
     // Play: the device opens again (on the disk driver) and plays the edited chain.
-    std::srand(1);  // the random source as a fresh process has it
     ui_click(dlg, ID_PLAY);
     for (int i = 0; i < 2000 && !(chain_cursor.chain_pos == 0 && free_slots() == WAVE_SLOTS); i++) ui_wait(2);
     ASSERT_EQ(chain_cursor.chain_pos, 0) << "the pass did not end";

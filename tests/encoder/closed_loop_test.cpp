@@ -7,7 +7,6 @@
 #include "encoder/closed_loop.h"
 #include "encoder/pitch_tracker.h"
 #include "encoder/speech_encoder.h"
-#include "encoder/stoi.h"
 #include "chain/chain_codec.h"
 #include "chain/chip_variant.h"
 #include "chain/frame_table.h"
@@ -88,7 +87,7 @@ TEST(FrameProbe, SoundsExactlyAsTheSynthesizerOnEveryChip) {
         for (int i = 1; i <= 10; i++) ASSERT_EQ(probe.lattice.x[i], lattice_state.x[i]) << f;
     }
     }
-    playback_voice.noise = VoiceNoise::shared();
+    playback_voice.noise = VoiceNoise::seeded(PLAYBACK_NOISE_SEED);
     volume_level = 2;
 }
 
@@ -205,34 +204,6 @@ TEST(ClosedLoop, FramesAreQuantizedToTheChosenChip) {
             }
         }
     }
-}
-
-TEST(ClosedLoop, TheSoundFollowsTheInputsLoudnessOverTime) {
-    // Vowels whose loudness swells and fades (5 Hz), with gaps: the band envelopes over a few
-    // hundred milliseconds are what the intelligibility measure compares.
-    std::vector<float> input;
-    const int OTHER[11] = {0, -227, -98, 100, 60, 0, 0, 0, 0, 0, 0};
-    for (int s = 0; s < 6; s++) {
-        std::vector<float> v = synthetic_vowel(0.3, 60 + 9 * s, s % 2 ? OTHER : VOWEL_K, 0.35);
-        for (size_t i = 0; i < v.size(); i++)
-            v[i] *= static_cast<float>(0.55 + 0.45 * std::sin(2.0 * M_PI * 5.0 * static_cast<double>(i) / 8000.0));
-        input.insert(input.end(), v.begin(), v.end());
-        input.insert(input.end(), 800, 0.0f);
-    }
-    EncoderOptions brantholm;
-    brantholm.target = EncoderTarget::brantholm;
-    std::vector<LpcFrame> frames = encode_speech(input, brantholm);
-    SynthVoice state = encoder_voice(ChipId::tms5220);
-    std::vector<float> sound;
-    float out[FRAME_SAMPLES];
-    for (const LpcFrame& fr : frames) {
-        state.set_targets(fr);
-        state.frame(out);
-        // As playback at volume 2 makes it: 8-bit, truncated toward zero.
-        for (float x : out) sound.push_back(std::trunc(x * (CLIP_LEVEL / 1024.0f)) * (1024.0f / CLIP_LEVEL));
-    }
-    // 0.90 when the loop fits each block's spectrum alone, 0.93 with the band envelopes.
-    EXPECT_GT(stoi(input, sound, 8000), 0.915);
 }
 
 TEST(ClosedLoop, AScaledInputIsJudgedAsItsScaledCopyAndTheSoundCountsOverItsWindow) {

@@ -3,9 +3,12 @@
 // end of speech, and the voice as a copyable value.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <random>
+#include <string>
 #include <vector>
 
+#include "chain/bit_io.h"
 #include "hardware/chip_voice.h"
 #include "tests/hardware/chip_test_util.h"
 
@@ -193,6 +196,111 @@ TEST(ChipBehaviour, EndOfDataPerFamily) {
     // No data: a 52xx parses a silence frame and ends; a 51xx a stop frame.
     EXPECT_EQ(chip_render(ChipId::tms5200, nullptr, 0, 4).samples.size(), 200u);
     EXPECT_EQ(chip_render(ChipId::cd2801, nullptr, 0, 4).samples.size(), 200u);
+}
+
+// The 52xx's FIFO tests at field boundaries: data that ends exactly at one completes no
+// further field, and a frame cut in or right after its energy field does not zero K5..K10
+// even after an unvoiced frame. Each chain is made to end on a byte boundary with repeat
+// frames (11 bits) and silences (4 bits) before the frame before its last; the render must
+// be that of the frames parsed with exactly the fields the chip read.
+TEST(ChipBehaviour, A52xxChainEndingWithoutAStopCodeParsesOnlyTheFieldsItHolds) {
+    const LpcFrame REPEAT = make_frame(9, 1, 22);
+    struct Case {
+        const char* name;
+        LpcFrame before;  // the frame before the padding
+        LpcFrame last;    // as the chip reads it (bits past the data read as 0)
+        int bits;         // bits of `last` in the data
+        int fields;       // fields the chip parses from them
+        bool upper_zero;  // K5..K10 go to 0: this parse read a pitch of 0
+    };
+    LpcFrame cut_k1 = VOICED;
+    cut_k1.k[1] = VOICED.k[1] & 0x1C;  // three of its five bits in the data
+    LpcFrame energy_only = VOICED_LOUD;
+    energy_only.repeat = energy_only.pitch = 0;
+    for (int i = 1; i <= 10; i++) energy_only.k[i] = 0;
+    LpcFrame cut_energy = energy_only;
+    cut_energy.energy = 12;  // 1100: two bits in the data, two zero bits
+    const Case cases[] = {
+        {"after the pitch", VOICED_LOUD, VOICED, 11, 3, false},
+        {"after the pitch of an unvoiced frame", VOICED_LOUD, UNVOICED, 11, 3, true},
+        {"after K2", VOICED_LOUD, VOICED, 21, 5, false},
+        {"after K9", VOICED_LOUD, VOICED, 47, 12, false},
+        {"inside K1", VOICED_LOUD, cut_k1, 14, 4, false},
+        {"after the energy, unvoiced before", UNVOICED, energy_only, 4, 1, false},
+        {"inside the energy, unvoiced before", UNVOICED, cut_energy, 2, 1, false},
+        {"after the energy, voiced before", VOICED, energy_only, 4, 1, false},
+    };
+    for (ChipId chip : {ChipId::tms5220, ChipId::tms5200}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(chip_name(chip)) + ", data ending " + c.name);
+            // Repeats and silences that bring the end of the data onto a byte boundary, then
+            // the frame before the last.
+            std::vector<LpcFrame> frames = {VOICED_LOUD};
+            ChainBits probe;
+            probe.put_frame(VOICED_LOUD);
+            probe.put_frame(c.before);
+            int repeats = 0, silences = 0;
+            while ((probe.bits + 11 * repeats + 4 * silences + c.bits) % 8 != 0)
+                if (++silences == 2) silences = 0, repeats++;
+            for (int i = 0; i < repeats; i++) frames.push_back(REPEAT);
+            for (int i = 0; i < silences; i++) frames.push_back(SILENCE);
+            frames.push_back(c.before);
+            ChainBits chain;
+            for (const LpcFrame& f : frames) chain.put_frame(f);
+            ChainBits whole = chain;
+            whole.put_frame(c.last);
+            chain.bytes.assign(whole.bytes.begin(), whole.bytes.begin() + (chain.bits + c.bits) / 8);
+            ASSERT_GE(chain.bytes.size(), 9u);
+
+            ChipVoice v;
+            chip_voice_start(v, chip);
+            std::vector<int8_t> expected(CHIP_LEAD_IN_SAMPLES + CHIP_FRAME_SAMPLES * (frames.size() + 1));
+            size_t n = static_cast<size_t>(chip_voice_lead_in(v, {nullptr, expected.data(), nullptr}));
+            for (const LpcFrame& f : frames) n += static_cast<size_t>(chip_voice_frame(v, f, {nullptr, expected.data() + n, nullptr}));
+            chip_voice_parse(v, c.last, c.fields, true);
+            EXPECT_EQ(v.zero_upper, c.upper_zero);
+            n += static_cast<size_t>(chip_voice_play(v, {nullptr, expected.data() + n, nullptr}));
+            expected.resize(n);
+
+            const ModelRender r = render_bytes(chip, chain.bytes);
+            ASSERT_EQ(r.frames.size(), frames.size() + 1);
+            EXPECT_EQ(dac_codes(r), std::vector<int>(expected.begin(), expected.end()));
+            const std::vector<LpcFrame> read = chip_frames(chip, chain.bytes.data(), static_cast<int64_t>(chain.bytes.size()));
+            ASSERT_EQ(read.size(), frames.size() + 1);
+            LpcFrame parsed{};  // the fields read; the others 0
+            for (int field = 0; field < c.fields; field++) frame_field(parsed, field) = frame_field(c.last, field);
+            EXPECT_EQ(std::memcmp(&read.back(), &parsed, sizeof parsed), 0);
+        }
+    }
+}
+
+// A 52xx speaks only from the ninth byte its FIFO receives: a chain of 1 to 8 bytes plays
+// as a host plays it, padded with 0xFF bytes (all 1 bits) to nine.
+TEST(ChipBehaviour, A52xxChainShorterThanNineBytesPlaysPaddedWithOnes) {
+    struct Case {
+        std::vector<uint8_t> bytes;
+        size_t frames;  // frames played, the one that ends speech included
+    };
+    const Case cases[] = {
+        {{0x00}, 3},                    // two silences, then the 1 bits: a stop frame
+        {{0x00, 0x00, 0x00, 0x00}, 9},  // eight silences and the stop frame
+        {{0xa9, 0x30, 0xd3}, 2},        // a voiced frame completed with 1 bits, then stop
+        {{0xa9, 0x30, 0xd3, 0x23, 0xab, 0x9d, 0xfe}, 2},  // one voiced frame and its stop code
+        {{0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}, 17},
+    };
+    for (ChipId chip : {ChipId::tms5220, ChipId::tms5200}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(chip_name(chip)) + ", " + std::to_string(c.bytes.size()) + " bytes");
+            std::vector<uint8_t> padded = c.bytes;
+            padded.resize(9, 0xFF);
+            const ModelRender r = render_bytes(chip, c.bytes);
+            EXPECT_EQ(r.frames.size(), c.frames);
+            EXPECT_EQ(r.samples, render_bytes(chip, padded).samples);
+            EXPECT_EQ(chip_frames(chip, c.bytes.data(), static_cast<int64_t>(c.bytes.size())).size(), c.frames);
+        }
+    }
+    // Nine bytes start the chip with nothing added: they end with the FIFO.
+    EXPECT_EQ(render_bytes(ChipId::tms5220, std::vector<uint8_t>(9, 0x00)).frames.size(), 18u);
 }
 
 // Any bytes end speech on every chip, with a frame every 200 samples after the lead-in and

@@ -3,18 +3,19 @@
 // clip report read back from them.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "chain/bit_io.h"
 #include "chain/chain_format.h"
 #include "hardware/playback_model.h"
 #include "synth/chain_render.h"
 #include "synth/frame_synth.h"
 #include "synth/speech_fifo.h"
+#include "tests/support/lpc_frames.h"
 
 namespace {
 
@@ -26,21 +27,20 @@ std::string demo(const char* name) {
 // Silence; a loud voiced frame that overloads the lattice; a repeat; two quiet frames.
 const std::string LOUD = "\x70\x14\x7d\x95\x5b\x92\xdc\x56\x90\xa2\xaf\x72\x4b\x92\xc3\xca\xff";
 
-std::vector<uint8_t> played(const std::string& chain, int volume, ChipId chip, unsigned seed) {
+// Playback's samples: every pass starts the noise at PLAYBACK_NOISE_SEED.
+std::vector<uint8_t> played(const std::string& chain, int volume, ChipId chip) {
     std::memcpy(chain_buffer.bytes, chain.data(), chain.size());
     chain_buffer.chain_length = static_cast<int32_t>(chain.size());
     std::strcpy(chain_path, "model.lpc");
     volume_level = volume;
-    std::srand(seed);
     std::vector<uint8_t> samples;
     render_chain(samples, chip);
     return samples;
 }
 
-ModelRender modelled(const std::string& chain, int volume, ChipId chip, unsigned seed) {
-    std::srand(seed);
-    return model_render(PlaybackModel::brantholm, chip, reinterpret_cast<const uint8_t*>(chain.data()),
-                        static_cast<int64_t>(chain.size()), volume);
+ModelRender modelled(const std::string& chain, int volume, ChipId chip, unsigned seed = PLAYBACK_NOISE_SEED) {
+    return model_render({PlaybackModel::brantholm, chip, volume, seed}, reinterpret_cast<const uint8_t*>(chain.data()),
+                        static_cast<int64_t>(chain.size()));
 }
 
 }  // namespace
@@ -55,9 +55,8 @@ TEST(BrantholmModel, GivesTheSamplesRenderWritesOnEveryChipAndVolume) {
     for (size_t c = 0; c < chains.size(); c++)
         for (ChipId chip : {ChipId::tms5220, ChipId::tms5200, ChipId::tms5100})
             for (int volume = 0; volume <= 4; volume++) {
-                const unsigned seed = 17 + static_cast<unsigned>(c);
-                std::vector<uint8_t> expected = played(chains[c], volume, chip, seed);
-                ModelRender r = modelled(chains[c], volume, chip, seed);
+                std::vector<uint8_t> expected = played(chains[c], volume, chip);
+                ModelRender r = modelled(chains[c], volume, chip);
                 ASSERT_EQ(r.samples, expected) << "chain " << c << " " << chip_name(chip) << " volume " << volume;
                 ASSERT_EQ(r.frames.size() * FRAME_SAMPLES, r.samples.size());
                 ASSERT_EQ(r.frame_start.size(), r.frames.size());
@@ -107,15 +106,15 @@ TEST(ModelFrames, OneFrameForEachFrameEveryModelPlays) {
                 const PlaybackModel model = static_cast<PlaybackModel>(m);
                 const auto* bytes = reinterpret_cast<const uint8_t*>(chain.data());
                 const auto length = static_cast<int64_t>(chain.size());
-                std::vector<LpcFrame> frames = model_frames(model, chip, bytes, length);
-                ModelRender r = model_render(model, chip, bytes, length, 4);
+                std::vector<LpcFrame> frames = model_frames({model, chip}, bytes, length);
+                ModelRender r = model_render({model, chip}, bytes, length);
                 ASSERT_EQ(frames.size(), r.frames.size()) << model_name(model) << " " << chip_name(chip);
             }
     // The made chain as every reader sees it: silence, voiced 14, repeat 13, voiced 1, repeat 1, stop.
     const auto* bytes = reinterpret_cast<const uint8_t*>(LOUD.data());
     for (int m = 0; m < MODEL_COUNT; m++) {
         std::vector<LpcFrame> frames =
-            model_frames(static_cast<PlaybackModel>(m), ChipId::tms5220, bytes, static_cast<int64_t>(LOUD.size()));
+            model_frames({static_cast<PlaybackModel>(m), ChipId::tms5220}, bytes, static_cast<int64_t>(LOUD.size()));
         ASSERT_EQ(frames.size(), 6u);
         const int energy[6] = {0, 14, 13, 1, 1, 15}, repeat[6] = {0, 0, 1, 0, 1, 0};
         for (int j = 0; j < 6; j++) {
@@ -128,4 +127,43 @@ TEST(ModelFrames, OneFrameForEachFrameEveryModelPlays) {
         EXPECT_EQ(frames[1].k[1], 11);
         EXPECT_EQ(frames[1].k[10], 6);
     }
+}
+
+TEST(ModelRender, TheTalkiePlayersPlayAChainOfA5BitPitchChipAsItsFramesInTheirLayout) {
+    // Silence, voiced, repeated, unvoiced and voiced frames: every kind that carries a pitch.
+    const std::vector<LpcFrame> frames = {
+        make_frame(0, 0, 0),
+        make_frame(13, 0, 25, {11, 29, 5, 3, 11, 4, 9, 1, 1, 6}),
+        make_frame(12, 1, 27),
+        make_frame(9, 0, 0, {20, 10, 8, 8}),
+        make_frame(11, 0, 31, {17, 16, 6, 6, 8, 5, 7, 3, 3, 3}),
+    };
+    auto laid_out = [&](ChipId chip) {
+        std::vector<uint8_t> bytes(256);
+        BitWriter w(bytes.data(), static_cast<int64_t>(bytes.size()));
+        for (const LpcFrame& f : frames) w.write_frame(f, chip);
+        w.write(CHAIN_ENDING, CHAIN_ENDING_BITS);
+        bytes.resize(static_cast<size_t>(w.stored()));
+        return bytes;
+    };
+    const std::vector<uint8_t> five = laid_out(ChipId::tms5100), six = laid_out(ChipId::tms5220);
+    for (PlaybackModel model : {PlaybackModel::talkie, PlaybackModel::talkie32}) {
+        SCOPED_TRACE(model_name(model));
+        const ModelRender expected = model_render({model, ChipId::tms5220}, six.data(), static_cast<int64_t>(six.size()));
+        for (ChipId chip : {ChipId::tms5100, ChipId::cd2802}) {
+            const ModelRender r = model_render({model, chip, 4}, five.data(), static_cast<int64_t>(five.size()));
+            EXPECT_EQ(r.samples, expected.samples) << chip_name(chip);
+            EXPECT_EQ(r.frame_start, expected.frame_start);
+            const std::vector<LpcFrame> read = model_frames({model, chip}, five.data(), static_cast<int64_t>(five.size()));
+            ASSERT_EQ(read.size(), frames.size() + 1);
+            for (size_t j = 0; j < frames.size(); j++)
+                EXPECT_EQ(std::memcmp(&read[j], &frames[j], sizeof(LpcFrame)), 0) << j;
+            EXPECT_EQ(read.back().energy, STOP_ENERGY);
+        }
+    }
+    // The synthesizer and the chip read the chip's own layout and tables.
+    const std::vector<LpcFrame> own = model_frames({PlaybackModel::chip, ChipId::tms5100}, five.data(),
+                                                   static_cast<int64_t>(five.size()));
+    ASSERT_EQ(own.size(), frames.size() + 1);
+    EXPECT_EQ(own[4].pitch, 31);
 }

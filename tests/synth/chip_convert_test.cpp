@@ -6,6 +6,7 @@
 
 #include "chain/chain_file_io.h"
 #include "synth/chip_convert.h"
+#include "synth/synth_voice.h"
 #include "synth/chip_tables.h"
 #include "tests/support/real_chains.h"
 #include "tests/synth/synth_test_util.h"
@@ -58,14 +59,14 @@ TEST(ChipConvert, NearestValueInTheOtherChipsTables) {
 }
 
 TEST(ChipConvert, ToTheSameChipChangesNothingAndKindsAlwaysStay) {
-    std::srand(3);
+    VoiceNoise random = VoiceNoise::seeded(3);  // a reproducible source of indices
     for (int trial = 0; trial < 400; trial++) {
         ChipId from = CHIP_ORDER[trial % CHIP_COUNT];
         ChipId to = CHIP_ORDER[(trial / CHIP_COUNT) % CHIP_COUNT];
-        LpcFrame f = make_frame(std::rand() % 16, std::rand() % 2, std::rand() % (chip_layout(from).pitch_max + 1));
+        LpcFrame f = make_frame(random.next_additive() % 16, random.next_additive() % 2, random.next_additive() % (chip_layout(from).pitch_max + 1));
         if (f.energy == 0 || f.energy == 15) f = make_frame(f.energy, 0, 0);
         if (kind_of(f) == Kind::Unvoiced || kind_of(f) == Kind::Voiced)
-            for (int i = 1; i <= (f.pitch ? 10 : 4); i++) f.k[i] = std::rand() % (K_MAX[i] + 1);
+            for (int i = 1; i <= (f.pitch ? 10 : 4); i++) f.k[i] = random.next_additive() % (K_MAX[i] + 1);
         LpcFrame same = convert_frame(f, from, from);
         EXPECT_EQ(std::memcmp(&same, &f, sizeof f), 0) << trial;
         LpcFrame g = convert_frame(f, from, to);

@@ -15,9 +15,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::vector<uint8_t> render_as(ChipId chip, unsigned seed = 5) {
+std::vector<uint8_t> render_as(ChipId chip) {
     std::vector<uint8_t> samples;
-    std::srand(seed);
     render_chain(samples, chip);
     return samples;
 }

@@ -16,6 +16,7 @@ struct Lattice32 {
     int32_t x[12] = {};
     int32_t counter = 0;
     bool overflowed = false;
+    VoiceNoise noise;  // its pulses: bit 1 of each draw
 
     int32_t mul(int32_t a, int32_t b) {
         int32_t r;
@@ -36,7 +37,7 @@ struct Lattice32 {
                        (p.prev_pitch == 0 && p.new_pitch > 0);
         for (int q = 0; q < 8; q++) {
             for (int s = 0; s < 25; s++) {
-                int32_t e = pitch != 0 ? chirp_table[counter] : ((std::rand() & 2) ? 64 : -64);
+                int32_t e = pitch != 0 ? chirp_table[counter] : ((noise.next_additive() & 2) ? 64 : -64);
                 counter = counter + 1 <= pitch ? counter + 1 : 0;
                 int32_t u[11];
                 u[10] = mul(e, energy);
@@ -88,15 +89,15 @@ TEST(FrameSynth, AllKZeroOutputsExcitationTimesEnergy) {
     for (int32_t pitch : {40, 0}) {
         reset_all();
         volume_level = 4;
-        std::srand(7);
+        VoiceNoise noise = VoiceNoise::seeded(7);
         std::vector<int> expected;
         int counter = 0;
         for (int i = 0; i < FRAME_SAMPLES; i++) {
-            int e = pitch ? chirp_table[counter] : ((std::rand() & 2) ? 64 : -64);
+            int e = pitch ? chirp_table[counter] : ((noise.next_additive() & 2) ? 64 : -64);
             counter = counter + 1 <= pitch ? counter + 1 : 0;
             expected.push_back(e * 321 * 4 / 2048 + 128);
         }
-        std::srand(7);
+        playback_voice.noise = VoiceNoise::seeded(7);
         std::vector<uint8_t> out = synth(steady(321, pitch));
         for (int i = 0; i < FRAME_SAMPLES; i++) ASSERT_EQ(out[i], expected[i]) << "pitch " << pitch << " sample " << i;
         // With pitch 0 the counter stays 0.
@@ -183,9 +184,9 @@ TEST(FrameSynth, SixtyFourBitLatticeMatches32BitWhereItFitsAndNeverOverflows) {
             decode_frame(ChipId::tms5220);
             unsigned seed = static_cast<unsigned>(rng());
             uint8_t expected[FRAME_SAMPLES], out[FRAME_SAMPLES];
-            std::srand(seed);
+            ref.noise = VoiceNoise::seeded(seed);
             ref.frame(synth_params, volume_level, expected);
-            std::srand(seed);
+            playback_voice.noise = VoiceNoise::seeded(seed);
             synth_frame(out);
             for (int i = 0; i < FRAME_SAMPLES; i++) ASSERT_LE(out[i], 248);
             if (ref.overflowed) {

@@ -103,12 +103,11 @@ TEST(PlaybackDriver, NFramesQueueNPlusOneBuffersInTheNestedOrder) {
         encode_chain(random_frames(rng, n));
         ASSERT_LT(chain_buffer.chain_length, 3900);
         start_recording();
-        std::srand(1);
+        playback_voice.noise = VoiceNoise::seeded(PLAYBACK_NOISE_SEED);  // as a pass seeds it
         nested::play();
         Recorder expected = rec;
 
         start_recording();
-        std::srand(1);
         play_chain(ChipId::tms5220);
         EXPECT_EQ(static_cast<int>(rec.fed_at.size()), n + 1);
         EXPECT_EQ(rec.fed_at, expected.fed_at) << "trial " << trial;
@@ -167,12 +166,10 @@ TEST(PlaybackDriver, ASinkWithoutRoomIsResumedByThePoll) {
     std::mt19937 rng(7);
     encode_chain(random_frames(rng, 300));
     start_recording();
-    std::srand(3);
     play_chain(ChipId::tms5220);
     Recorder whole = rec;
 
     start_recording(50);
-    std::srand(3);
     play_chain(ChipId::tms5220);
     EXPECT_EQ(rec.fed_at.size(), 50u);
     EXPECT_TRUE(playback_waiting());
@@ -207,10 +204,8 @@ TEST(ChainRender, RendersThroughTheDriverWithTheSameSamples) {
     std::mt19937 rng(11);
     encode_chain(random_frames(rng, 120));
     start_recording();
-    std::srand(5);
     play_chain(ChipId::tms5220);
     std::vector<uint8_t> samples;
-    std::srand(5);
     render_chain(samples, ChipId::tms5220);
     EXPECT_EQ(samples, rec.samples);
     EXPECT_EQ(playback_sink(), &recorder_sink);

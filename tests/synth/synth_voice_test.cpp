@@ -2,9 +2,10 @@
 // The synthesizer as a value: voices share nothing, and the generators of their noise.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <cstring>
 #include <vector>
 
+#include "chain/bit_io.h"
 #include "chain/chain_format.h"
 #include "synth/chain_render.h"
 #include "synth/frame_synth.h"
@@ -103,29 +104,58 @@ TEST(SynthVoice, ClippedSamplesAreThoseAtTheClipLevel) {
     EXPECT_GT(total, 0);
 }
 
-TEST(VoiceNoise, TheAdditiveGeneratorDrawsWhatTheCLibraryDrawsAfterTheSameSeed) {
-    for (unsigned seed : {0u, 1u, 5u, 17u, 2654435762u, 0xFFFFFFFFu}) {
-        VoiceNoise n = VoiceNoise::seeded(seed);
-        std::srand(seed);
-        for (int i = 0; i < 2000; i++) ASSERT_EQ(n.next_additive(), std::rand()) << seed << " draw " << i;
+TEST(VoiceNoise, TheAdditiveGeneratorDrawsTheCLibrarysSequenceAfterTheSameSeed) {
+    // rand() of the GNU C library after srand(seed): draws 1..6 and 2000.
+    struct Case {
+        unsigned seed;
+        int32_t first[6];
+        int32_t draw_2000;
+    };
+    const Case cases[] = {
+        {0u, {1804289383, 846930886, 1681692777, 1714636915, 1957747793, 424238335}, 1455252833},
+        {1u, {1804289383, 846930886, 1681692777, 1714636915, 1957747793, 424238335}, 1455252833},
+        {2u, {1505335290, 1738766719, 190686788, 260874575, 747983061, 906156498}, 117885264},
+        {7u, {1045618677, 1863967299, 1272579899, 461085871, 21961325, 1105564443}, 660780655},
+        {12345u, {383100999, 858300821, 357768173, 455528251, 133005921, 116285904}, 269962296},
+        {4294967295u, {254925627, 1205188300, 366127624, 1401405153, 76053476, 1604170158}, 662731464},
+    };
+    for (const Case& c : cases) {
+        VoiceNoise n = VoiceNoise::seeded(c.seed);
+        for (int i = 0; i < 6; i++) EXPECT_EQ(n.next_additive(), c.first[i]) << c.seed << " draw " << i + 1;
+        for (int i = 6; i < 1999; i++) n.next_additive();
+        EXPECT_EQ(n.next_additive(), c.draw_2000) << c.seed;
     }
 }
 
-TEST(SynthVoice, PlaybacksVoiceAndAPreviewDrawTheSharedGenerator) {
-    // An unvoiced chain through frames_render after a std::srand repeats, and a voice of
-    // its own seeded the same way sounds the same.
+TEST(SynthVoice, EveryPassAndEveryPreviewStartTheNoiseAtPlaybacksSeed) {
+    // An unvoiced chain sounds the same at every preview and every playback pass, as a voice
+    // of its own seeded at PLAYBACK_NOISE_SEED sounds it, and not as one at another seed.
     const std::vector<LpcFrame> frames = speech(0);
-    std::srand(11);
     const std::vector<uint8_t> first = frames_render(frames, 3, ChipId::tms5220);
-    std::srand(11);
     EXPECT_EQ(frames_render(frames, 3, ChipId::tms5220), first);
-    SynthVoice own(ChipId::tms5220);
-    own.noise = VoiceNoise::seeded(11);
-    Heard h;
-    for (const LpcFrame& f : frames) {
-        step(own, f, 3, h);
-        if (f.energy == STOP_ENERGY) break;
-    }
-    EXPECT_EQ(h.bytes, first);
-    EXPECT_EQ(playback_voice.noise.kind, VoiceNoise::Kind::shared);
+    auto own = [&](unsigned seed) {
+        SynthVoice v(ChipId::tms5220);
+        v.noise = VoiceNoise::seeded(seed);
+        Heard h;
+        for (const LpcFrame& f : frames) {
+            step(v, f, 3, h);
+            if (f.energy == STOP_ENERGY) break;
+        }
+        return h.bytes;
+    };
+    EXPECT_EQ(own(PLAYBACK_NOISE_SEED), first);
+    EXPECT_NE(own(PLAYBACK_NOISE_SEED + 1), first);
+
+    BitWriter w(chain_buffer.bytes, CHAIN_CAPACITY);
+    for (const LpcFrame& f : frames) w.write_frame(f, ChipId::tms5220);
+    w.write(CHAIN_ENDING, CHAIN_ENDING_BITS);
+    chain_buffer.chain_length = static_cast<int32_t>(w.stored());
+    std::strcpy(chain_path, "noise.lpc");
+    volume_level = 3;
+    std::vector<uint8_t> pass, again;
+    render_chain(pass, ChipId::tms5220);
+    render_chain(again, ChipId::tms5220);
+    EXPECT_EQ(pass, first);
+    EXPECT_EQ(again, first);
+    chain_path[0] = '\0';
 }

@@ -9,6 +9,7 @@
 #include <random>
 
 #include "chain/chip_variant.h"
+#include "hardware/playback_model.h"
 #include "synth/chain_render.h"
 #include "synth/chip_tables.h"
 #include "synth/frame_synth.h"
@@ -52,16 +53,13 @@ bool playback_clips(const std::vector<LpcFrame>& frames, ChipId chip) {
     std::string error;
     std::strcpy(chain_path, "test.lpc");
     EXPECT_TRUE(chain_set_frames(frames, error, chip)) << error;
-    int32_t volume = volume_level;
-    volume_level = 4;
     bool clips = false;
-    std::vector<uint8_t> samples;
     for (unsigned seed = 1; seed <= CLIP_SEEDS; seed++) {
-        std::srand(seed);
-        render_chain(samples, chip);
+        const std::vector<uint8_t> samples =
+            model_render({PlaybackModel::brantholm, chip, 4, seed}, chain_buffer.bytes, chain_buffer.chain_length)
+                .samples;
         clips |= std::any_of(samples.begin(), samples.end(), [](uint8_t s) { return s == 8 || s == 248; });
     }
-    volume_level = volume;
     return clips;
 }
 
@@ -135,10 +133,8 @@ TEST(FrameBytes, BytesAndSoundAreThoseOfTheChainEncoderAndOfPlayback) {
             << chip_name(chip);
         std::vector<uint8_t> played;
         volume_level = 3;
-        std::srand(9);
         render_chain(played, chip);
         volume_level = 2;
-        std::srand(9);
         EXPECT_EQ(frames_render(frames, 3, chip), played) << chip_name(chip);
         EXPECT_EQ(volume_level, 2);
     }

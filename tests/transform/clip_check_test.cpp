@@ -2,9 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 
+#include "hardware/playback_model.h"
 #include "synth/chain_render.h"
 #include "synth/frame_synth.h"
 #include "synth/speech_fifo.h"
@@ -14,21 +14,18 @@
 
 namespace {
 
-// Clipping heard through playback itself: the chain's bytes through the chip and host
-// conversation, at volume 4, once per seed.
+// Clipping heard as playback plays the chain's bytes (model_render's brantholm model gives
+// its samples), at volume 4, once per seed of the noise.
 bool playback_clips(const std::vector<LpcFrame>& frames) {
     std::string error;
     EXPECT_TRUE(chain_set_frames(frames, error, ChipId::tms5220)) << error;
-    int32_t volume = volume_level;
-    volume_level = 4;
     bool clips = false;
-    std::vector<uint8_t> samples;
     for (unsigned seed = 1; seed <= CLIP_SEEDS; seed++) {
-        std::srand(seed);
-        render_chain(samples, ChipId::tms5220);
+        const std::vector<uint8_t> samples =
+            model_render({PlaybackModel::brantholm, ChipId::tms5220, 4, seed}, chain_buffer.bytes, chain_buffer.chain_length)
+                .samples;
         clips |= std::any_of(samples.begin(), samples.end(), [](uint8_t s) { return s == 8 || s == 248; });
     }
-    volume_level = volume;
     return clips;
 }
 

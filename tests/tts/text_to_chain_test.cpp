@@ -128,11 +128,9 @@ TEST(TextToChain, ThePreviewSoundsAsTheChainPlays) {
         options.chip = chip;
         ASSERT_TRUE(text_to_frames("seven seas", VoiceOptions{}, options, frames, error)) << error;
         ASSERT_TRUE(frames_to_chain(frames, error, chip)) << error;
-        // The same noise for unvoiced frames in both.
+        // The same noise for unvoiced frames in both: each starts it at playback's seed.
         std::vector<uint8_t> played;
-        std::srand(17);
         render_chain(played, chip);
-        std::srand(17);
         const std::vector<uint8_t> preview = frames_render(frames, volume_level, chip);
         ASSERT_GT(preview.size(), frames.size() * 200) << chip_name(chip);
         EXPECT_EQ(preview, played) << chip_name(chip);

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "analysis/recording.h"
+#include "recording/recording.h"
 
-#include "encoder/speech_input.h"
+#include "recording/speech_input.h"
 
 bool read_recording(const std::string& path, Recording& out, std::string& reason) {
     Recording read;

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "encoder/stoi.h"
+#include "recording/stoi.h"
 
 #include <algorithm>
 #include <cmath>

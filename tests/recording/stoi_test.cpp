@@ -3,10 +3,17 @@
 
 #include <cmath>
 
-#include "encoder/stoi.h"
+#include "chain/frame_table.h"
+#include "encoder/closed_loop.h"
+#include "encoder/speech_encoder.h"
+#include "recording/stoi.h"
+#include "synth/frame_synth.h"
+#include "synth/speech_fifo.h"
 #include "tests/encoder/encoder_test_util.h"
 
 namespace {
+
+const int VOWEL_K[11] = {0, -379, 249, -116, 0, 0, 0, 0, 0, 0, 0};
 
 // Two seconds of "syllables": vowels of changing formants, four a second, with gaps.
 std::vector<float> syllables() {
@@ -64,4 +71,33 @@ TEST(Stoi, TooShortOrSilentGivesZero) {
     std::vector<float> longer = clean;
     longer.insert(longer.end(), 8000, 0.1f);
     EXPECT_NEAR(stoi(clean, longer, 8000), 1.0, 1e-9);
+}
+
+// The encoder judged by the intelligibility measure.
+TEST(ClosedLoop, TheSoundFollowsTheInputsLoudnessOverTime) {
+    // Vowels whose loudness swells and fades (5 Hz), with gaps: the band envelopes over a few
+    // hundred milliseconds are what the intelligibility measure compares.
+    std::vector<float> input;
+    const int OTHER[11] = {0, -227, -98, 100, 60, 0, 0, 0, 0, 0, 0};
+    for (int s = 0; s < 6; s++) {
+        std::vector<float> v = synthetic_vowel(0.3, 60 + 9 * s, s % 2 ? OTHER : VOWEL_K, 0.35);
+        for (size_t i = 0; i < v.size(); i++)
+            v[i] *= static_cast<float>(0.55 + 0.45 * std::sin(2.0 * M_PI * 5.0 * static_cast<double>(i) / 8000.0));
+        input.insert(input.end(), v.begin(), v.end());
+        input.insert(input.end(), 800, 0.0f);
+    }
+    EncoderOptions brantholm;
+    brantholm.target = EncoderTarget::brantholm;
+    std::vector<LpcFrame> frames = encode_speech(input, brantholm);
+    SynthVoice state = encoder_voice(ChipId::tms5220);
+    std::vector<float> sound;
+    float out[FRAME_SAMPLES];
+    for (const LpcFrame& fr : frames) {
+        state.set_targets(fr);
+        state.frame(out);
+        // As playback at volume 2 makes it: 8-bit, truncated toward zero.
+        for (float x : out) sound.push_back(std::trunc(x * (CLIP_LEVEL / 1024.0f)) * (1024.0f / CLIP_LEVEL));
+    }
+    // 0.90 when the loop fits each block's spectrum alone, 0.93 with the band envelopes.
+    EXPECT_GT(stoi(input, sound, 8000), 0.915);
 }

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "encoder/speech_input.h"
+#include "recording/speech_input.h"
 
 #include <algorithm>
 #include <cerrno>

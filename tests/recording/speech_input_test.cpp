@@ -16,7 +16,7 @@
 #include <unistd.h>
 
 #include "encoder/speech_encoder.h"
-#include "encoder/speech_input.h"
+#include "recording/speech_input.h"
 #include "tests/encoder/encoder_test_util.h"
 #include "tests/support/temp_dir.h"
 

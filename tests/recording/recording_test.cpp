@@ -8,7 +8,7 @@
 
 #include <sys/stat.h>
 
-#include "analysis/recording.h"
+#include "recording/recording.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -59,3 +59,31 @@ TEST(Recording, WhatNoChainCanLastOrNoFileHoldsIsRefusedUntouched) {
 }
 
 }  // namespace
+
+TEST(Recording, ReadsAnyChannelCountAsMonoAtItsOwnRate) {
+    TempDir dir;
+    std::string path = dir.path.string() + "/stereo.flac";
+    SF_INFO info{};
+    info.samplerate = 22050;
+    info.channels = 2;
+    info.format = SF_FORMAT_FLAC | SF_FORMAT_PCM_16;
+    SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
+    ASSERT_NE(f, nullptr);
+    std::vector<float> frames(2 * 1000);
+    for (int i = 0; i < 1000; i++) {
+        frames[static_cast<size_t>(2 * i)] = 0.5f;
+        frames[static_cast<size_t>(2 * i + 1)] = -0.25f;
+    }
+    sf_writef_float(f, frames.data(), 1000);
+    sf_close(f);
+
+    Recording r;
+    std::string reason;
+    ASSERT_TRUE(read_recording(path, r, reason)) << reason;
+    EXPECT_EQ(r.rate, 22050);
+    ASSERT_EQ(r.samples.size(), 1000u);
+    EXPECT_NEAR(r.samples[500], 0.125f, 1e-3f);
+
+    EXPECT_FALSE(read_recording(dir.path.string() + "/missing.wav", r, reason));
+    EXPECT_FALSE(reason.empty());
+}
