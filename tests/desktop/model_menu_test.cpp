@@ -320,6 +320,49 @@ TEST_F(ModelMenu, AdoucirLowersTheFramesThatWrapAsOneUndoableStep) {
     EXPECT_EQ(lines(), rows_before);
 }
 
+// Adoucir never says there is nothing to soften while the status line counts marks: it
+// lowers the frame before a frame that no energy of its own cleans, and names the frames
+// that nothing cleans.
+TEST_F(ModelMenu, AdoucirLowersTheFrameBeforeAndNamesWhatStaysMarked) {
+    choose("play.model.chip");
+    // Frame 2 clips at energy 1 while the chip still moves from frame 1's energy.
+    load(put("b.lpc", encoded({make_frame(8, 0, 17, {9, 9, 15, 15, 0, 3, 7, 7, 2, 4}),
+                               make_frame(1, 0, 51, {8, 14, 13, 15, 3, 15, 5, 5, 5, 0})})));
+    ASSERT_EQ(status(), "1 trame sature, 0 siffle");
+    int steps = document_undo_count();
+    const size_t boxes = ui_boxes().size();
+    action("transform.soften")->trigger();
+    ui_wait(5);
+    EXPECT_EQ(ui_boxes().size(), boxes);
+    EXPECT_EQ(document_undo_count(), steps + 1);
+    EXPECT_EQ(status(), "Aucune trame ne sature ni ne siffle");
+    EXPECT_EQ(chain_frames().at(0).energy, 7);
+
+    // The stop frame clips whatever the energy of the frame before it.
+    browse(put("r.lpc", encoded({make_frame(13, 0, 27, {1, 5, 1, 0, 15, 5, 4, 7, 4, 6})})));
+    ui_answer_box("Ne pas enregistrer");
+    ui_click(dlg, ID_LOAD);
+    ui_wait(5);
+    ASSERT_EQ(status(), "2 trames saturent, 1 siffle");
+    steps = document_undo_count();
+    const size_t answered = ui_boxes().size();
+    ui_answer_box("OK");
+    action("transform.soften")->trigger();
+    ui_wait(5);
+    ASSERT_GT(ui_boxes().size(), answered);
+    EXPECT_EQ(ui_boxes().back().text, "Trames adoucies : 1. Restent marquées (Puce exacte) :\n"
+                                      "trame de fin : sature encore, même avec la trame d'avant à l'énergie\u00a01");
+    EXPECT_EQ(document_undo_count(), steps + 1);
+    EXPECT_EQ(status(), "1 trame sature, 0 siffle");
+    // Again: nothing more to lower, and it says why.
+    ui_answer_box("OK");
+    action("transform.soften")->trigger();
+    ui_wait(5);
+    EXPECT_EQ(ui_boxes().back().text, "Aucune trame n'a pu être adoucie (Puce exacte) :\n"
+                                      "trame de fin : sature encore, même avec la trame d'avant à l'énergie\u00a01");
+    EXPECT_EQ(document_undo_count(), steps + 1);
+}
+
 TEST_F(ModelMenu, EcouterInATransformDialogPlaysTheResultThroughTheModel) {
     load(std::string(BRANTHOLM_LPC) + "/hello.lpc");
     const std::string original = chain();
