@@ -98,7 +98,7 @@ int main(int argc, char** argv) {
     }
     if (targets.empty()) targets = {EncoderTarget::brantholm, EncoderTarget::chip, EncoderTarget::talkie};
     for (EncoderTarget t : targets) {
-        EncoderOptions options;
+        EncoderOptions options(ChipId::tms5220);
         options.target = t;
         options.threads = threads;
         run(set, (std::string("target ") + target_name(t)).c_str(), options);

@@ -86,11 +86,10 @@ bool cli_read_vocabulary(const ChainInput& input, Vocabulary* vocabulary) {
         cli_error(label + ": " + reason);
         return false;
     }
-    VocabularyRequest request;
+    VocabularyRequest request(input.chip);
     request.label = label;
     request.name = input.file == "-" ? std::string("chain") : path_stem(input.file);
     request.content_size = size;
-    request.chip = input.chip;
     if (!input.format.empty()) {
         request.forced = true;
         format_from_name(input.format, &request.format);

@@ -23,7 +23,7 @@ QComboBox* add_target_field(QWidget* parent, QFormLayout* form) {
     target->addItem(QStringLiteral("la puce"), static_cast<int>(EncoderTarget::chip));
     target->addItem(QStringLiteral("Arduino (Talkie)"), static_cast<int>(EncoderTarget::talkie));
     target->addItem(QString::fromUtf8("la synthèse brantholm"), static_cast<int>(EncoderTarget::brantholm));
-    EncoderTarget remembered = EncoderOptions{}.target;
+    EncoderTarget remembered = EncoderOptions(ChipId::tms5220).target;
     target_from_name(desktop_settings().value(TARGET_KEY).toString().toStdString(), &remembered);
     target->setCurrentIndex(target->findData(static_cast<int>(remembered)));
     QObject::connect(target, &QComboBox::currentIndexChanged, target, [target] {
@@ -47,7 +47,7 @@ OptionFields add_option_fields(QWidget* parent, QFormLayout* form) {
     f.threshold->setObjectName(QStringLiteral("threshold"));
     f.threshold->setRange(0.0, 1.0);
     f.threshold->setSingleStep(0.05);
-    f.threshold->setValue(EncoderOptions{}.unvoiced_threshold);
+    f.threshold->setValue(EncoderOptions(ChipId::tms5220).unvoiced_threshold);
     form->addRow(QStringLiteral("Seuil de voisement :"), f.threshold);
     f.trim = new QCheckBox(QString::fromUtf8("Ôter le silence du début et de la fin"), parent);
     f.trim->setObjectName(QStringLiteral("trim"));

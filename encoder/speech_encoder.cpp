@@ -254,9 +254,8 @@ std::vector<LpcFrame> encode_speech(const std::vector<float>& samples, const Enc
         (voiced ? count.voiced : count.unvoiced)++;
     }
     shape_transitions(out);
-    RefineOptions refine;
+    RefineOptions refine(chip);
     refine.target = target;
-    refine.chip = chip;
     refine.allow_repeat = options.repeat;
     refine.allow_clip = options.allow_clip >= 0 ? options.allow_clip
                         : target == EncoderTarget::brantholm ? 0.0

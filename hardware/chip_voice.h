@@ -24,7 +24,7 @@
 #include "hardware/playback_model.h"
 
 struct ChipVoice {
-    ChipId chip = ChipId::tms5220;
+    ChipId chip{};  // set by chip_voice_start
     const ChipRawTables* tables = nullptr;
     bool fifo_chip = true;  // 52xx: speech from the FIFO, unvoiced -> silence inhibited
 

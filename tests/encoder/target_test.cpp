@@ -61,8 +61,8 @@ int counted(const std::string& line, const std::string& rest) {
 }  // namespace
 
 TEST(EncoderTarget, NamesDefaultsAndTheTalkieLayout) {
-    EXPECT_EQ(EncoderOptions{}.target, EncoderTarget::chip);
-    EXPECT_LT(EncoderOptions{}.allow_clip, 0.0);  // the target's own share
+    EXPECT_EQ(EncoderOptions(ChipId::tms5220).target, EncoderTarget::chip);
+    EXPECT_LT(EncoderOptions(ChipId::tms5220).allow_clip, 0.0);  // the target's own share
     for (int i = 0; i < TARGET_COUNT; i++) {
         EncoderTarget t = EncoderTarget::brantholm, back = EncoderTarget::brantholm;
         t = static_cast<EncoderTarget>(i);
@@ -79,9 +79,8 @@ TEST(EncoderTarget, NamesDefaultsAndTheTalkieLayout) {
     // A low voice (a pulse every 150 samples) needs a pitch index past 31: the player's
     // chains take the 6-bit layout even when a 5-bit chip was asked for.
     std::vector<float> low = synthetic_vowel(0.5, 150, LOUD_K, 0.3);
-    EncoderOptions talkie;
+    EncoderOptions talkie(ChipId::tms5100);
     talkie.target = EncoderTarget::talkie;
-    talkie.chip = ChipId::tms5100;
     int highest = 0;
     for (const LpcFrame& f : encode_speech(low, talkie)) highest = std::max(highest, f.pitch);
     EXPECT_GT(highest, 31);
@@ -93,7 +92,7 @@ TEST(EncoderTarget, NoFrameWrapsOnTheTargetEvenPushedToFullEnergy) {
     std::vector<float> vowel = synthetic_vowel(1.0, 57, LOUD_K, 0.9);
     for (EncoderTarget target : {EncoderTarget::chip, EncoderTarget::talkie}) {
         SCOPED_TRACE(target_name(target));
-        EncoderOptions options;
+        EncoderOptions options(ChipId::tms5220);
         options.gain = 14;
         options.target = EncoderTarget::brantholm;
         ASSERT_GT(marks_of(encode_speech(vowel, options), target).wrapped_frames, 0);
@@ -105,7 +104,7 @@ TEST(EncoderTarget, NoFrameWrapsOnTheTargetEvenPushedToFullEnergy) {
         EXPECT_GT(speaking, 30);  // the vowel is still there
     }
     // Made for the chip and asked to be clean on the player as well: neither wraps.
-    EncoderOptions both;
+    EncoderOptions both(ChipId::tms5220);
     both.gain = 14;
     both.target = EncoderTarget::chip;
     ASSERT_GT(marks_of(encode_speech(vowel, both), EncoderTarget::talkie).wrapped_frames, 0);
@@ -119,7 +118,7 @@ TEST(EncoderTarget, ClippingOnTheChipStaysWithinItsShare) {
     // A loud vowel made for brantholm clips on the chip's DAC on many samples; made for the
     // chip, at most 0.1 % of them clip, or the share the user allows for a louder chain.
     std::vector<float> vowel = synthetic_vowel(1.5, 80, LOUD_K, 0.95);
-    EncoderOptions options;
+    EncoderOptions options(ChipId::tms5220);
     options.target = EncoderTarget::brantholm;
     Marks before = marks_of(encode_speech(vowel, options), EncoderTarget::chip);
     ASSERT_GT(before.clipped, before.samples / 100);
@@ -144,7 +143,7 @@ TEST(EncoderTarget, TheChainIsTheSameWhateverTheThreadCount) {
     input.insert(input.end(), other.begin(), other.end());
     for (EncoderTarget target : {EncoderTarget::brantholm, EncoderTarget::chip, EncoderTarget::talkie}) {
         SCOPED_TRACE(target_name(target));
-        EncoderOptions options;
+        EncoderOptions options(ChipId::tms5220);
         options.target = target;
         options.threads = 1;
         std::vector<LpcFrame> one = encode_speech(input, options);
