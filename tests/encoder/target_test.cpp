@@ -12,10 +12,12 @@
 
 #include <sndfile.h>
 
+#include "chain/bit_io.h"
 #include "encoder/closed_loop.h"
 #include "encoder/speech_encoder.h"
 #include "encoder/target_voice.h"
 #include "tests/encoder/encoder_test_util.h"
+#include "tests/support/lpc_frames.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -189,6 +191,26 @@ TEST(EncoderTarget, TheSummaryLineSaysWhetherTheChainIsClean) {
     EXPECT_NE(std::find(three.begin(), three.end(), line), three.end()) << line;
     const std::string one = target_summary({wrapping[0]}, EncoderTarget::chip, ChipId::tms5220);
     EXPECT_TRUE(one == "1 frame wraps on chip" || one == "1 frame clips, 1 wraps on chip") << one;
+}
+
+TEST(EncoderTarget, TheSummaryJudgesTheSynthesizerAsACheckOfTheChainDoes) {
+    // Unvoiced frames that stay clean with the closed loop's own noise and clip with the
+    // noise every playback pass, and so every check, starts from.
+    const std::vector<LpcFrame> frames = {make_frame(13, 0, 0, {20, 3, 14, 10}), make_frame(12, 0, 0, {19, 1, 14, 3}),
+                                          make_frame(14, 0, 0, {25, 3, 10, 6})};
+    std::vector<uint8_t> bytes(64);
+    BitWriter w(bytes.data(), static_cast<int64_t>(bytes.size()));
+    for (const LpcFrame& f : frames) w.write_frame(f, ChipId::tms5220);
+    w.write(CHAIN_ENDING, CHAIN_ENDING_BITS);
+    const ModelRender checked =
+        model_render({PlaybackModel::brantholm, ChipId::tms5220}, bytes.data(), w.stored());
+    ASSERT_EQ(checked.frames.size(), frames.size() + 1);
+    int clipping = 0;  // the stop frame counts with the last, as the summary counts it
+    for (size_t j = 0; j < frames.size(); j++)
+        clipping += checked.frames[j].clipped > 0 || (j + 1 == frames.size() && checked.frames[j + 1].clipped > 0);
+    ASSERT_GT(clipping, 0);
+    EXPECT_EQ(target_summary(frames, EncoderTarget::brantholm, ChipId::tms5220),
+              std::to_string(clipping) + (clipping == 1 ? " frame clips" : " frames clip") + " on brantholm");
 }
 
 TEST(EncoderTarget, EncodeTakesTheTargetAndPrintsItsSummaryLine) {
