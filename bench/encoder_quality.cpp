@@ -86,6 +86,94 @@ std::vector<TestUtterance> load_test_set(const std::string& folder, std::string&
 
 namespace {
 
+const char* const HUMAN_FOLDER = "/usr/share/pocketsphinx/test/data";
+
+struct HumanRecording {
+    const char* file;  // in HUMAN_FOLDER; .raw: 16-bit little-endian at 16000 samples/s
+    const char* name;
+    bool held_out;
+};
+
+const HumanRecording HUMAN[] = {
+    {"librivox/sense_and_sensibility_01_austen_64kb-0870.wav", "libri_0870", false},
+    {"librivox/sense_and_sensibility_01_austen_64kb-0880.wav", "libri_0880", true},
+    {"librivox/sense_and_sensibility_01_austen_64kb-0890.wav", "libri_0890", false},
+    {"librivox/sense_and_sensibility_01_austen_64kb-0920.wav", "libri_0920", true},
+    {"librivox/sense_and_sensibility_01_austen_64kb-0930.wav", "libri_0930", true},
+    {"cards/001.wav", "cards_001", false},
+    {"cards/002.wav", "cards_002", true},
+    {"cards/003.wav", "cards_003", false},
+    {"cards/004.wav", "cards_004", true},
+    {"cards/005.wav", "cards_005", true},
+    {"goforward.raw", "goforward", false},
+    {"numbers.raw", "numbers", false},
+    {"something.raw", "something", true},
+    {"tidigits/dhd.2934z.raw", "digits_2934z", false},
+};
+
+bool read_raw16k(const std::string& path, std::vector<float>& samples, std::string& error) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (f == nullptr) {
+        error = path + ": cannot be opened";
+        return false;
+    }
+    std::vector<float> wide;
+    unsigned char two[2];
+    while (std::fread(two, 1, 2, f) == 2) wide.push_back(static_cast<int16_t>(two[0] | (two[1] << 8)) / 32768.0f);
+    std::fclose(f);
+    return speech_from_interleaved(wide, 1, 16000, samples, error);
+}
+
+}  // namespace
+
+std::vector<TestUtterance> load_human_set(std::string& error) {
+    std::vector<TestUtterance> out;
+    if (!fs::is_directory(HUMAN_FOLDER)) return out;
+    for (const HumanRecording& h : HUMAN) {
+        const std::string path = std::string(HUMAN_FOLDER) + "/" + h.file;
+        TestUtterance u{h.name, path, {}, h.held_out};
+        const bool raw = fs::path(path).extension() == ".raw";
+        if (!(raw ? read_raw16k(path, u.samples, error) : read_speech(path, u.samples, error))) return {};
+        out.push_back(std::move(u));
+    }
+    return out;
+}
+
+std::vector<float> whispered(const std::vector<float>& voice) {
+    constexpr int STEP = 80, WINDOW = 240, ORDER = 12;
+    constexpr double BANDWIDTH = 0.94;
+    std::vector<float> window = hamming_window(WINDOW), block(WINDOW), out(voice.size());
+    double history[ORDER + 1] = {};
+    uint32_t seed = 12345;
+    for (size_t at = 0; at < voice.size(); at += STEP) {
+        for (int i = 0; i < WINDOW; i++) {
+            long j = static_cast<long>(at) + STEP / 2 - WINDOW / 2 + i;
+            block[static_cast<size_t>(i)] =
+                j >= 0 && j < static_cast<long>(voice.size()) ? voice[static_cast<size_t>(j)] * window[static_cast<size_t>(i)] : 0.0f;
+        }
+        double r[ORDER + 1], a[ORDER + 1], k[ORDER + 1];
+        autocorrelate(block.data(), WINDOW, ORDER, r);
+        r[0] = r[0] * 1.0001 + 1e-12;
+        const double residual = levinson(r, ORDER, a, k);
+        // Resonances widened by about 160 Hz: the fit of a high voice takes its first
+        // harmonic for a resonance, which a whisper does not have.
+        for (int j = 1; j <= ORDER; j++) a[j] *= std::pow(BANDWIDTH, j);
+        // Window energy 0.4 of the block's: the residual's RMS per sample.
+        const double gain = std::sqrt(std::max(residual, 0.0) / (0.4 * WINDOW));
+        for (size_t n = at; n < std::min(voice.size(), at + STEP); n++) {
+            seed = seed * 1664525u + 1013904223u;
+            double y = ((seed >> 8) / 16777216.0 * 2 - 1) * std::sqrt(3.0) * gain;
+            for (int j = 1; j <= ORDER; j++) y += a[j] * history[j];
+            for (int j = ORDER; j > 1; j--) history[j] = history[j - 1];
+            history[1] = y;
+            out[n] = static_cast<float>(std::clamp(y, -1.0, 1.0));
+        }
+    }
+    return out;
+}
+
+namespace {
+
 double block_distance(const float* a, const float* b) {
     constexpr int BINS = 129;
     double ea[BINS], eb[BINS];

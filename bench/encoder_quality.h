@@ -14,11 +14,21 @@ struct TestUtterance {
     std::string name;
     std::string wav;             // the file as made (any rate)
     std::vector<float> samples;  // at 8000 samples/s
+    bool held_out = false;       // kept out of the encoder's tuning
 };
 
 // Makes the test set into `folder` on first use (espeak-ng and flite). Empty, with a
 // message naming what is missing, when a generator fails.
 std::vector<TestUtterance> load_test_set(const std::string& folder, std::string& error);
+
+// Human voices: the recordings of Debian's pocketsphinx-testdata package (LibriVox
+// readings, spoken commands and digits), when it is installed; empty otherwise. About half
+// are marked held out.
+std::vector<TestUtterance> load_human_set(std::string& error);
+
+// A whisper of `voice`: its spectral envelope (LPC every 10 ms) over white noise at the
+// same level, as a voice without its vocal folds sounds.
+std::vector<float> whispered(const std::vector<float>& voice);
 
 struct UtteranceQuality {
     double voiced_lsd = 0, unvoiced_lsd = 0, lsd = 0;  // mean dB over the blocks measured

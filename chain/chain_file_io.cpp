@@ -73,7 +73,7 @@ int write_all(int fd, const uint8_t* bytes, int64_t length, int64_t offset, int*
 int lock_for_write(int fd) {
     // Another save of the file takes a few milliseconds; one that holds it far longer is
     // stuck, and this one says so rather than wait for ever.
-    for (int tries = 0; tries < 250; tries++) {
+    for (int waited = 0; waited < file_write_probe.lock_wait_ms; waited += 20) {
         if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return 0;
         if (errno != EWOULDBLOCK && errno != EINTR) return errno;
         ::usleep(20000);

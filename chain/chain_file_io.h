@@ -71,9 +71,11 @@ std::vector<RecoveredFile> chain_file_recover();
 
 // Fault injection for tests: the writers write at most `chunk` bytes per call (0: all at
 // once) and call `step` after each system call that changes a file or a folder, counted
-// from 1 within one write.
+// from 1 within one write. A write waits at most `lock_wait_ms` for another write of the
+// same file.
 struct FileWriteProbe {
     int chunk = 0;
     void (*step)(int) = nullptr;
+    int lock_wait_ms = 5000;
 };
 extern FileWriteProbe file_write_probe;

@@ -66,6 +66,29 @@ std::string file_name_of(const std::string& name) {
     return n;
 }
 
+// The bytes a chain is written with in `format`: in a format a player reads on past the
+// chain's end, a chain without a stop code is completed with the 0xFF bytes playback
+// sends after it, unless --as-is; either way a warning says so. `word` names the chain
+// among several ("" for one chain alone).
+std::vector<uint8_t> bytes_to_write(const ChainOutput& output, ChainFormat format, const std::vector<uint8_t>& bytes,
+                                    const std::string& word, ChipId chip) {
+    if (!format_entry(format).player_reads || chain_summary(bytes, chip).stop_inside) return bytes;
+    const std::string what = (output.out == "-" ? std::string("standard output") : output.out) +
+                             (word.empty() ? std::string() : ": " + word);
+    if (output.as_is) {
+        cli_error("warning: " + what + ": the chain has no stop code; a player reading the array plays on past its "
+                  "end into what follows it (written as it stands: --as-is)");
+        return bytes;
+    }
+    int added = 0;
+    std::vector<uint8_t> out = chain_with_stop_code(bytes, chip, &added);
+    if (added == 0) return bytes;
+    cli_error("warning: " + what + ": the chain has no stop code, and a player reading the array would play on past "
+              "its end; " + std::to_string(added) + (added == 1 ? " byte" : " bytes") +
+              " 0xFF added to complete the stop frame (--as-is writes the bytes as they stand)");
+    return out;
+}
+
 }  // namespace
 
 void add_chain_input(CLI::App* command, ChainInput& input, const std::string& help) {
@@ -100,7 +123,8 @@ bool cli_read_vocabulary(const ChainInput& input, Vocabulary* vocabulary) {
         return false;
     }
     if (vocabulary->names_chip && vocabulary->chip != input.chip) {
-        cli_error(label + ": frame text of a " + chip_name(vocabulary->chip) + " chain; read it with --chip " +
+        cli_error(label + ": " + format_entry(vocabulary->format).reading + " of a " + chip_name(vocabulary->chip) +
+                  " chain; read it with --chip " +
                   chip_name(vocabulary->chip));
         return false;
     }
@@ -141,6 +165,24 @@ bool cli_pick_chain(const ChainInput& input, const Vocabulary& vocabulary, Named
     return true;
 }
 
+bool cli_image_chip(const ChainInput& input, ChipId* chip) {
+    if (input.file == "-") return false;
+    std::string content, reason, error;
+    int64_t size = 0;
+    if (!format_file_read(input.file, &content, &size, &reason) || is_plain_text(content)) return false;
+    VocabularyRequest request(ChipId::tms5220);
+    request.label = input.file;
+    request.content_size = size;
+    if (!input.format.empty()) {
+        request.forced = true;
+        format_from_name(input.format, &request.format);
+    }
+    Vocabulary vocabulary;
+    if (!read_vocabulary(content, request, &vocabulary, &error) || !vocabulary.tells_chip) return false;
+    *chip = vocabulary.chip;
+    return true;
+}
+
 bool cli_load_chain(const ChainInput& input) {
     Vocabulary vocabulary;
     NamedChain chain;
@@ -156,6 +198,8 @@ void add_chain_output(CLI::App* command, ChainOutput& output, const std::string&
     command->add_option("--to", output.to, "Write this format: " + format_names())
         ->check(CLI::Validator(check_format, "FORMAT"));
     command->add_option("--name", output.name, "Array name in C, Arduino and Python output (default: the chain's name)");
+    command->add_flag("--as-is", output.as_is,
+                      "Write a chain without a stop code as it stands in C and Arduino output (else its stop frame is added)");
 }
 
 bool cli_output_format(const ChainOutput& output, ChainFormat* format) {
@@ -175,7 +219,8 @@ bool cli_write_output(const ChainOutput& output, const std::vector<uint8_t>& byt
                       ChipId chip) {
     ChainFormat format;
     if (!cli_output_format(output, &format)) return false;
-    return cli_write_file(output.out, write_chain(bytes, format, output.name.empty() ? name : output.name, chip));
+    const std::string& named = output.name.empty() ? name : output.name;
+    return cli_write_file(output.out, write_chain(bytes_to_write(output, format, bytes, "", chip), format, named, chip));
 }
 
 bool cli_write_output_chain(const ChainOutput& output, const std::string& name, ChipId chip) {
@@ -197,7 +242,9 @@ bool cli_write_outputs(const ChainOutput& output, const std::vector<NamedChain>&
                       " file holds one chain; give a folder for one file per chain, or a C, Arduino or Python file");
             return false;
         }
-        return cli_write_file(output.out, write_vocabulary(chains, format, chip));
+        std::vector<NamedChain> written = chains;
+        for (NamedChain& c : written) c.bytes = bytes_to_write(output, format, c.bytes, chains.size() > 1 ? c.name : "", chip);
+        return cli_write_file(output.out, write_vocabulary(written, format, chip));
     }
     const bool made = !fs::exists(output.out, ec) && fs::create_directories(output.out, ec);
     if (!fs::is_directory(output.out, ec)) {
@@ -212,7 +259,7 @@ bool cli_write_outputs(const ChainOutput& output, const std::vector<NamedChain>&
         for (int n = 2; used.count(file); n++) file = base + "_" + std::to_string(n);
         used.insert(file);
         std::string path = (fs::path(output.out) / (file + format_extension(format))).string();
-        files.push_back({path, write_chain(c.bytes, format, c.name, chip)});
+        files.push_back({path, write_chain(bytes_to_write(output, format, c.bytes, c.name, chip), format, c.name, chip)});
     }
     if (cli_write_files(files)) return true;
     if (made) fs::remove(output.out, ec);  // only when still empty

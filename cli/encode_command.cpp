@@ -7,6 +7,7 @@
 
 #include "chain/chain_format.h"
 #include "cli/cli_io.h"
+#include "recording/target_intelligibility.h"
 #include "recording/speech_input.h"
 
 int cli_encode(const std::string& in, const std::string& out, const EncoderOptions& options) {
@@ -17,7 +18,8 @@ int cli_encode(const std::string& in, const std::string& out, const EncoderOptio
         return 1;
     }
     const bool terminal = ::isatty(STDERR_FILENO);
-    std::vector<LpcFrame> frames = encode_speech(samples, options, nullptr, [&](double done) {
+    EncodeStats stats;
+    std::vector<LpcFrame> frames = encode_speech(samples, options, &stats, [&](double done) {
         if (terminal) std::fprintf(stderr, "\rencoding %3d%%", static_cast<int>(done * 100));
     });
     if (terminal) std::fprintf(stderr, "\r");
@@ -29,5 +31,8 @@ int cli_encode(const std::string& in, const std::string& out, const EncoderOptio
     // The counts of the chain as written, parsed back.
     std::fprintf(stderr, "%s\n", cli_chain_summary(options.chip).c_str());
     std::fprintf(stderr, "%s\n", target_summary(frames, options.target, options.chip).c_str());
+    const std::string heard = intelligibility_summary(
+        target_intelligibility(samples, frames, options.target, options.chip, stats.trimmed_front), options.target);
+    if (!heard.empty()) std::fprintf(stderr, "%s\n", heard.c_str());
     return 0;
 }

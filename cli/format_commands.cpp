@@ -27,7 +27,11 @@ int cli_words(const ChainInput& input) {
     for (const NamedChain* c : shown) width = std::max(width, static_cast<int>(c->name.size()));
     for (const NamedChain* c : shown) {
         ChainSummary s = chain_summary(c->bytes, input.chip);
-        std::printf("%-*s  %5zu  %5d  %7.3f\n", width, c->name.c_str(), c->bytes.size(), s.frames, s.seconds_8000);
+        std::string aliases;
+        for (const std::string& a : c->aliases) aliases += (aliases.empty() ? "  (" : ", ") + a;
+        if (!aliases.empty()) aliases += ")";
+        std::printf("%-*s  %5zu  %5d  %7.3f%s\n", width, c->name.c_str(), c->bytes.size(), s.frames, s.seconds_8000,
+                    aliases.c_str());
     }
     return cli_flush_standard_output();
 }

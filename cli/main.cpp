@@ -17,6 +17,7 @@
 #include "cli/play_command.h"
 #include "cli/plot_command.h"
 #include "cli/render_command.h"
+#include "cli/rom_command.h"
 #include "cli/transform_command.h"
 #include "cli/say_command.h"
 #include "cli/target_option.h"
@@ -106,9 +107,13 @@ int run(int argc, char** argv) {
 
     add_transform_command(app);
     add_check_command(app);
+    add_rom_command(app);
 
     std::function<int()> plot = add_plot_command(app, input, chip);
     CLI11_PARSE(app, argc, argv);
+    // A speech ROM image's words are read in the chip its product speaks, unless --chip says.
+    for (CLI::App* used : {list, normalize, info, render, play, words, convert})
+        if (used->parsed() && used->get_option("--chip")->count() == 0) cli_image_chip(input, &chip);
     input.chip = chip;
 
     if (int status = plot(); status >= 0) return status;

@@ -11,6 +11,7 @@
 
 #include "chain/chain_format.h"
 #include "cli/chain_input.h"
+#include "recording/target_intelligibility.h"
 #include "cli/chip_option.h"
 #include "cli/number_check.h"
 #include "cli/cli_io.h"
@@ -70,16 +71,25 @@ bool read_list(const std::string& path, std::string& contents) {
 // The chain for `text` as the open chain, with the lines on it added to *said (printed
 // once the chain is written); false after a message.
 bool say_chain(const std::string& text, const SayArguments& a, const std::string& what, std::string* said) {
+    std::vector<float> speech;
     std::vector<LpcFrame> frames;
     std::string error;
-    if (!text_to_frames(text, a.voice, a.encoding, frames, error) ||
-        !frames_to_chain(frames, error, a.chip)) {
+    EncodeStats stats;
+    if (!text_to_speech(text, a.voice, speech, error)) {
+        cli_error(what + error);
+        return false;
+    }
+    frames = encode_speech(speech, a.encoding, &stats);
+    if (!frames_to_chain(frames, error, a.chip)) {
         cli_error(what + error);
         return false;
     }
     // The counts of the chain as written, parsed back.
     const std::string line = cli_escaped(what);
     *said += line + cli_chain_summary(a.chip) + "\n" + line + target_summary(frames, a.encoding.target, a.chip) + "\n";
+    const std::string heard = intelligibility_summary(
+        target_intelligibility(speech, frames, a.encoding.target, a.chip, stats.trimmed_front), a.encoding.target);
+    if (!heard.empty()) *said += line + heard + "\n";
     return true;
 }
 

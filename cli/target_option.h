@@ -27,7 +27,7 @@ inline void add_target_options(CLI::App* command, EncoderOptions* options) {
     command
         ->add_option_function<double>(
             "--allow-clip", [options](double percent) { options->allow_clip = percent / 100.0; },
-            "Percent of the samples that may clip on the target, for a louder chain (default 0.1, none on brantholm)")
+            "Percent of the samples that may clip on the target, for a louder chain (default 0: none)")
         ->check(finite_range(0.0, 100.0))
         ->type_name("PERCENT");
     command

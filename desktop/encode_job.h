@@ -36,9 +36,14 @@ class EncodeJob final {
     const std::string& error() const { return m_error; }
     const EncodeStats& stats() const { return m_stats; }
     std::vector<float>& speech() { return m_speech; }
+    // The chain's estimated intelligibility as its target plays it (target_intelligibility),
+    // below 0 when the speech is too short to be measured.
+    double intelligibility() const { return m_intelligibility; }
 
   private:
     void run(const Source& source);
+    // Runs `body` on the job's thread, or at once on the caller's when no thread can start.
+    void start(std::function<void()> body);
 
     EncoderOptions m_options;
     std::atomic<double> m_progress{0};
@@ -48,5 +53,6 @@ class EncodeJob final {
     std::string m_error;
     EncodeStats m_stats;
     std::vector<float> m_speech;
+    double m_intelligibility = -1;
     std::thread m_thread;
 };

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Fichier: Nouveau, Ouvrir, Ajouter à la suite, Dire un texte, Enregistrer, Enregistrer sous, the files
+// Fichier: Nouveau, Ouvrir, Ajouter à la suite, Dire un texte, Créer une ROM de parole, Enregistrer, Enregistrer sous, the files
 // opened last, Quitter.
 #include <QFile>
 #include <QFileInfo>
@@ -8,6 +8,7 @@
 #include "desktop/menus.h"
 #include "desktop/recording_dialogs.h"
 #include "desktop/recent_files.h"
+#include "desktop/rom_build_dialog.h"
 #include "desktop/say_text_command.h"
 #include "editor/bh5220.h"
 #include "editor/document.h"
@@ -48,6 +49,8 @@ void build_file_menu(QMenu* menu) {
     add_recording_items(menu);
     add_menu_item(menu, {"file.say", QString::fromUtf8("Dire un &texte…"), {QKeySequence(QStringLiteral("Ctrl+T"))},
                          say_text_command, {}, {}, {}, {}});
+    add_menu_item(menu, {"file.rom_build", QString::fromUtf8("Créer une &ROM de parole…"), {}, rom_build_command, {}, {},
+                         {}, {}});
     menu->addSeparator();
     add_command_item(menu, "file.save", QStringLiteral("&Enregistrer"), {QKeySequence(QStringLiteral("Ctrl+S"))},
                      ID_SAVE_DOCUMENT, open_document);

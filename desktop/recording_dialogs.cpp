@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "audio/sample_player.h"
 #include "audio/sound_recorder.h"
 #include "desktop/desktop_window.h"
 #include "desktop/encode_job.h"
@@ -108,7 +109,14 @@ QDialog* open_import_dialog() {
     layout->addLayout(form);
     QProgressBar* bar = new_bar(dialog, "progress");
     layout->addWidget(bar);
+    auto* summary = new QLabel(dialog);
+    summary->setObjectName(QStringLiteral("summary"));
+    summary->setWordWrap(true);
+    layout->addWidget(summary);
     auto* buttons = new QDialogButtonBox(dialog);
+    QPushButton* compare = buttons->addButton(QStringLiteral("Comparer"), QDialogButtonBox::ActionRole);
+    compare->setObjectName(QStringLiteral("compare"));
+    compare->setToolTip(QString::fromUtf8("Encoder, puis écouter l'enregistrement et la chaîne l'un après l'autre"));
     QPushButton* start = buttons->addButton(QStringLiteral("Importer"), QDialogButtonBox::AcceptRole);
     start->setObjectName(QStringLiteral("import"));
     start->setDefault(true);
@@ -125,29 +133,71 @@ QDialog* open_import_dialog() {
         if (!file.isEmpty()) path->setText(file);
     });
     QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, [=] {
+    // The last encoding made, kept while the file and the options stay as they were: the
+    // chain that "Comparer" played is the one "Importer" opens.
+    struct Encoded {
+        QString file;
+        EncoderOptions options{ChipId::tms5220};
+        std::vector<LpcFrame> frames;
+        std::vector<float> speech;
+    };
+    auto last = std::make_shared<Encoded>();
+    auto same = [](const EncoderOptions& a, const EncoderOptions& b) {
+        return a.pitch_offset == b.pitch_offset && a.gain == b.gain && a.unvoiced_threshold == b.unvoiced_threshold &&
+               a.trim == b.trim && a.chip == b.chip && a.target == b.target;
+    };
+    auto set_busy = [=](bool busy) {
+        start->setEnabled(!busy);
+        compare->setEnabled(!busy);
+        fields.set_enabled(!busy);
+        if (!busy) bar->setValue(0);
+    };
+    // Encodes the file with the dialog's options (or takes the last encoding of them), says
+    // the summary, then calls `then` with the encoding.
+    auto encode_then = [=](QPushButton* from, std::function<void(Encoded&)> then) {
         const QString file = path->text();
         if (file.isEmpty()) return complain(dialog, title, QString::fromUtf8("Choisissez d'abord un fichier."));
+        const EncoderOptions options = fields.options();
+        if (!last->frames.empty() && last->file == file && same(last->options, options)) return then(*last);
         stop_playback();
-        start->setEnabled(false);
-        fields.set_enabled(false);
-        const ChipId chip = fields.options().chip;  // tms5220 for the player
-        auto job = std::make_shared<EncodeJob>(QFile::encodeName(file).toStdString(), fields.options());
+        sample_stop();
+        set_busy(true);
+        summary->setText(QStringLiteral("Encodage…"));
+        auto job = std::make_shared<EncodeJob>(QFile::encodeName(file).toStdString(), options);
         watch(dialog, job, bar, [=](EncodeJob& done) {
-            std::string name = QFile::encodeName(QFileInfo(file).completeBaseName() + QStringLiteral(".lpc")).toStdString();
-            QString error;
+            set_busy(false);
+            from->setFocus();
             if (!done.ok()) {
+                summary->clear();
                 complain(dialog, title, reason_text(done.error()));
-            } else if (open_encoded_document(done.frames(), chip, name, QFile::encodeName(file).toStdString(),
-                                             std::move(done.speech()), error)) {
+                return;
+            }
+            summary->setText(encoding_summary(done.frames(), done.intelligibility(), options.target));
+            *last = Encoded{file, options, done.frames(), std::move(done.speech())};
+            then(*last);
+        });
+    };
+    QObject::connect(compare, &QPushButton::clicked, dialog, [=] {
+        encode_then(compare, [=](Encoded& e) {
+            stop_playback();
+            std::string error;
+            if (!sample_play(compare_sound(e.speech, e.frames, e.options.target, e.options.chip), SPEECH_RATE, error))
+                complain(dialog, title, reason_text(error));
+        });
+    });
+    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, [=] {
+        encode_then(start, [=](Encoded& e) {
+            sample_stop();
+            std::string name =
+                QFile::encodeName(QFileInfo(e.file).completeBaseName() + QStringLiteral(".lpc")).toStdString();
+            QString error;
+            // The chip is the options' (tms5220 for the player).
+            if (open_encoded_document(e.frames, e.options.chip, name, QFile::encodeName(e.file).toStdString(),
+                                      std::vector<float>(e.speech), error)) {
                 dialog->accept();
                 return;
-            } else if (!error.isEmpty()) {
-                complain(dialog, title, error);
             }
-            start->setEnabled(true);
-            fields.set_enabled(true);
-            bar->setValue(0);
+            if (!error.isEmpty()) complain(dialog, title, error);
         });
     });
     dialog->open();

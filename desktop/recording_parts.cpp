@@ -5,10 +5,14 @@
 #include <QFile>
 #include <QFormLayout>
 #include <QTemporaryDir>
+#include <QLocale>
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 #include "desktop/settings.h"
+#include "recording/speech_input.h"
+#include "encoder/target_voice.h"
 #include "editor/document.h"
 
 namespace {
@@ -17,12 +21,62 @@ const QString TARGET_KEY = QStringLiteral("encoder/target");
 
 }  // namespace
 
+QString target_label(EncoderTarget target) {
+    switch (target) {
+        case EncoderTarget::chip: return QStringLiteral("la puce");
+        case EncoderTarget::talkie: return QStringLiteral("Arduino (Talkie)");
+        case EncoderTarget::brantholm: return QString::fromUtf8("la synthèse brantholm");
+    }
+    return {};
+}
+
+QString encoding_summary(const std::vector<LpcFrame>& frames, double intelligibility, EncoderTarget target) {
+    int voiced = 0, unvoiced = 0, repeated = 0, silence = 0;
+    for (const LpcFrame& f : frames) {
+        if (f.energy == 0) silence++;
+        else if (f.repeat != 0) repeated++;
+        else if (f.pitch == 0) unvoiced++;
+        else voiced++;
+    }
+    QString text = QString::fromUtf8("%1 trames (%2 voisées, %3 non voisées, %4 répétées, %5 silences)")
+                       .arg(frames.size())
+                       .arg(voiced)
+                       .arg(unvoiced)
+                       .arg(repeated)
+                       .arg(silence);
+    if (intelligibility >= 0)
+        text += QString::fromUtf8(" ; intelligibilité estimée %1 sur %2")
+                    .arg(QLocale(QLocale::French).toString(intelligibility, 'f', 2), target_label(target));
+    return text;
+}
+
+std::vector<uint8_t> compare_sound(const std::vector<float>& speech, const std::vector<LpcFrame>& frames,
+                                   EncoderTarget target, ChipId chip) {
+    constexpr size_t PAUSE = SPEECH_RATE * 2 / 5;  // 0.4 s between the two
+    std::vector<float> heard = target_sound(frames, target, chip);
+    auto rms = [](const std::vector<float>& x) {
+        double sum = 0;
+        for (float v : x) sum += double(v) * v;
+        return x.empty() ? 0.0 : std::sqrt(sum / static_cast<double>(x.size()));
+    };
+    float peak = 0;
+    for (float v : heard) peak = std::max(peak, std::fabs(v));
+    const double a = rms(speech), b = rms(heard);
+    const double gain = b > 0 && peak > 0 ? std::min(a / b, 1.0 / peak) : 1.0;
+    std::vector<uint8_t> out;
+    out.reserve(speech.size() + PAUSE + heard.size());
+    auto put = [&out](double v) { out.push_back(static_cast<uint8_t>(std::lround(128 + 127 * std::clamp(v, -1.0, 1.0)))); };
+    for (float v : speech) put(v);
+    out.insert(out.end(), PAUSE, 128);
+    for (float v : heard) put(v * gain);
+    return out;
+}
+
 QComboBox* add_target_field(QWidget* parent, QFormLayout* form) {
     auto* target = new QComboBox(parent);
     target->setObjectName(QStringLiteral("target"));
-    target->addItem(QStringLiteral("la puce"), static_cast<int>(EncoderTarget::chip));
-    target->addItem(QStringLiteral("Arduino (Talkie)"), static_cast<int>(EncoderTarget::talkie));
-    target->addItem(QString::fromUtf8("la synthèse brantholm"), static_cast<int>(EncoderTarget::brantholm));
+    for (EncoderTarget t : {EncoderTarget::chip, EncoderTarget::talkie, EncoderTarget::brantholm})
+        target->addItem(target_label(t), static_cast<int>(t));
     EncoderTarget remembered = EncoderOptions(ChipId::tms5220).target;
     target_from_name(desktop_settings().value(TARGET_KEY).toString().toStdString(), &remembered);
     target->setCurrentIndex(target->findData(static_cast<int>(remembered)));

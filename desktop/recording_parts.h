@@ -7,6 +7,8 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QSpinBox>
+#include <QString>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,19 @@
 
 class QFormLayout;
 class QWidget;
+
+// The name of `target` in the dialogs: "la puce", "Arduino (Talkie)", "la synthèse brantholm".
+QString target_label(EncoderTarget target);
+
+// The encoding's summary, counted on the frames made: "120 trames (80 voisées, 20 non
+// voisées, 15 répétées, 5 silences)", then "intelligibilité estimée 0,81 sur la puce" when
+// the estimate could be made.
+QString encoding_summary(const std::vector<LpcFrame>& frames, double intelligibility, EncoderTarget target);
+
+// What "Comparer" plays: the recording (8000 samples/s, -1..1), a pause, then the frames as
+// `target` plays them, brought to the recording's loudness; 8-bit samples at 8000 samples/s.
+std::vector<uint8_t> compare_sound(const std::vector<float>& speech, const std::vector<LpcFrame>& frames,
+                                   EncoderTarget target, ChipId chip);
 
 // The "Pour :" choice of the player a chain is made for ("la puce", "Arduino (Talkie)",
 // "la synthèse brantholm"), remembered between runs: a combo box whose item data is the

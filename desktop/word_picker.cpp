@@ -43,7 +43,14 @@ int pick_word_dialog(const Vocabulary& vocabulary, QWidget* parent) {
     for (int row = 0; row < count; row++) {
         const NamedChain& chain = vocabulary.chains[static_cast<size_t>(row)];
         ChainSummary summary = chain_summary(chain.bytes, vocabulary.chip);
-        table->setItem(row, 0, cell(QString::fromStdString(chain.name), false));
+        // A block of shared data shows every name and key that speaks it.
+        QString name = QString::fromStdString(chain.name);
+        if (!chain.aliases.empty()) {
+            QStringList others;
+            for (const std::string& a : chain.aliases) others << QString::fromStdString(a);
+            name += QStringLiteral(" (") + others.join(QStringLiteral(", ")) + QLatin1Char(')');
+        }
+        table->setItem(row, 0, cell(name, false));
         table->setItem(row, 1, cell(QString::number(chain.bytes.size()), true));
         table->setItem(row, 2, cell(QString::number(summary.seconds_8000, 'f', 3), true));
         auto* play = new QPushButton(QStringLiteral("Jouer"), table);

@@ -62,7 +62,10 @@ std::string shown(const std::string& path) { return utf8_to_cp1252(path); }
 
 void error_box(const std::string& text) { MessageBoxA(main_dialog, text.c_str(), "Erreur", MB_OK | MB_ICONERROR); }
 
-// What the reader left out or cut, in one box.
+// The formats as the choosers name them.
+std::string format_label(ChainFormat format) { return utf8_to_cp1252(format_title(format)); }
+
+// What the reader left out or cut, and a reading other than the file's name says, in one box.
 void tell_notes(const Vocabulary& v, const std::string& label) {
     std::string text;
     for (const VocabularyNote& n : v.notes) {
@@ -85,6 +88,13 @@ void tell_notes(const Vocabulary& v, const std::string& label) {
                                  "comme octets bruts."),
                           n.name.c_str(), n.line);
             break;
+        case VocabularyNote::ReadAs:
+            std::snprintf(line, sizeof line,
+                          CP1252("Son nom dit « %s », mais il ne contient que du texte : il est lu comme %s. Pour "
+                                 "lire ses octets tels quels, ouvrez-le avec le filtre « %s »."),
+                          format_label(n.named).c_str(), format_label(n.format).c_str(),
+                          format_label(n.named).c_str());
+            break;
         case VocabularyNote::Unread:
         case VocabularyNote::TooLarge:
             continue;  // they come with a refusal, told by refusal_text
@@ -93,9 +103,6 @@ void tell_notes(const Vocabulary& v, const std::string& label) {
     }
     if (!text.empty()) MessageBoxA(main_dialog, (shown(label) + text).c_str(), "Attention", MB_OK | MB_ICONWARNING);
 }
-
-// The formats as the choosers name them.
-std::string format_label(ChainFormat format) { return utf8_to_cp1252(format_title(format)); }
 
 // Why a text that was read in no chosen format was refused, from its note; "" without one.
 std::string refusal_text(const Vocabulary& v, const std::string& label) {
@@ -145,6 +152,24 @@ std::string word_name() {
     return name.empty() ? std::string("chain") : path_stem(name);
 }
 
+// The bytes written in `format` to `path`: in a format a player reads on past the chain's
+// end (an array in flash), a chain without a stop code is completed with the 0xFF bytes
+// playback sends after it, unless the user answers Non to the question that says so.
+std::vector<uint8_t> bytes_for_players(std::vector<uint8_t> bytes, ChainFormat format, const std::string& path) {
+    if (!format_entry(format).player_reads || chain_summary(bytes, document_chip()).stop_inside) return bytes;
+    int added = 0;
+    std::vector<uint8_t> completed = chain_with_stop_code(bytes, document_chip(), &added);
+    if (added == 0) return bytes;
+    const std::string question =
+        shown(path) +
+        CP1252("\nLa chaîne n'a pas de code d'arrêt : un lecteur qui lit ce tableau en mémoire jouerait aussi ce "
+               "qui le suit.\nAjouter la trame d'arrêt (") +
+        std::to_string(added) + (added == 1 ? CP1252(" octet 0xFF) ?") : CP1252(" octets 0xFF) ?")) +
+        CP1252("\nNon : la chaîne est écrite telle quelle.");
+    if (MessageBoxA(main_dialog, question.c_str(), "Attention", MB_YESNO | MB_ICONWARNING) == IDNO) return bytes;
+    return completed;
+}
+
 bool write_text(const std::string& content) {
     return chain_write_content(reinterpret_cast<const uint8_t*>(content.data()), static_cast<int64_t>(content.size()));
 }
@@ -179,12 +204,24 @@ bool write_back_into_source(const std::vector<uint8_t>& bytes) {
         return false;
     }
     std::string written;
-    if (!chain_write_back(content, src.format, v.chains[static_cast<size_t>(index)], bytes, &written, &error)) {
+    const NamedChain& word = v.chains[static_cast<size_t>(index)];
+    if (!chain_write_back(content, src.format, word, bytes, &written, &error)) {
         error_box(CP1252("Le mot ") + shown(src.word) + CP1252(" ne peut pas être réécrit dans le fichier\n") +
                   shown(src.path) + "\n" + shown(error) + CP1252("\nRien n'a été enregistré."));
         return false;
     }
-    return write_text(written);
+    if (!write_text(written)) return false;
+    // Other names that speak the same bytes (an image's shared data) changed with it.
+    if (!word.aliases.empty()) {
+        std::string names;
+        for (const std::string& a : word.aliases) names += (names.empty() ? "" : ", ") + a;
+        MessageBoxA(main_dialog,
+                    (CP1252("Le mot ") + shown(src.word) + CP1252(" partage ses données avec ") + shown(names) +
+                     CP1252(" :\nl'enregistrement les a tous changés."))
+                        .c_str(),
+                    "Information", MB_OK | MB_ICONINFORMATION);
+    }
+    return true;
 }
 
 }  // namespace
@@ -254,7 +291,8 @@ bool chain_load_any() {
     chain_cursor.chain_pos = 0;
     // Frame text that names its chip was encoded in that chip's layout: read it as that chip.
     // Other content that reads cleanly only in the other pitch width is said so.
-    if (v.names_chip && v.chip != document_chip()) document_set_chip(v.chip);
+    // A speech ROM image's words are read as the chip its product speaks.
+    if ((v.names_chip || v.tells_chip) && v.chip != document_chip()) document_set_chip(v.chip);
     else if (!v.names_chip && !asked) asked = ask_chip_for(bytes);
     // A question about the end already said the chain does not end cleanly.
     if (format_entry(v.format).kind == FormatKind::Bytes && !asked) tell_bytes_after_stop(path);
@@ -292,8 +330,9 @@ bool document_write_any(bool chosen) {
     std::vector<uint8_t> bytes = chain_now();
     DocumentSource& src = document_source;
     if (src.path == chain_path) {
-        std::vector<uint8_t> stored = src.reversed ? bytes_bit_reversed(bytes) : bytes;
         const ChainFormatEntry& entry = format_entry(src.format);
+        bytes = bytes_for_players(bytes, src.format, chain_path);
+        std::vector<uint8_t> stored = src.reversed ? bytes_bit_reversed(bytes) : bytes;
         if (entry.kind == FormatKind::Bytes)
             return src.reversed ? write_text(std::string(stored.begin(), stored.end())) : chain_write();
         if (entry.write_back) return write_back_into_source(stored);
@@ -311,7 +350,8 @@ bool document_write_any(bool chosen) {
     std::string name = word_name();
     bool written = format_entry(format).kind == FormatKind::Bytes
                        ? chain_write()
-                       : write_text(write_chain(bytes, format, name, document_chip()));
+                       : write_text(write_chain(bytes_for_players(bytes, format, chain_path), format, name,
+                                                document_chip()));
     if (written) src = {chain_path, format, name, 0, 1, false};
     return written;
 }
@@ -354,7 +394,8 @@ void export_command() {
                   shown(target) + CP1252("\nRien n'a été enregistré."));
         return;
     }
-    std::string content = document_text(format);
+    std::string content = write_chain(bytes_for_players(chain_now(), format, target), format, word_name(),
+                                      document_chip());
     char reason[FILE_REASON_SIZE];
     if (!chain_file_write(target.c_str(), reinterpret_cast<const uint8_t*>(content.data()),
                           static_cast<int>(content.size()), reason))

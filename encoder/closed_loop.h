@@ -126,10 +126,10 @@ void refine_closed_loop(std::vector<LpcFrame>& frames, const std::vector<float>&
 // True when a frame's marks show a wrap on its target (the player's overflowed products too).
 inline bool marks_wrap(const FrameMarks& m) { return m.wrapped > 0 || m.overflowed > 0; }
 
-// Lowers the energy of every frame that wraps when the frames are played in order on the
-// target, until none does (a frame that still wraps at energy 1 becomes silence). Returns
-// the frames changed.
-int remove_wraps(std::vector<LpcFrame>& frames, EncoderTarget target, ChipId chip);
+// Lowers the energy of every frame that wraps (and with `clips`, that clips) when the
+// frames are played in order on the target, until none does (a frame that still does at
+// energy 1 becomes silence). Returns the frames changed.
+int remove_wraps(std::vector<LpcFrame>& frames, EncoderTarget target, ChipId chip, bool clips = false);
 
 // True when synthesizing the frames in order (on `chip`) reaches the clip limit anywhere.
 bool frames_clip(const std::vector<LpcFrame>& frames, ChipId chip);

@@ -7,6 +7,12 @@
 struct PitchEstimate {
     double period;       // samples at 8000 samples/s of the best lag (0 when none was found)
     double periodicity;  // its normalized correlation, -1..1
+    // The periodicity as evidence of a voice: the correlation once the low band's own
+    // resonance is predicted away, where that is the lower (noise through a formant
+    // correlates at the formant's period; a voice stays periodic whitened), -1..1.
+    double voicing = 0;
+    // The frame's own best lag, before the track smoothed it (0 when none was found).
+    double lag = 0;
 };
 
 // One estimate per 200-sample frame; frame i looks at the 400 samples around

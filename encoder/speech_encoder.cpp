@@ -32,28 +32,35 @@ constexpr int TALKIE_ANALYSIS_OFFSET = 100;
 // target's full scale). An LPC voice's peaks stand about three times above its RMS; the
 // closed loop lowers what still clips.
 constexpr double LOUDEST_RMS = 0.3;
-constexpr double DEFAULT_ALLOW_CLIP = 0.001;
 constexpr double FULL_SCALE = CLIP_LEVEL;  // input 1.0 is the synthesizer's clip level
 constexpr double SILENCE_RMS = 0.0015;     // about -56 dB of full scale
 constexpr double HYSTERESIS = 0.05;        // periodicity above/below the threshold to start/end voicing
 constexpr double CLOSE_VOICING = 0.1;      // periodicity this near the threshold: both are tried
 // A weakly periodic frame (periodicity down to this much below the threshold) is voiced
-// when its neighbours on both sides are as periodic and their periods within STEADY_PERIOD
-// of its own: a breathy or whispered voice keeps a steady pitch, noise's best lags wander.
+// when STEADY_NEIGHBOURS of the four frames around it are as periodic and their own lags
+// within STEADY_PERIOD of its own (or of its octaves): a breathy voice keeps a steady
+// pitch, the best lags of noise through a formant wander. (Three of four rather than both
+// next frames: one stray lag no longer unvoices the three frames around it.)
 constexpr double STEADY_MARGIN = 0.1;
 constexpr double STEADY_PERIOD = 0.15;
+constexpr int STEADY_NEIGHBOURS = 3;
 
-// True when frames f - 1 and f + 1 have a period within STEADY_PERIOD of frame f's, each
-// with a periodicity of at least `least`.
+// True when STEADY_NEIGHBOURS of frames f - 2 .. f + 2 have a lag within STEADY_PERIOD of
+// frame f's (or of twice or half of it), each with a periodicity of at least `least`. The
+// frames' own lags are compared, not the smoothed track's, which is steady by its making.
 bool steady_pitch(const std::vector<PitchEstimate>& pitch, int f, double least) {
-    const double period = pitch[static_cast<size_t>(f)].period;
-    if (period <= 0 || f < 1 || f + 1 >= static_cast<int>(pitch.size())) return false;
-    for (int g : {f - 1, f + 1}) {
+    const double period = pitch[static_cast<size_t>(f)].lag;
+    if (period <= 0) return false;
+    int steady = 0;
+    for (int g : {f - 2, f - 1, f + 1, f + 2}) {
+        if (g < 0 || g >= static_cast<int>(pitch.size())) continue;
         const PitchEstimate& q = pitch[static_cast<size_t>(g)];
-        if (q.period <= 0 || q.periodicity < least || std::fabs(q.period / period - 1.0) >= STEADY_PERIOD)
-            return false;
+        if (q.lag <= 0 || q.periodicity < least) continue;
+        bool near = false;
+        for (double ratio : {1.0, 2.0, 0.5}) near = near || std::fabs(q.lag / (period * ratio) - 1.0) < STEADY_PERIOD;
+        steady += near;
     }
-    return true;
+    return steady >= STEADY_NEIGHBOURS;
 }
 
 int nearest(const int32_t* table, int first, int last, double value) {
@@ -206,11 +213,11 @@ std::vector<LpcFrame> encode_speech(const std::vector<float>& samples, const Enc
         const PitchEstimate& p = pitch[static_cast<size_t>(f)];
         const double threshold = options.unvoiced_threshold + (was_voiced ? -HYSTERESIS : HYSTERESIS);
         const double least = options.unvoiced_threshold - STEADY_MARGIN;
-        bool voiced = (p.periodicity >= threshold && p.period > 0) ||
+        bool voiced = (p.voicing >= threshold && p.period > 0) ||
                       (p.periodicity >= least && steady_pitch(pitch, f, least));
         was_voiced = voiced;
-        an.periodicity = p.periodicity;
-        an.voicing_close = std::fabs(p.periodicity - options.unvoiced_threshold) < CLOSE_VOICING;
+        an.periodicity = p.voicing;
+        an.voicing_close = std::fabs(p.voicing - options.unvoiced_threshold) < CLOSE_VOICING;
         an.pitch_free = options.pitch_override == 0 && options.pitch_offset == 0;
         if (p.period > 0) an.pitch = nearest_log(pitch_table, 1, pitch_max, p.period - period_less);
         if (voiced) {
@@ -257,9 +264,7 @@ std::vector<LpcFrame> encode_speech(const std::vector<float>& samples, const Enc
     RefineOptions refine(chip);
     refine.target = target;
     refine.allow_repeat = options.repeat;
-    refine.allow_clip = options.allow_clip >= 0 ? options.allow_clip
-                        : target == EncoderTarget::brantholm ? 0.0
-                                                             : DEFAULT_ALLOW_CLIP;
+    refine.allow_clip = std::max(options.allow_clip, 0.0);
     refine.threads = options.threads;
     refine.input_scale = scale;
     refine_closed_loop(out, samples, analysis, refine, [&](double done) {
@@ -273,14 +278,18 @@ std::vector<LpcFrame> encode_speech(const std::vector<float>& samples, const Enc
         while (first < end && out[first].energy == 0) first++;
         while (end > first && out[end - 1].energy == 0) end--;
         count.silence -= static_cast<int>(first + (out.size() - end));
+        count.trimmed_front = static_cast<int>(first);
         out = std::vector<LpcFrame>(out.begin() + static_cast<long>(first), out.begin() + static_cast<long>(end));
     }
-    // Whatever the gain and the trim did, no frame wraps on the target (nor on the second
-    // player asked for: lowering a frame for one never makes it wrap on the other, but the
-    // frames after it sound differently, so both are played again until neither changes).
-    remove_wraps(out, target, chip);
+    // Whatever the gain and the trim did, no frame wraps on the target, nor clips there
+    // unless clipping was allowed (nor wraps on the second player asked for: lowering a
+    // frame for one never makes it wrap on the other, but the frames after it sound
+    // differently, so both are played again until neither changes). The synthesizer's clip
+    // level is the editor's, which a gain may pass on purpose.
+    const bool no_clip = refine.allow_clip <= 0 && target != EncoderTarget::brantholm;
+    remove_wraps(out, target, chip, no_clip);
     if (options.also_clean_on != target && options.also_clean_on != EncoderTarget::brantholm)
-        while (remove_wraps(out, options.also_clean_on, chip) > 0 && remove_wraps(out, target, chip) > 0) {
+        while (remove_wraps(out, options.also_clean_on, chip) > 0 && remove_wraps(out, target, chip, no_clip) > 0) {
         }
     if (progress) progress(1.0);
     if (stats) *stats = count;

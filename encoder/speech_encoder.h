@@ -30,8 +30,8 @@ struct EncoderOptions {
     // The player the frames are made for: quantized to its tables, judged as heard there,
     // never wrapping there. talkie takes the tms5220 layout whatever `chip` says.
     EncoderTarget target = EncoderTarget::chip;
-    // Fraction of the samples that may clip on the target; below 0 the target's own share:
-    // none on brantholm (its clip level is the editor's), 0.1 % on the chip and the player.
+    // Fraction of the samples that may clip on the target, for a louder chain; below 0 the
+    // default: none, so that the chain plays clean where it was made for.
     double allow_clip = -1;
     int threads = 0;                  // threads for the closed loop, 0: the machine's cores
     // A second player on which no frame may wrap either (energies lowered after the closed
@@ -41,6 +41,7 @@ struct EncoderOptions {
 
 struct EncodeStats {
     int silence = 0, voiced = 0, unvoiced = 0, repeated = 0;
+    int trimmed_front = 0;  // silence frames the trim dropped before the first frame
 };
 
 // Frames for `samples` (-1..1, 8000 samples/s). For the brantholm target the input's full

@@ -109,6 +109,16 @@ std::vector<FrameMarks> target_marks(const std::vector<LpcFrame>& frames, Encode
     return marks;
 }
 
+std::vector<float> target_sound(const std::vector<LpcFrame>& frames, EncoderTarget target, ChipId chip) {
+    TargetVoice voice = target_voice(target, chip);
+    std::vector<float> out((frames.size() + 1) * FRAME_SAMPLES);
+    LpcFrame stop{};
+    stop.energy = STOP_ENERGY;
+    for (size_t f = 0; f <= frames.size(); f++)
+        target_frame(voice, f < frames.size() ? frames[f] : stop, out.data() + f * FRAME_SAMPLES, nullptr);
+    return out;
+}
+
 double target_k(EncoderTarget target, ChipId chip, int i, int index) {
     switch (target) {
         case EncoderTarget::brantholm: return chip_tables(chip).k[i][index];

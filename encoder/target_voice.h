@@ -62,6 +62,10 @@ void target_frame(TargetVoice& voice, const LpcFrame& frame, float* heard, Frame
 std::vector<FrameMarks> target_marks(const std::vector<LpcFrame>& frames, EncoderTarget target, ChipId chip,
                                      const VoiceNoise* synth_noise = nullptr);
 
+// The frames' sound as heard on the target (target_frame, 200 samples a frame), a stop
+// frame after them: at 8000 samples/s on the encoder's input scale.
+std::vector<float> target_sound(const std::vector<LpcFrame>& frames, EncoderTarget target, ChipId chip);
+
 // Coefficient K_i of table entry `index` on the target, in units of 1/512.
 double target_k(EncoderTarget target, ChipId chip, int i, int index);
 

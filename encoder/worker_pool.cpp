@@ -10,9 +10,28 @@ constexpr auto SPIN = std::chrono::microseconds(200);  // how long an idle worke
 
 }  // namespace
 
-WorkerPool::WorkerPool(int threads) {
+WorkerPool::WorkerPool(int threads)
+    : WorkerPool(threads, [](std::function<void()> body) { return std::thread(std::move(body)); }) {}
+
+WorkerPool::WorkerPool(int threads, const ThreadStart& start) {
     if (threads <= 0) threads = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 4);
-    for (int i = 1; i < threads; i++) m_workers.emplace_back([this] { work(); });
+    // Room for every worker first: a started thread must not be dropped by a failed push.
+    try {
+        m_workers.reserve(static_cast<size_t>(std::max(threads - 1, 0)));
+    } catch (const std::exception&) {
+        return;
+    }
+    for (int i = 1; i < threads; i++) {
+        // A worker waits only for batches and the stop, never for the other workers: those
+        // already running work without the rest.
+        try {
+            std::thread t = start([this] { work(); });
+            if (!t.joinable()) break;
+            m_workers.push_back(std::move(t));
+        } catch (const std::exception&) {
+            break;
+        }
+    }
 }
 
 WorkerPool::~WorkerPool() {

@@ -19,9 +19,16 @@
 
 class WorkerPool {
   public:
+    // Starts a thread running `body`; may throw (std::system_error when the system has no
+    // thread, no memory or no address space left for one, std::bad_alloc).
+    using ThreadStart = std::function<std::thread(std::function<void()> body)>;
+
     // `threads` in all, the caller's included: 1 runs everything on the caller's thread;
-    // 0 takes the machine's cores (at most 4: the batches are not wider).
+    // 0 takes the machine's cores (at most 4: the batches are not wider). A thread that
+    // cannot be started is done without: the pool runs on those that could, at the least
+    // on the caller's alone.
     explicit WorkerPool(int threads);
+    WorkerPool(int threads, const ThreadStart& start);
     ~WorkerPool();
     WorkerPool(const WorkerPool&) = delete;
     WorkerPool& operator=(const WorkerPool&) = delete;

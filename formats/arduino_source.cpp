@@ -32,6 +32,7 @@ const ChainFormatEntry arduino_source_format = {
     .reading = "C source",
     .kind = FormatKind::Text,
     .several = true,
+    .player_reads = true,
     .variant_of = &c_source_format,
     .variant_marks = arduino_source,
     .read = [](std::string_view content, ChipId) { return read_c_source(content); },

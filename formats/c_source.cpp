@@ -257,6 +257,7 @@ const ChainFormatEntry c_source_format = {
     .reading = "C source",
     .kind = FormatKind::Text,
     .several = true,
+    .player_reads = true,
     .rank = 10,
     .suggested = has_brace,
     .read = [](std::string_view content, ChipId) { return read_c_source(content); },

@@ -53,10 +53,11 @@ enum class FormatKind {
     Binary,  // binary content holding chains at places of its own (an image), read whole
 };
 
-// Reads a whole content (text without its byte order mark). Fails at a line (text) or
-// an offset given as line 0 with a reason. `chip`: the layout of frames the content does
-// not name a chip for. A reader of chains found at places inside the content sets
-// values_begin/values_end to each chain's bytes (or values) in `content`.
+// Reads a whole content (text without its byte order mark). On failure, fail_line is the
+// line of a text where reading stopped (0 for binary content) and fail_reason says why.
+// `chip`: the layout of frames the content does not name a chip for (a reader that knows
+// its chip sets names_chip and chip). A reader of chains found at places inside the content
+// sets values_begin/values_end to each chain's bytes (or values) in `content`.
 using FormatReader = TextRead (*)(std::string_view content, ChipId chip);
 // The file of one or several chains (the formats that hold one are handed exactly one):
 // each keeps its name where the format names chains.
@@ -78,6 +79,8 @@ struct ChainFormatEntry {
     FormatKind kind = FormatKind::Text;
     bool several = false;            // one file holds several chains, each named
     bool frames_only = false;        // the writer keeps the frames before the stop code, not the bytes after it
+    bool player_reads = false;       // a player reads the chain as written, on past its last byte (an array
+                                     // compiled into flash): a chain without a stop code is given one
     // Detection: content of the entry's kind is tried with the entries whose `suggested`
     // holds, lowest rank first; the first whose reader reads it is the format. Null: tried
     // only when chosen (or as the variant below).

@@ -55,6 +55,17 @@ bool chain_ends_cleanly(const std::vector<uint8_t>& bytes, ChipId chip) {
     return s.stop_inside && s.bytes_after_stop <= 2;
 }
 
+std::vector<uint8_t> chain_with_stop_code(const std::vector<uint8_t>& bytes, ChipId chip, int* added) {
+    ChainFrames read = chain_frames_read(bytes, chip);
+    std::vector<uint8_t> out = bytes;
+    if (read.stopped) {
+        const size_t needed = static_cast<size_t>((read.stop_end_bit + 7) / 8);
+        if (needed > out.size()) out.resize(needed, 0xFF);
+    }
+    if (added) *added = static_cast<int>(out.size() - bytes.size());
+    return out;
+}
+
 std::vector<uint8_t> bytes_bit_reversed(const std::vector<uint8_t>& bytes) {
     std::vector<uint8_t> out(bytes.size());
     for (size_t i = 0; i < bytes.size(); i++) {

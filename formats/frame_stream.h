@@ -42,6 +42,13 @@ ChainSummary chain_summary(const std::vector<uint8_t>& bytes, ChipId chip);
 // chains (padding to an even length or a word boundary).
 bool chain_ends_cleanly(const std::vector<uint8_t>& bytes, ChipId chip);
 
+// The chain as a player that reads on past its last byte (an array in flash, a ROM) plays
+// it the way playback does: followed by the 0xFF bytes a host sends after a chain, up to the
+// byte where the stop code they complete ends. The bytes unchanged when the stop code lies
+// inside them already, or when no stop code comes within 65,536 frames. *added (when
+// given) counts the bytes added.
+std::vector<uint8_t> chain_with_stop_code(const std::vector<uint8_t>& bytes, ChipId chip, int* added = nullptr);
+
 // Every byte with its bit order reversed (bit 0 becomes bit 7).
 std::vector<uint8_t> bytes_bit_reversed(const std::vector<uint8_t>& bytes);
 // A chain that does not end cleanly as it stands but does with its bits reversed: a ROM

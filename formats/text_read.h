@@ -23,6 +23,9 @@ struct NamedChain {
     size_t size_begin = 0, size_end = 0;
     bool size_named = false;     // that size is a macro or an expression rather than a number
     bool values_signed = false;  // the array holds signed bytes (int8_t, signed char, or a value below 0)
+    // Other names the container gives the same bytes (a speech ROM image's shared data and
+    // keys): --word and the word picker find the chain by them too.
+    std::vector<std::string> aliases = {};
 };
 
 // An array left out of the chains, for a message in any language.
@@ -41,6 +44,7 @@ struct TextRead {
     std::string fail_reason;
     bool names_chip = false;         // the text says which chip its frames are for (frame text)
     ChipId chip{};                   // that chip, or the one the frames were encoded for
+    bool tells_chip = false;         // the container says which chip speaks its words (an image's product)
 
     bool fail(int line, std::string reason) {
         ok = false;

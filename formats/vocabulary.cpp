@@ -34,7 +34,8 @@ void read_raw(std::string_view content, const VocabularyRequest& request, Vocabu
 void take_text(TextRead&& read, ChainFormat format, size_t shift, const VocabularyRequest& request, Vocabulary* out) {
     out->format = format;
     out->names_chip = read.names_chip;
-    out->chip = read.names_chip ? read.chip : request.chip;
+    out->tells_chip = read.tells_chip;
+    out->chip = read.names_chip || read.tells_chip ? read.chip : request.chip;
     for (std::string& note : read.notes) out->warnings.push_back(request.label + ": " + note);
     for (const LeftOut& l : read.left_out) out->notes.push_back({VocabularyNote::LeftOut, l.name, l.line, 0, l.not_bytes});
     int unnamed = 0;
@@ -115,6 +116,24 @@ void read_binary(std::string_view content, const VocabularyRequest& request, Voc
     read_raw(content, request, out);
 }
 
+// Says that text was read from a file whose name calls it binary: bytes that all happen to
+// be printable (hex digits) are a chain's bytes as well as a text.
+void tell_reading(const VocabularyRequest& request, Vocabulary* out) {
+    ChainFormat named;
+    if (!format_from_extension(request.label, &named) || format_entry(named).kind == FormatKind::Text ||
+        format_entry(out->format).kind != FormatKind::Text)
+        return;
+    const ChainFormatEntry& by_name = format_entry(named);
+    out->warnings.insert(out->warnings.begin(),
+                         request.label + ": its name says " + by_name.reading + ", but it holds only text: read as " +
+                             format_entry(out->format).reading + " (--format " + by_name.name +
+                             " reads its bytes as they stand)");
+    VocabularyNote note{VocabularyNote::ReadAs, format_entry(out->format).reading};
+    note.format = out->format;
+    note.named = named;
+    out->notes.insert(out->notes.begin(), note);
+}
+
 }  // namespace
 
 bool is_plain_text(std::string_view s) {
@@ -187,6 +206,7 @@ bool read_vocabulary(std::string_view content, const VocabularyRequest& request,
         TextRead read = e->read(text, request.chip);
         if (read.ok) {
             take_text(std::move(read), variant_read(*e, text).id, shift, request, out);
+            tell_reading(request, out);
             return true;
         }
         // The closest format: the one whose marks decide (frame text with its marks), else
@@ -237,5 +257,9 @@ int vocabulary_find(const Vocabulary& v, std::string_view name) {
         if (found >= 0) return -1;
         found = static_cast<int>(i);
     }
-    return found;
+    if (found >= 0) return found;
+    for (size_t i = 0; i < v.chains.size(); i++)
+        for (const std::string& a : v.chains[i].aliases)
+            if (a == name) return static_cast<int>(i);
+    return -1;
 }

@@ -15,12 +15,13 @@
 // Unread and TooLarge come with a refusal: a text that no format reads, or one too large
 // for the text formats.
 struct VocabularyNote {
-    enum Kind { Cut, LeftOut, PlainText, Unread, TooLarge } kind;
+    enum Kind { Cut, LeftOut, PlainText, Unread, TooLarge, ReadAs } kind;
     std::string name;    // Cut: the chain ("" for raw content); LeftOut: the array; PlainText: the text format tried
     int line = 0;        // LeftOut, PlainText, Unread: the line
     int64_t length = 0;  // Cut: bytes the source gives; TooLarge: the size of the file
     bool not_bytes = false;  // LeftOut: values outside 0..255 rather than a broken array
-    ChainFormat format = ChainFormat::Raw;  // PlainText, Unread, TooLarge: the closest format
+    ChainFormat format = ChainFormat::Raw;  // PlainText, Unread, TooLarge: the closest format; ReadAs: the one read
+    ChainFormat named = ChainFormat::Raw;   // ReadAs: the binary format the file's extension names
 };
 
 struct Vocabulary {
@@ -30,6 +31,9 @@ struct Vocabulary {
     std::vector<VocabularyNote> notes;      // the same, as data
     bool names_chip = false;                // the content says which chip it is for (frame text)
     ChipId chip{};                          // that chip, else the request's: the chains' layout
+    // The content is a container whose product speaks `chip` (a speech ROM image): the chip
+    // to read its words with unless another is asked for.
+    bool tells_chip = false;
 };
 
 struct VocabularyRequest {
@@ -54,7 +58,8 @@ struct VocabularyRequest {
 // may be a chain: it is read as raw bytes, with a warning naming the closest format and
 // its failing line. A forced format that does not read gives
 // false and `error` (naming the line). Chains longer than 65,536 bytes are cut, with a
-// warning.
+// warning. Content read as text although the label's extension names a binary format (a
+// .lpc of hex digits) is said, with a warning and a ReadAs note.
 bool read_vocabulary(std::string_view content, const VocabularyRequest& request, Vocabulary* out,
                      std::string* error);
 
@@ -62,7 +67,7 @@ bool read_vocabulary(std::string_view content, const VocabularyRequest& request,
 bool is_plain_text(std::string_view content);
 
 // The chain of `vocabulary` named `name`: an exact match, else the one match ignoring
-// case. -1 when there is none.
+// case, else a chain with that alias (exactly). -1 when there is none.
 int vocabulary_find(const Vocabulary& vocabulary, std::string_view name);
 
 // The bytes of one chain written in `format`, named `name` in the formats that name

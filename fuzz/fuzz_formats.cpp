@@ -4,6 +4,7 @@
 // changes that chain only.
 #include <string>
 
+#include "formats/format_registry.h"
 #include "formats/frame_stream.h"
 #include "formats/vocabulary.h"
 #include "fuzz/fuzz_check.h"
@@ -13,6 +14,7 @@ namespace {
 void check_written_chain(const NamedChain& c) {
     FUZZ_CHECK(c.bytes.size() <= 65536);
     for (ChainFormat f : ALL_CHAIN_FORMATS) {
+        if (!format_writable(f)) continue;
         std::string text = write_chain(c.bytes, f, c.name, ChipId::tms5220);
         VocabularyRequest request(ChipId::tms5220);
         request.forced = true;

@@ -275,6 +275,30 @@ TEST_F(Recovery, EveryScenarioEndsWithTheRightBytes) {
              return NEW2;
          },
          {}},
+        {"a save while another holds the file for long",
+         [](Scene& s) {
+             int ready[2], go[2];
+             EXPECT_EQ(::pipe(ready), 0);
+             EXPECT_EQ(::pipe(go), 0);
+             pause_ready = ready[1];
+             pause_go = go[0];
+             pid_t first = save_in_child(s.file, OLD, NEW1, pause_when_part_new);
+             char c = 0;
+             EXPECT_EQ(::read(ready[0], &c, 1), 1);
+             std::string before = slurp(s.file), why;
+             file_write_probe.lock_wait_ms = 100;
+             EXPECT_FALSE(save_in_place(s.file, NEW2, &why));
+             file_write_probe = {};
+             EXPECT_EQ(why, FILE_BUSY);
+             EXPECT_EQ(slurp(s.file), before) << "the second save touched the file";
+             EXPECT_EQ(::write(go[1], &c, 1), 1);
+             int status = 0;
+             ::waitpid(first, &status, 0);
+             EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+             for (int fd : {ready[0], ready[1], go[0], go[1]}) ::close(fd);
+             return NEW1;
+         },
+         {}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

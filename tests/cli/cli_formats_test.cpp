@@ -165,6 +165,17 @@ TEST_F(CliFormats, ConvertAllWritesAFolderOrOneVocabularyFile) {
 }
 
 TEST_F(CliFormats, FormatForcesTheReading) {
+    // Without --format, a .lpc of hex digits is read as hex text, and a line says so.
+    put("digits.lpc", "a9 30 d3 23 ab 9d fe\n");
+    Result said = run("info digits.lpc");
+    EXPECT_EQ(said.status, 0) << said.err;
+    EXPECT_NE(said.out.find("bytes: 7\n"), std::string::npos) << said.out;
+    EXPECT_NE(said.err.find("digits.lpc: its name says raw bytes, but it holds only text: read as hex text"),
+              std::string::npos)
+        << said.err;
+    said = run("info digits.lpc --format bin");
+    EXPECT_NE(said.out.find("bytes: 21\n"), std::string::npos) << said.out;
+    EXPECT_EQ(said.err, "");
     put("h.lpc", "a9 30 d3 23 ab 9d fe\n");
     EXPECT_NE(run("info h.lpc").out.find("bytes: 7\n"), std::string::npos);
     EXPECT_NE(run("info h.lpc --format bin").out.find("bytes: 21\n"), std::string::npos);
@@ -219,4 +230,53 @@ TEST_F(CliFormats, FrameTextOfAnotherChipWantsThatChip) {
     r = run("list w.frames --chip tms5100");
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out.substr(0, 64), " 001    09     _    20    12  25  07  08  09  10  11  03  04  05");
+}
+
+// A chain without a stop code: a player reading an array from flash plays on into what
+// follows it. Written as C or Arduino, it gets the 0xFF bytes that complete its stop frame,
+// unless --as-is; either way a warning says so. Other formats keep the bytes as they stand.
+TEST_F(CliFormats, AChainWithoutAStopCodeGetsOneInTheFormatsAPlayerReads) {
+    const std::string open = VOICED.substr(0, 6);  // the stop code's field would begin in byte 6
+    put("open.lpc", open);
+    auto frames_of = [&](const std::string& file) {
+        Result r = run("info " + file);
+        size_t at = r.out.find("frames: ");
+        return at == std::string::npos ? std::string("?") : r.out.substr(at, r.out.find('\n', at) - at);
+    };
+    const std::string played = frames_of("open.lpc");
+    ASSERT_EQ(played, "frames: 1");
+    const struct {
+        std::string out, flags;
+        bool completed;
+    } cases[] = {
+        {"w.ino", "", true}, {"w.h", "", true},   {"w.c", "", true}, {"w.ino", "--as-is", false},
+        {"w.hex", "", false}, {"w.lpc", "", false}, {"w.py", "", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.out + " " + c.flags);
+        Result r = run("convert open.lpc " + c.out + " " + c.flags);
+        ASSERT_EQ(r.status, 0) << r.err;
+        const bool player = c.out != "w.hex" && c.out != "w.lpc" && c.out != "w.py";
+        EXPECT_EQ(r.err.find("no stop code") != std::string::npos, player) << r.err;
+        EXPECT_EQ(r.err.find("1 byte 0xFF added") != std::string::npos, c.completed) << r.err;
+        ASSERT_EQ(run("convert " + c.out + " back.lpc").status, 0);
+        EXPECT_EQ(get("back.lpc"), c.completed ? open + "\xff" : open);
+        // What an AVR plays: the array, then whatever the flash holds after it.
+        put("flash.lpc", get("back.lpc") + std::string(32, '\0'));
+        EXPECT_EQ(frames_of("flash.lpc") == played, c.completed);
+    }
+    // Several chains into one array file: each is completed and named.
+    put("two.py", "a = [0xa9, 0x30, 0xd3, 0x23, 0xab, 0x9d]\nb = [0xa9, 0x30, 0xd3, 0x23, 0xab, 0x9d, 0xfe]\n");
+    Result r = run("convert two.py both.h --all");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("both.h: a: the chain has no stop code"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("both.h: b:"), std::string::npos) << r.err;
+    EXPECT_NE(get("both.h").find("0xAB, 0x9D, 0xFF\n};\n"), std::string::npos) << get("both.h");
+    // check says it, for one chain and for each word of --all.
+    r = run("check open.lpc");
+    EXPECT_NE(r.out.find("no stop code: a player reading on past the last byte"), std::string::npos) << r.out;
+    put("done.lpc", open + "\xff");
+    EXPECT_EQ(run("check done.lpc").out.find("no stop code"), std::string::npos);
+    r = run("check two.py --all");
+    EXPECT_NE(r.out.find("; no stop code\nb: "), std::string::npos) << r.out;
 }

@@ -93,10 +93,11 @@ TEST_F(FormatsEditor, OpeningAVocabularyShowsItsWordsAndOpensTheOneChosen) {
     EXPECT_NE(ui_boxes().back().text.find("Ligne 74 : le tableau offsets"), std::string::npos) << ui_boxes().back().text;
     // The chooser lists every format, and every file.
     const std::vector<std::string>& filters = ui_choosers().back().filters;
-    ASSERT_EQ(filters.size(), 7u);
+    ASSERT_EQ(filters.size(), 8u);
     EXPECT_EQ(filters[0], "Tous les fichiers (*)");
     EXPECT_EQ(filters[3], "Tableau C/C++ (*.c *.h *.cpp)");
     EXPECT_EQ(filters[6], "Texte de trames (*.frames)");
+    EXPECT_EQ(filters[7], "Image de ROM de parole (*.vsm *.rom *.phr)");
 
     // Cancelling the picker changes nothing.
     when_picker_opens([](QDialog* picker, QTableWidget*) { click(picker, "cancel"); });
@@ -165,6 +166,45 @@ TEST_F(FormatsEditor, EnregistrerSousAndExporterWriteTheFormatChosen) {
     EXPECT_NE(ui_title(dlg).find("word.py"), std::string::npos);
 }
 
+// A chain without a stop code written as an array (Exporter, Enregistrer sous): the box
+// says that a player would play on past its end and offers the stop frame; Non writes the
+// chain as it stands. A raw file keeps the bytes without a question.
+TEST_F(FormatsEditor, AnArrayOfAChainWithoutAStopCodeGetsItsStopFrameUnlessTheUserSaysNon) {
+    const std::string open_chain = "\xa9\x30\xd3\x23\xab\x9d";
+    open(put("open.lpc", open_chain));
+    ASSERT_EQ(ui_answers_pending(), 0);
+    const struct {
+        const char* action;
+        const char* file;
+        const char* answer;  // "" : no question
+        std::string array;
+    } cases[] = {
+        {"file.export", "w.ino", "Oui", "0xA9, 0x30, 0xD3, 0x23, 0xAB, 0x9D, 0xFF\n};"},
+        {"file.export", "w.h", "Non", "0xA9, 0x30, 0xD3, 0x23, 0xAB, 0x9D\n};"},
+        {"file.save_as", "s.c", "Oui", "0xA9, 0x30, 0xD3, 0x23, 0xAB, 0x9D, 0xFF\n};"},
+        {"file.save_as", "s.lpc", "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const size_t boxes = ui_boxes().size();
+        std::string path = (dir / c.file).string();
+        ui_answer_chooser(path);
+        if (*c.answer) ui_answer_box(c.answer);
+        action(c.action)->trigger();
+        ui_wait(5);
+        EXPECT_EQ(ui_answers_pending(), 0);
+        if (!*c.answer) {
+            EXPECT_EQ(ui_boxes().size(), boxes);
+            EXPECT_EQ(slurp(path), open_chain);
+            continue;
+        }
+        ASSERT_EQ(ui_boxes().size(), boxes + 1);
+        EXPECT_NE(ui_boxes().back().text.find("n'a pas de code d'arrêt"), std::string::npos)
+            << ui_boxes().back().text;
+        EXPECT_NE(slurp(path).find(c.array), std::string::npos) << slurp(path);
+    }
+}
+
 TEST_F(FormatsEditor, CopyAsTextAndPasteAChain) {
     open(put("hello.lpc", demo("hello")));
     std::vector<std::string> hello = lines();
@@ -206,12 +246,20 @@ TEST_F(FormatsEditor, ABitReversedChainIsReadReversedOnlyWhenTheUserSaysSo) {
 
 TEST_F(FormatsEditor, AFormatFilterForcesTheReading) {
     std::string path = put("h.lpc", "a9 30 d3 23 ab 9d fe\n");
-    open(path);
+    // Its name says raw bytes, its content is hex text: the box says which reading was chosen.
+    open(path, {"OK"});
     EXPECT_EQ(chain(), "\xa9\x30\xd3\x23\xab\x9d\xfe");
+    ASSERT_FALSE(ui_boxes().empty());
+    EXPECT_NE(ui_boxes().back().text.find("il est lu comme Texte hexadécimal. Pour lire ses octets tels quels, "
+                                          "ouvrez-le avec le filtre « Chaîne LPC brute »"),
+              std::string::npos)
+        << ui_boxes().back().text;
+    const size_t boxes = ui_boxes().size();
     ui_answer_chooser_filter(path, "Chaîne LPC brute");
     action("file.open")->trigger();
     ui_wait(5);
     EXPECT_EQ(chain(), "a9 30 d3 23 ab 9d fe\n");
+    EXPECT_EQ(ui_boxes().size(), boxes);  // read as the filter says: nothing to say
 }
 
 TEST_F(FormatsEditor, ATextChainIsSavedInItsOwnFormat) {

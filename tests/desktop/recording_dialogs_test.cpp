@@ -2,6 +2,7 @@
 // Fichier > Importer un enregistrement… and Enregistrer au micro…, driven offscreen; the
 // microphone is SDL's disk driver reading SDL_DISKAUDIOFILEIN.
 #include <QComboBox>
+#include <QLabel>
 #include <QDialog>
 #include <QLineEdit>
 #include <QPointer>
@@ -9,19 +10,27 @@
 #include <QPushButton>
 #include <QSpinBox>
 
+#include <cmath>
 #include <cstdlib>
+#include <filesystem>
 
+#include "audio/sample_player.h"
 #include "audio/sound_recorder.h"
+#include "platform/wave_out.h"
 #include "chain/chain_file_io.h"
+#include "desktop/model_marks.h"
 #include "desktop/recording_parts.h"
 #include "desktop/recording_store.h"
 #include "desktop/settings.h"
 #include "desktop/sound_view_editor.h"
 #include "desktop/sound_view_widget.h"
+#include "editor/model_playback.h"
 #include "encoder/speech_encoder.h"
 #include "recording/speech_input.h"
+#include "recording/target_intelligibility.h"
 #include "synth/chain_render.h"
 #include "tests/desktop/desktop_fixture.h"
+#include "tests/encoder/encoder_test_util.h"
 #include "transform/chain_transforms.h"
 #include "transform/frame_bytes.h"
 
@@ -200,6 +209,83 @@ TEST_F(RecordingDialogs, PourChoosesThePlayerAndIsRememberedByTheNextDialog) {
     QPointer<QDialog> d = open("file.record", "record_dialog");
     ASSERT_TRUE(d);
     EXPECT_EQ(target_of(dialog_child<QComboBox>(d, "target")), previous);
+}
+
+TEST_F(RecordingDialogs, ComparerSaysTheEstimateAndPlaysTheRecordingThenTheChain) {
+    const std::string wav = (dir / "voice.wav").string();
+    write_wav(wav, speech_samples(8000), 8000);
+    std::vector<float> speech;
+    std::string error;
+    ASSERT_TRUE(read_speech(wav, speech, error)) << error;
+    QPointer<QDialog> d = open("file.import_recording", "import_dialog");
+    ASSERT_TRUE(d);
+    dialog_child<QLineEdit>(d, "path")->setText(QString::fromStdString(wav));
+    QComboBox* target = dialog_child<QComboBox>(d, "target");
+    target->setCurrentIndex(target->findData(static_cast<int>(EncoderTarget::chip)));
+    QLabel* summary = dialog_child<QLabel>(d, "summary");
+    std::vector<uint8_t> heard;
+    wave_out_select(WaveBackend::Headless, HeadlessPace::Instant);
+    wave_out_headless_capture(&heard);
+    dialog_click(d, "compare");
+    for (int i = 0; i < 4000 && !summary->text().contains(QStringLiteral("trames")); i++) ui_wait(5);
+    for (int i = 0; i < 2000 && sample_playing(); i++) ui_wait(5);
+    wave_out_headless_capture(nullptr);
+    const QString said = summary->text();
+    const std::vector<LpcFrame> frames = encode_speech(speech, EncoderOptions(ChipId::tms5220));
+    const double estimate = target_intelligibility(speech, frames, EncoderTarget::chip, ChipId::tms5220);
+    ASSERT_GT(estimate, 0.5);
+    EXPECT_EQ(said, encoding_summary(frames, estimate, EncoderTarget::chip));
+    EXPECT_TRUE(said.contains(QString::fromUtf8(" ; intelligibilité estimée 0,"))) << said.toStdString();
+    EXPECT_TRUE(said.endsWith(QStringLiteral(" sur la puce"))) << said.toStdString();
+    // The recording, a pause, then the chain as the chip plays it, at the recording's loudness.
+    const std::vector<uint8_t> played = compare_sound(speech, frames, EncoderTarget::chip, ChipId::tms5220);
+    ASSERT_EQ(played.size(), speech.size() + 3200 + (frames.size() + 1) * 200);
+    ASSERT_GE(heard.size() + 1, played.size());
+    EXPECT_TRUE(std::equal(played.begin(), played.begin() + static_cast<long>(played.size() - 1), heard.begin()));
+    for (size_t i = 0; i < 3200; i++) ASSERT_EQ(played[speech.size() + i], 128);
+    auto level = [&](size_t from, size_t to) {
+        double sum = 0;
+        for (size_t i = from; i < to; i++) sum += (played[i] - 128.0) * (played[i] - 128.0);
+        return std::sqrt(sum / static_cast<double>(to - from));
+    };
+    const double before = level(0, speech.size()), after = level(speech.size() + 3200, played.size());
+    EXPECT_NEAR(after / before, 1.0, 0.2);
+    // Importer opens the chain that was compared, and closes.
+    dialog_click(d, "import");
+    ASSERT_TRUE(closes(d));
+    EXPECT_EQ(chain(), bytes_of(frames));
+}
+
+TEST_F(RecordingDialogs, AChainImportedForAPlayerShowsNoMarkWhenPlayedThere) {
+    // A reading when the human recordings are installed, else a loud vowel; made "Pour : la
+    // puce" and "Pour : Arduino (Talkie)" with the defaults, each shows no saturating or
+    // whistling frame in the view set to that player.
+    std::string wav = "/usr/share/pocketsphinx/test/data/librivox/sense_and_sensibility_01_austen_64kb-0870.wav";
+    if (!std::filesystem::exists(wav)) {
+        const int k[11] = {0, -480, 420, -300, 200, -100, 80, -50, 40, -20, 10};
+        std::vector<int16_t> loud;
+        for (float v : synthetic_vowel(1.5, 80, k, 0.95)) loud.push_back(static_cast<int16_t>(v * 32767));
+        wav = (dir / "loud.wav").string();
+        write_wav(wav, loud, 8000);
+    }
+    const struct {
+        EncoderTarget target;
+        PlaybackModel model;
+    } cases[] = {{EncoderTarget::chip, PlaybackModel::chip}, {EncoderTarget::talkie, PlaybackModel::talkie}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(target_name(c.target));
+        set_editor_model(c.model);
+        QPointer<QDialog> d = open("file.import_recording", "import_dialog");
+        ASSERT_TRUE(d);
+        dialog_child<QLineEdit>(d, "path")->setText(QString::fromStdString(wav));
+        QComboBox* target = dialog_child<QComboBox>(d, "target");
+        target->setCurrentIndex(target->findData(static_cast<int>(c.target)));
+        dialog_click(d, "import");
+        ASSERT_TRUE(closes(d));
+        model_marks_settle();
+        EXPECT_EQ(model_marks_status().toStdString(), "Aucune trame ne sature ni ne siffle");
+    }
+    set_editor_model(PlaybackModel::brantholm);
 }
 
 TEST_F(RecordingDialogs, AFileThatIsNoRecordingIsSaidAndChangesNothing) {

@@ -4,12 +4,15 @@
 #include <string>
 
 #include "editor/format_files.h"
+#include "formats/format_registry.h"
 
 // The choosers' filters come from the table of formats: "Tous les fichiers" first, then
 // every format in the table's order with its title and patterns (Windows-1252), and each
 // filter index stands for its format in both directions.
 TEST(FormatChoosers, TheFiltersListEveryFormatInTheTablesOrder) {
-    const std::string expected(
+    // Saving lists the formats files are written in; opening adds speech ROM images, which
+    // are read and written back a word at a time but made by their own command.
+    const std::string saved(
         "Tous les fichiers (*)\0*\0"
         "Cha\xeene LPC brute (*.lpc *.bin)\0*.lpc;*.bin\0"
         "Texte hexad\xe9" "cimal (*.hex *.txt)\0*.hex;*.txt\0"
@@ -24,17 +27,22 @@ TEST(FormatChoosers, TheFiltersListEveryFormatInTheTablesOrder) {
                "Tableau Arduino PROGMEM (*.ino)\0*.ino\0"
                "Liste Python (*.py)\0*.py\0"
                "Texte de trames (*.frames)\0*.frames\0" - 1);
+    const std::string opened = saved + std::string("Image de ROM de parole (*.vsm *.rom *.phr)\0*.vsm;*.rom;*.phr\0",
+                                                   sizeof "Image de ROM de parole (*.vsm *.rom *.phr)\0*.vsm;*.rom;*.phr\0" - 1);
     for (bool saving : {false, true}) {
         SCOPED_TRACE(saving ? "save" : "open");
-        EXPECT_EQ(format_chooser_filters(saving), expected);
+        EXPECT_EQ(format_chooser_filters(saving), saving ? saved : opened);
         ChainFormat format;
         EXPECT_FALSE(format_of_filter(1, &format, saving));  // "Tous les fichiers"
-        for (size_t i = 0; i < std::size(ALL_CHAIN_FORMATS); i++) {
-            int index = static_cast<int>(i) + 2;
+        int index = 2;
+        for (ChainFormat f : ALL_CHAIN_FORMATS) {
+            if (saving && !format_writable(f)) continue;
             ASSERT_TRUE(format_of_filter(index, &format, saving));
-            EXPECT_EQ(format, ALL_CHAIN_FORMATS[i]);
-            EXPECT_EQ(filter_of_format(format, saving), index);
+            EXPECT_EQ(format, f);
+            EXPECT_EQ(filter_of_format(f, saving), index);
+            index++;
         }
-        EXPECT_FALSE(format_of_filter(static_cast<int>(std::size(ALL_CHAIN_FORMATS)) + 2, &format, saving));
+        EXPECT_EQ(index, saving ? 8 : 9);
+        EXPECT_FALSE(format_of_filter(index, &format, saving));
     }
 }

@@ -166,6 +166,40 @@ TEST(SpeechEncoder, ProgressRisesToOne) {
     EXPECT_TRUE(std::any_of(seen.begin(), seen.end(), [](double d) { return d > 0.5 && d < 1.0; }));
 }
 
+TEST(SpeechEncoder, WhisperedVowelsComeOutUnvoiced) {
+    // Noise through a vowel's resonances, as a whisper is: the first formant makes the
+    // low band correlate at its own period, but nothing in it repeats. Three vowels, from a
+    // narrow low first formant to an open one; at most one speaking frame in 20 voiced.
+    const int vowels[][11] = {{0, -480, 420, -300, 200, -100, 80, -50, 40, -20, 10},
+                              {0, -379, 249, -116, 0, 0, 0, 0, 0, 0, 0},
+                              {0, -300, 350, -200, 120, -60, 30, 0, 0, 0, 0}};
+    for (const auto& k : vowels) {
+        SCOPED_TRACE(k[1]);
+        std::vector<float> noise = white_noise(2.0, 1.0, 11);
+        std::vector<float> whisper(noise.size());
+        double x[12] = {}, top = 0;
+        for (size_t t = 0; t < noise.size(); t++) {
+            double u = noise[t];
+            for (int i = 10; i >= 1; i--) {
+                u -= k[i] / 512.0 * x[i];
+                x[i + 1] = x[i] + k[i] / 512.0 * u;
+            }
+            x[1] = u;
+            whisper[t] = static_cast<float>(u);
+            top = std::max(top, std::fabs(u));
+        }
+        for (float& v : whisper) v = static_cast<float>(v / top * 0.5);
+        int speaking = 0, voiced = 0;
+        for (const LpcFrame& f : encode_speech(whisper, EncoderOptions(ChipId::tms5220)))
+            if (f.energy >= 1 && f.energy <= 14) {
+                speaking++;
+                voiced += f.pitch != 0;
+            }
+        EXPECT_GT(speaking, 70);
+        EXPECT_LE(voiced * 20, speaking);
+    }
+}
+
 TEST(SpeechEncoder, ABreathyVowelWithASteadyPitchStaysVoiced) {
     // Pulses every 80 samples with white noise about as strong: most frames' periodicity
     // falls to 0.3-0.5, around the threshold, while the period stays on 80 (or 160).

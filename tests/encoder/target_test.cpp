@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -105,9 +106,11 @@ TEST(EncoderTarget, NoFrameWrapsOnTheTargetEvenPushedToFullEnergy) {
         for (const LpcFrame& f : frames) speaking += f.energy >= 1 && f.energy <= 14;
         EXPECT_GT(speaking, 30);  // the vowel is still there
     }
-    // Made for the chip and asked to be clean on the player as well: neither wraps.
+    // Made for the chip (allowed to clip there) and asked to be clean on the player as
+    // well: neither wraps.
     EncoderOptions both(ChipId::tms5220);
     both.gain = 14;
+    both.allow_clip = 1.0;
     both.target = EncoderTarget::chip;
     ASSERT_GT(marks_of(encode_speech(vowel, both), EncoderTarget::talkie).wrapped_frames, 0);
     both.also_clean_on = EncoderTarget::talkie;
@@ -118,7 +121,7 @@ TEST(EncoderTarget, NoFrameWrapsOnTheTargetEvenPushedToFullEnergy) {
 
 TEST(EncoderTarget, ClippingOnTheChipStaysWithinItsShare) {
     // A loud vowel made for brantholm clips on the chip's DAC on many samples; made for the
-    // chip, at most 0.1 % of them clip, or the share the user allows for a louder chain.
+    // chip, none of them clips, or at most the share the user allows for a louder chain.
     std::vector<float> vowel = synthetic_vowel(1.5, 80, LOUD_K, 0.95);
     EncoderOptions options(ChipId::tms5220);
     options.target = EncoderTarget::brantholm;
@@ -127,7 +130,7 @@ TEST(EncoderTarget, ClippingOnTheChipStaysWithinItsShare) {
     options.target = EncoderTarget::chip;
     std::vector<LpcFrame> strict = encode_speech(vowel, options);
     Marks m = marks_of(strict, EncoderTarget::chip);
-    EXPECT_LE(m.clipped, m.samples / 1000);
+    EXPECT_EQ(m.clipped, 0);
     EXPECT_EQ(m.wrapped_frames, 0);
     options.allow_clip = 0.02;
     std::vector<LpcFrame> loud = encode_speech(vowel, options);
@@ -240,12 +243,23 @@ TEST(EncoderTarget, EncodeTakesTheTargetAndPrintsItsSummaryLine) {
         return line;
     };
     const std::string vowel = wav("v.wav", synthetic_vowel(0.5, 80, LOUD_K, 0.3));
-    EXPECT_EQ(encode("--allow-clip 0", vowel, "a.lpc"), "clean on chip");
+    EXPECT_EQ(encode("", vowel, "a.lpc"), "clean on chip");
     EXPECT_EQ(encode("--target talkie", vowel, "t.lpc"), "clean on talkie");
     EXPECT_EQ(encode("--target talkie --chip tms5100", vowel, "t5.lpc"), "clean on talkie");
     EXPECT_EQ(read("t.lpc"), read("t5.lpc"));  // the tms5220 layout either way
     EXPECT_NE(read("t.lpc"), read("a.lpc"));
     EXPECT_GT(counted(encode("--target brantholm --gain 14", vowel, "b.lpc"), " frames clip on brantholm"), 1);
+    // The third line: the estimate, as the target plays the chain (a recording long
+    // enough to be measured).
+    const std::string longer = wav("l.wav", synthetic_vowel(1.5, 80, LOUD_K, 0.3));
+    EXPECT_EQ(encode("--target talkie", longer, "l.lpc"), "clean on talkie");
+    {
+        std::ifstream err(dir / "err");
+        std::string line;
+        for (int i = 0; i < 3; i++) std::getline(err, line);
+        EXPECT_EQ(line.rfind("estimated intelligibility 0.", 0), 0u) << line;
+        EXPECT_NE(line.find(" on talkie"), std::string::npos) << line;
+    }
     EXPECT_EQ(encode("--target Chip", vowel, "x.lpc"), "failed");
     EXPECT_EQ(encode("--allow-clip 101", vowel, "x.lpc"), "failed");
     EXPECT_FALSE(std::filesystem::exists(dir / "x.lpc"));
@@ -272,4 +286,47 @@ TEST(EncoderTarget, TheDemoChainsPlayCleanOnTheChipAndOnThePlayer) {
         }
     }
     EXPECT_EQ(chains, 7);
+}
+
+TEST(EncoderTarget, AChainMadeForATargetPassesItsCheckWithTheDefaults) {
+    // Encoded with no option but the target, each chain plays with no sample clipped or
+    // wrapped where it was made for: `check` on that player says so (exit 0). A loud
+    // vowel, and human voices when the recordings are installed.
+    TempDir temp;
+    const std::filesystem::path dir = temp.path;
+    std::vector<std::string> inputs;
+    {
+        SF_INFO info{};
+        info.samplerate = 8000;
+        info.channels = 1;
+        info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+        const std::string path = (dir / "loud.wav").string();
+        SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
+        ASSERT_NE(f, nullptr);
+        std::vector<float> vowel = synthetic_vowel(1.5, 80, LOUD_K, 0.95);
+        sf_writef_float(f, vowel.data(), static_cast<sf_count_t>(vowel.size()));
+        sf_close(f);
+        inputs.push_back(path);
+    }
+    const std::filesystem::path human = "/usr/share/pocketsphinx/test/data";
+    for (const char* name : {"librivox/sense_and_sensibility_01_austen_64kb-0870.wav", "cards/005.wav"})
+        if (std::filesystem::exists(human / name)) inputs.push_back((human / name).string());
+    struct Case {
+        const char* encode;  // options of encode
+        const char* check;   // options of check
+    };
+    const Case cases[] = {{"", ""},
+                          {"--chip tms5200", "--chip tms5200"},
+                          {"--target talkie", "--model talkie"}};
+    for (const std::string& in : inputs)
+        for (const Case& c : cases) {
+            SCOPED_TRACE(in + " " + c.encode);
+            const std::string out = (dir / "out.lpc").string();
+            const std::string encode = "'" BRANTHOLM_CLI "' encode " + std::string(c.encode) + " '" + in + "' '" +
+                                       out + "' 2>/dev/null";
+            ASSERT_EQ(std::system(encode.c_str()), 0);
+            const std::string check = "'" BRANTHOLM_CLI "' check " + std::string(c.check) + " '" + out + "' >'" +
+                                      (dir / "report").string() + "'";
+            EXPECT_EQ(std::system(check.c_str()), 0) << slurp(dir / "report");
+        }
 }

@@ -19,8 +19,9 @@ std::string lower(std::string text) {
 
 // What every reader of the table relies on: each entry found under its own id, name and
 // extensions; no name or extension claimed by two entries; one entry for raw content; a
-// reader wherever the content is not the chain itself; a writer for every format that
-// holds several chains, and write-back only where the reader gives places.
+// reader wherever the content is not the chain itself; a writer for every text format that
+// holds several chains (binary containers are made by their own command), and write-back
+// only where the reader gives places.
 TEST(FormatRegistry, EveryEntryIsFoundByItsIdNameAndExtensionsAndClaimsThemAlone) {
     auto entries = format_entries();
     ASSERT_EQ(entries.size(), std::size(ALL_CHAIN_FORMATS));
@@ -55,7 +56,7 @@ TEST(FormatRegistry, EveryEntryIsFoundByItsIdNameAndExtensionsAndClaimsThemAlone
         EXPECT_NE(std::string(e.reading), "");
         bytes_entries += e.kind == FormatKind::Bytes;
         EXPECT_TRUE(e.kind == FormatKind::Bytes || e.read);
-        EXPECT_TRUE(!e.several || e.write);
+        EXPECT_TRUE(!e.several || e.write || e.kind == FormatKind::Binary);
         if (e.variant_of) {
             EXPECT_EQ(e.variant_of->kind, e.kind);
             EXPECT_NE(e.variant_marks, nullptr);

@@ -2,6 +2,7 @@
 // The formats' own frame reader and writer against the document's parser and encoder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 #include "chain/chain_codec.h"
@@ -72,4 +73,38 @@ TEST(FrameStream, BitReversedChainsAreRecognisedAndOnlyThem) {
     // A chain cut short is no reversed chain: neither reading ends cleanly.
     EXPECT_FALSE(chain_looks_bit_reversed(bytes_of("\xa9\x30\xd3\x23\xab\x9d"), ChipId::tms5220));
     EXPECT_FALSE(chain_looks_bit_reversed({}, ChipId::tms5220));
+}
+
+// A chain completed with its stop code plays the same frames whatever follows it (an
+// array in flash); one that has its stop code is left as it is.
+TEST(FrameStream, AChainIsCompletedWithTheBytesOfItsStopCode) {
+    const struct {
+        std::string bytes;
+        int added;
+    } cases[] = {
+        {"", 1},                                  // the stop code alone
+        {"\xa9\x30\xd3\x23\xab\x9d", 1},          // a frame, and no room for the stop code
+        {"\xa9\x30\xd3\x23\xab", 2},              // the frame cut in its k10 field
+        {"\xa9\x30\xd3\x23\xab\x9d\xfe", 0},      // stop code inside
+        {std::string("\xf0\x00", 2), 0},          // silence, stop code, a byte after it
+    };
+    for (ChipId chip : {ChipId::tms5220, ChipId::tms5100}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(hex(bytes_of(c.bytes)));
+            const std::vector<uint8_t> bytes = bytes_of(c.bytes);
+            int added = -1;
+            std::vector<uint8_t> done = chain_with_stop_code(bytes, chip, &added);
+            if (chip == ChipId::tms5220) {
+                EXPECT_EQ(added, c.added);
+            }
+            ASSERT_EQ(done.size(), bytes.size() + static_cast<size_t>(added));
+            EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), done.begin()));
+            EXPECT_TRUE(chain_summary(done, chip).stop_inside);
+            std::vector<uint8_t> in_flash = done;
+            in_flash.insert(in_flash.end(), 16, 0x00);
+            ChainFrames read = chain_frames_read(in_flash, chip);
+            EXPECT_EQ(read.frames.size(), chain_frames_read(bytes, chip).frames.size());
+            EXPECT_TRUE(read.stopped);
+        }
+    }
 }

@@ -79,3 +79,41 @@ TEST(Vocabulary, FormatNamesAndExtensions) {
     EXPECT_EQ(path_stem("/a/b.c/spHELLO.lpc"), "spHELLO");
     EXPECT_EQ(path_stem("noext"), "noext");
 }
+
+// Bytes that all happen to be hex digits are a chain's bytes and a hex text alike: when the
+// file's name calls it raw bytes and its content is read as text, the reading is said.
+TEST(Vocabulary, TextReadFromAFileNamedBinaryIsSaid) {
+    const struct {
+        const char* label;
+        std::string content;
+        bool forced;
+        ChainFormat read;
+        bool said;
+    } cases[] = {
+        {"word.lpc", "f0", false, ChainFormat::Hex, true},  // the bytes 0x66 0x30, read as the byte 0xF0
+        {"WORD.BIN", "a9 30 d3\n", false, ChainFormat::Hex, true},
+        {"word.hex", "f0", false, ChainFormat::Hex, false},
+        {"word", "f0", false, ChainFormat::Hex, false},
+        {"word.lpc", "f0", true, ChainFormat::Raw, false},
+        {"word.lpc", "f0g", false, ChainFormat::Raw, false},  // no text format reads it: raw, as its name says
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label + (" " + c.content));
+        const std::string& digits = c.content;
+        VocabularyRequest request(ChipId::tms5220);
+        request.label = c.label;
+        request.forced = c.forced;
+        Vocabulary v;
+        std::string error;
+        ASSERT_TRUE(read_vocabulary(digits, request, &v, &error)) << error;
+        EXPECT_EQ(v.format, c.read);
+        ASSERT_EQ(!v.notes.empty() && v.notes[0].kind == VocabularyNote::ReadAs, c.said);
+        if (!c.said) continue;
+        EXPECT_EQ(v.notes[0].format, ChainFormat::Hex);
+        EXPECT_EQ(v.notes[0].named, ChainFormat::Raw);
+        ASSERT_FALSE(v.warnings.empty());
+        EXPECT_EQ(v.warnings[0], std::string(c.label) +
+                                     ": its name says raw bytes, but it holds only text: read as hex text "
+                                     "(--format bin reads its bytes as they stand)");
+    }
+}
