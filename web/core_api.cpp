@@ -145,7 +145,7 @@ EMSCRIPTEN_KEEPALIVE int bh_catalogue() {
 // Reads a file's content in any format; the result is the vocabulary as JSON (its chains'
 // names and lengths, warnings, the chip the content names) or, on failure, -1 and the reason.
 EMSCRIPTEN_KEEPALIVE int bh_read(const char* content, int size, const char* label, int chip_id) {
-    VocabularyRequest request;
+    VocabularyRequest request(ChipId::tms5220);
     request.label = label;
     if (!chip_from(chip_id, &request.chip)) return set_result("unknown chip"), -1;
     Vocabulary read;
@@ -323,7 +323,7 @@ EMSCRIPTEN_KEEPALIVE int bh_edit(const uint8_t* bytes, int length, int chip_id, 
 
 // Speech at 8000 samples/s encoded for `chip` and a target (an EncoderTarget), on this thread.
 EMSCRIPTEN_KEEPALIVE int bh_encode(const float* samples, int count, int chip_id, int target, int trim) {
-    EncoderOptions options;
+    EncoderOptions options(ChipId::tms5220);
     if (!chip_from(chip_id, &options.chip)) return -1;
     options.target = static_cast<EncoderTarget>(target);
     options.trim = trim != 0;
