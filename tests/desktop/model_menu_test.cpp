@@ -3,6 +3,7 @@
 // between runs and shown in the title; playback through it, the marks of the frames that
 // clip and wrap, and Transformer › Adoucir les trames qui saturent.
 #include <algorithm>
+#include <chrono>
 
 #include <QAbstractItemView>
 #include <QActionGroup>
@@ -138,6 +139,12 @@ TEST_F(ModelMenu, ThreeRadioItemsTheChoiceRememberedAndShownInTheTitleNotUndone)
 
 TEST_F(ModelMenu, PlayAndPlaySelectionQueueTheModelsSamplesAndTheLineFollowsItsFrames) {
     std::vector<uint8_t> captured;
+    // Until the pass has played out (a loaded machine runs the device's thread late), or 10 s.
+    auto wait_until = [](const auto& done) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        do ui_wait(5); while (!done() && std::chrono::steady_clock::now() < end);
+    };
+    auto played = [&] { wait_until([] { return !playback_active(); }); };
     wave_out_headless_capture(&captured);
     std::string bytes = loud_then_quiet(6);
     load(put("w.lpc", bytes));
@@ -146,7 +153,7 @@ TEST_F(ModelMenu, PlayAndPlaySelectionQueueTheModelsSamplesAndTheLineFollowsItsF
     ASSERT_GT(render.frame_start.size(), 4u);
     const std::vector<uint8_t> brantholm_played = [&] {
         ui_click(dlg, ID_PLAY);
-        ui_wait(20);
+        played();
         return captured;
     }();
 
@@ -154,7 +161,7 @@ TEST_F(ModelMenu, PlayAndPlaySelectionQueueTheModelsSamplesAndTheLineFollowsItsF
         choose(model);
         captured.clear();
         ui_click(dlg, ID_PLAY);
-        ui_wait(20);
+        played();
         ModelRender expected = model_render({editor_model(), ChipId::tms5220, volume_level}, chain_buffer.bytes,
                                             chain_buffer.chain_length);
         // Whole buffers: the last one padded with silence.
@@ -169,8 +176,8 @@ TEST_F(ModelMenu, PlayAndPlaySelectionQueueTheModelsSamplesAndTheLineFollowsItsF
     ui_check(dlg, ID_LOOP, true);
     captured.clear();
     ui_click(dlg, ID_PLAY);
-    ui_wait(60);
     const size_t pass = (render.samples.size() + FRAME_SAMPLES - 1) / FRAME_SAMPLES * FRAME_SAMPLES;
+    wait_until([&] { return captured.size() >= 2 * pass; });
     EXPECT_GE(captured.size(), 2 * pass);
     EXPECT_TRUE(std::equal(captured.begin() + static_cast<long>(pass), captured.begin() + static_cast<long>(2 * pass),
                            captured.begin()));
@@ -183,7 +190,7 @@ TEST_F(ModelMenu, PlayAndPlaySelectionQueueTheModelsSamplesAndTheLineFollowsItsF
     captured.clear();
     select(2);
     action("play.selection")->trigger();
-    ui_wait(20);
+    played();
     std::vector<uint8_t> frame2(render.samples.begin() + render.frame_start[2], render.samples.begin() + render.frame_start[3]);
     frame2.resize((frame2.size() + FRAME_SAMPLES - 1) / FRAME_SAMPLES * FRAME_SAMPLES, 128);
     EXPECT_EQ(captured, frame2);
@@ -318,6 +325,49 @@ TEST_F(ModelMenu, AdoucirLowersTheFramesThatWrapAsOneUndoableStep) {
     ui_wait(5);
     EXPECT_EQ(chain(), before);
     EXPECT_EQ(lines(), rows_before);
+}
+
+// Adoucir never says there is nothing to soften while the status line counts marks: it
+// lowers the frame before a frame that no energy of its own cleans, and names the frames
+// that nothing cleans.
+TEST_F(ModelMenu, AdoucirLowersTheFrameBeforeAndNamesWhatStaysMarked) {
+    choose("play.model.chip");
+    // Frame 2 clips at energy 1 while the chip still moves from frame 1's energy.
+    load(put("b.lpc", encoded({make_frame(8, 0, 17, {9, 9, 15, 15, 0, 3, 7, 7, 2, 4}),
+                               make_frame(1, 0, 51, {8, 14, 13, 15, 3, 15, 5, 5, 5, 0})})));
+    ASSERT_EQ(status(), "1 trame sature, 0 siffle");
+    int steps = document_undo_count();
+    const size_t boxes = ui_boxes().size();
+    action("transform.soften")->trigger();
+    ui_wait(5);
+    EXPECT_EQ(ui_boxes().size(), boxes);
+    EXPECT_EQ(document_undo_count(), steps + 1);
+    EXPECT_EQ(status(), "Aucune trame ne sature ni ne siffle");
+    EXPECT_EQ(chain_frames().at(0).energy, 7);
+
+    // The stop frame clips whatever the energy of the frame before it.
+    browse(put("r.lpc", encoded({make_frame(13, 0, 27, {1, 5, 1, 0, 15, 5, 4, 7, 4, 6})})));
+    ui_answer_box("Ne pas enregistrer");
+    ui_click(dlg, ID_LOAD);
+    ui_wait(5);
+    ASSERT_EQ(status(), "2 trames saturent, 1 siffle");
+    steps = document_undo_count();
+    const size_t answered = ui_boxes().size();
+    ui_answer_box("OK");
+    action("transform.soften")->trigger();
+    ui_wait(5);
+    ASSERT_GT(ui_boxes().size(), answered);
+    EXPECT_EQ(ui_boxes().back().text, "Trames adoucies : 1. Restent marquées (Puce exacte) :\n"
+                                      "trame de fin : sature encore, même avec la trame d'avant à l'énergie\u00a01");
+    EXPECT_EQ(document_undo_count(), steps + 1);
+    EXPECT_EQ(status(), "1 trame sature, 0 siffle");
+    // Again: nothing more to lower, and it says why.
+    ui_answer_box("OK");
+    action("transform.soften")->trigger();
+    ui_wait(5);
+    EXPECT_EQ(ui_boxes().back().text, "Aucune trame n'a pu être adoucie (Puce exacte) :\n"
+                                      "trame de fin : sature encore, même avec la trame d'avant à l'énergie\u00a01");
+    EXPECT_EQ(document_undo_count(), steps + 1);
 }
 
 TEST_F(ModelMenu, EcouterInATransformDialogPlaysTheResultThroughTheModel) {
