@@ -118,6 +118,9 @@ int run_transform(const TransformRequest& r) {
         return 1;
     }
     if (r.monotone != 0) frames = transform_monotone(frames, r.monotone, range, chip);
+    // What was done, said once the chain is written.
+    std::string said;
+    char line[160];
     if (r.gain != 0) frames = transform_gain(frames, r.gain, range);
     if (r.loudest) {
         const std::optional<PlaybackModel> on = r.model_given ? std::optional(r.model) : std::nullopt;
@@ -130,15 +133,18 @@ int run_transform(const TransformRequest& r) {
         }
         frames = transform_gain(frames, found.steps, range);
         if (on)
-            std::fprintf(stderr, "loudest without clipping or wrapping on %s: gain %+d\n", model_name(*on), found.steps);
+            std::snprintf(line, sizeof line, "loudest without clipping or wrapping on %s: gain %+d\n", model_name(*on),
+                          found.steps);
         else
-            std::fprintf(stderr, "loudest without clipping: gain %+d\n", found.steps);
+            std::snprintf(line, sizeof line, "loudest without clipping: gain %+d\n", found.steps);
+        said += line;
     }
     ModelFit fit;
     if (r.fit) {
         fit = frames_fit_model(frames, r.model, chip);
-        std::fprintf(stderr, "frames lowered to play cleanly on %s: %d\n", model_name(r.model), fit.changed);
-        for (const FrameLeft& left : fit.left) std::fprintf(stderr, "%s\n", fit_left_text(left, frames, r.model).c_str());
+        std::snprintf(line, sizeof line, "frames lowered to play cleanly on %s: %d\n", model_name(r.model), fit.changed);
+        said += line;
+        for (const FrameLeft& left : fit.left) said += fit_left_text(left, frames, r.model) + "\n";
     }
     if (!chain_set_frames(frames, error, chip)) {
         cli_error(r.input.file + ": " + error);
@@ -148,6 +154,7 @@ int run_transform(const TransformRequest& r) {
                        : r.input.file == "-"  ? std::string("chain")
                                               : path_stem(r.input.file);
     if (!cli_write_output_chain(r.output, name, chip)) return 1;
+    std::fputs(said.c_str(), stderr);
     std::fprintf(stderr, "%d frames, %d bytes\n", frame_table.frame_count, chain_buffer.chain_length);
     return fit.left.empty() ? 0 : 2;
 }

@@ -11,7 +11,9 @@
 
 #include <functional>
 
+#include "desktop/model_marks.h"
 #include "desktop/say_text_dialog.h"
+#include "editor/model_playback.h"
 #include "tests/desktop/desktop_fixture.h"
 
 namespace {
@@ -372,4 +374,40 @@ TEST_F(DesktopEditor, ANewSpokenDocumentAsksFirstAboutUnsavedChanges) {
             EXPECT_EQ(document_name(), "hello_world.lpc");
         }
     }
+}
+
+TEST_F(DesktopEditor, AChainSaidForAPlayerShowsNoMarkThereAndItsSummaryGivesTheEstimate) {
+    // Made "Pour : la puce" and "Pour : Arduino (Talkie)" with the defaults, the chain shows
+    // no saturating or whistling frame in the view set to that player; the summary ends with
+    // the estimated intelligibility there.
+    const struct {
+        EncoderTarget target;
+        PlaybackModel model;
+        const char* on;
+    } cases[] = {{EncoderTarget::chip, PlaybackModel::chip, " sur la puce"},
+                 {EncoderTarget::talkie, PlaybackModel::talkie, " sur Arduino (Talkie)"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(target_name(c.target));
+        set_editor_model(c.model);
+        std::string summary;
+        when_open([&](SayTextDialog* d) {
+            set_text(d, "seven");
+            choose(d, "voice", "en");
+            QComboBox* target = child<QComboBox>(d, "target");
+            target->setCurrentIndex(target->findData(static_cast<int>(c.target)));
+            click_button(d, "OK");
+            wait_encoded(d);
+            summary = child<QLabel>(d, "status")->text().toStdString();
+        });
+        action("file.say")->trigger();
+        ui_wait(5);
+        ASSERT_TRUE(document_is_open());
+        EXPECT_NE(summary.find(" ; intelligibilité estimée 0,"), std::string::npos) << summary;
+        EXPECT_NE(summary.find(c.on), std::string::npos) << summary;
+        model_marks_settle();
+        EXPECT_EQ(model_marks_status().toStdString(), "Aucune trame ne sature ni ne siffle");
+        action("edit.undo")->trigger();
+        ui_wait(5);
+    }
+    set_editor_model(PlaybackModel::brantholm);
 }
