@@ -44,6 +44,7 @@ constexpr double CLOSE_VOICING = 0.1;      // periodicity this near the threshol
 constexpr double STEADY_MARGIN = 0.1;
 constexpr double STEADY_PERIOD = 0.15;
 constexpr int STEADY_NEIGHBOURS = 3;
+constexpr size_t ONSET_STRETCH = 5;  // voiced frames in a row whose onset comes a frame earlier
 
 // True when STEADY_NEIGHBOURS of frames f - 2 .. f + 2 have a lag within STEADY_PERIOD of
 // frame f's (or of twice or half of it), each with a periodicity of at least `least`. The
@@ -91,15 +92,16 @@ double rms(const std::vector<float>& x, int from, int to) {
 // silent, and the onset then starts at full level), and the silence frame after a voiced
 // frame becomes a quiet repeat of it (the voice fades instead of holding for 25 ms).
 //
-// With `inhibit` (the chip), every change of voicing between two speaking frames is moved
-// one frame earlier (a voiced stretch keeps its length): the chip holds the frame before's parameters and excitation for the first
-// 175 samples of the frame that changes it, so the frame before takes the new frame's
-// voicing, pitch and k (keeping its own energy), and the change is then heard 24 samples
-// before the new frame's block instead of 175 samples into it. This comes after the onsets
-// are moved, so that an unvoiced onset before a vowel keeps its noise in the frame that
-// starts it. Measured on human readings and commands heard on the chip
-// (pocketsphinx-testdata): STOI 0.736 -> 0.748, held-out recordings 0.758 -> 0.777.
-void shape_transitions(std::vector<LpcFrame>& frames, std::vector<FrameAnalysis>& analysis, bool inhibit) {
+// A voiced stretch of at least ONSET_STRETCH frames starts one frame earlier: the speaking
+// unvoiced frame before it takes its first frame's voicing, pitch and k (keeping its own
+// energy): the voice starting a frame before the frame the voicing decision (with its
+// hysteresis) voices follows the band envelopes of an onset better. Only before a longer
+// stretch, so that a stray voiced frame in a whisper does not grow. Measured on human readings and commands (pocketsphinx-testdata,
+// each chain heard on its target): STOI on the chip 0.742 -> 0.760 (held-out recordings
+// 0.766 -> 0.787), tms5200 0.744 -> 0.756, the player 0.736 -> 0.744; the synthetic set
+// on the player 0.772 -> 0.781, elsewhere unchanged; whispers as unvoiced as before.
+// Moving the end of a voiced stretch earlier as well cost 0.008 STOI on the chip.
+void shape_transitions(std::vector<LpcFrame>& frames, std::vector<FrameAnalysis>& analysis) {
     for (size_t f = 1; f < frames.size(); f++) {
         if (frames[f - 1].energy == 0 && frames[f].energy > 0 && frames[f].repeat == 0) frames[f - 1] = frames[f];
     }
@@ -115,21 +117,24 @@ void shape_transitions(std::vector<LpcFrame>& frames, std::vector<FrameAnalysis>
         }
     }
     auto speaking = [](const LpcFrame& fr) { return fr.energy >= 1 && fr.energy <= 14; };
-    if (inhibit)
-        for (size_t f = 1; f < frames.size(); f++) {
-            LpcFrame& before = frames[f - 1];
-            const LpcFrame& at = frames[f];
-            if (!speaking(before) || !speaking(at) || (before.pitch != 0) == (at.pitch != 0)) continue;
-            const int energy = before.energy;
-            before = at;
-            before.energy = energy;
-            if (before.repeat == 1) {
-                // The open loop repeats only within one voicing: not reached, kept for safety.
-                before.repeat = 0;
-                for (int i = 1; i <= 10; i++) before.k[i] = i <= (at.pitch != 0 ? 10 : 4) ? analysis[f].k[i] : 0;
-            }
-            analysis[f - 1] = analysis[f];
+    for (size_t f = 1; f < frames.size(); f++) {
+        LpcFrame& before = frames[f - 1];
+        const LpcFrame& at = frames[f];
+        if (!speaking(before) || !speaking(at) || before.pitch != 0 || at.pitch == 0) continue;
+        size_t stretch = 0;
+        while (f + stretch < frames.size() && speaking(frames[f + stretch]) && frames[f + stretch].pitch != 0) stretch++;
+        if (stretch < ONSET_STRETCH) continue;
+        const int energy = before.energy;
+        before = at;
+        before.energy = energy;
+        if (before.repeat == 1) {
+            // A repeat of the frame before the onset (not made by the open loop, which
+            // repeats only within one voicing): the onset's own k.
+            before.repeat = 0;
+            for (int i = 1; i <= 10; i++) before.k[i] = analysis[f].k[i];
         }
+        analysis[f - 1] = analysis[f];
+    }
 }
 
 }  // namespace
@@ -285,7 +290,7 @@ std::vector<LpcFrame> encode_speech(const std::vector<float>& samples, const Enc
         out.push_back(frame);
         (voiced ? count.voiced : count.unvoiced)++;
     }
-    shape_transitions(out, analysis, target == EncoderTarget::chip);
+    shape_transitions(out, analysis);
     RefineOptions refine(chip);
     refine.target = target;
     refine.allow_repeat = options.repeat;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "chain/chain_codec.h"
 #include "chain/frame_table.h"
@@ -220,19 +221,24 @@ TEST(SpeechEncoder, ABreathyVowelWithASteadyPitchStaysVoiced) {
     EXPECT_GE(octave_right, stats.voiced - 2);
 }
 
-TEST(SpeechEncoder, OnTheChipAVoicedStretchSoundsWhereTheInputHasIt) {
-    // Noise, a vowel, noise: 0.5 s each. The chip holds the frame before for the first 175
-    // samples of a frame that changes the voicing; the voiced sound must still start within
-    // a block of the vowel's first block (20) and end within two of its last (39).
+TEST(SpeechEncoder, AVoicedStretchSoundsWhereTheInputHasItOnEachTarget) {
+    // Noise, a vowel, noise: 0.5 s each. The voice starts a frame before the first voiced
+    // frame, and the chip holds the frame before for the first 175 samples of a frame that
+    // changes the voicing: the voiced sound must still start within a block of the
+    // vowel's first block (20) and end within two of its last (39).
     std::vector<float> input = white_noise(0.5, 0.2, 3);
     std::vector<float> vowel = synthetic_vowel(0.5, 80, VOWEL_K, 0.5);
     std::vector<float> tail = white_noise(0.5, 0.2, 5);
     input.insert(input.end(), vowel.begin(), vowel.end());
     input.insert(input.end(), tail.begin(), tail.end());
-    for (ChipId chip : {ChipId::tms5220, ChipId::tms5200}) {
-        SCOPED_TRACE(static_cast<int>(chip));
+    const std::pair<EncoderTarget, ChipId> targets[] = {{EncoderTarget::chip, ChipId::tms5220},
+                                                        {EncoderTarget::chip, ChipId::tms5200},
+                                                        {EncoderTarget::talkie, ChipId::tms5220}};
+    for (const auto& [target, chip] : targets) {
+        SCOPED_TRACE(std::string(target_name(target)) + " " + std::to_string(static_cast<int>(chip)));
         EncoderOptions options(chip);
-        std::vector<float> heard = target_sound(encode_speech(input, options), EncoderTarget::chip, chip);
+        options.target = target;
+        std::vector<float> heard = target_sound(encode_speech(input, options), target, chip);
         // A block is voiced when its sound correlates with itself 80 samples later.
         std::vector<int> voiced;
         for (size_t b = 0; (b + 1) * 200 + 80 <= heard.size() && b < 60; b++) {
