@@ -3,6 +3,7 @@
 // between runs and shown in the title; playback through it, the marks of the frames that
 // clip and wrap, and Transformer › Adoucir les trames qui saturent.
 #include <algorithm>
+#include <chrono>
 
 #include <QAbstractItemView>
 #include <QActionGroup>
@@ -138,6 +139,12 @@ TEST_F(ModelMenu, ThreeRadioItemsTheChoiceRememberedAndShownInTheTitleNotUndone)
 
 TEST_F(ModelMenu, PlayAndPlaySelectionQueueTheModelsSamplesAndTheLineFollowsItsFrames) {
     std::vector<uint8_t> captured;
+    // Until the pass has played out (a loaded machine runs the device's thread late), or 10 s.
+    auto wait_until = [](const auto& done) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        do ui_wait(5); while (!done() && std::chrono::steady_clock::now() < end);
+    };
+    auto played = [&] { wait_until([] { return !playback_active(); }); };
     wave_out_headless_capture(&captured);
     std::string bytes = loud_then_quiet(6);
     load(put("w.lpc", bytes));
@@ -146,7 +153,7 @@ TEST_F(ModelMenu, PlayAndPlaySelectionQueueTheModelsSamplesAndTheLineFollowsItsF
     ASSERT_GT(render.frame_start.size(), 4u);
     const std::vector<uint8_t> brantholm_played = [&] {
         ui_click(dlg, ID_PLAY);
-        ui_wait(20);
+        played();
         return captured;
     }();
 
@@ -154,7 +161,7 @@ TEST_F(ModelMenu, PlayAndPlaySelectionQueueTheModelsSamplesAndTheLineFollowsItsF
         choose(model);
         captured.clear();
         ui_click(dlg, ID_PLAY);
-        ui_wait(20);
+        played();
         ModelRender expected = model_render({editor_model(), ChipId::tms5220, volume_level}, chain_buffer.bytes,
                                             chain_buffer.chain_length);
         // Whole buffers: the last one padded with silence.
@@ -169,8 +176,8 @@ TEST_F(ModelMenu, PlayAndPlaySelectionQueueTheModelsSamplesAndTheLineFollowsItsF
     ui_check(dlg, ID_LOOP, true);
     captured.clear();
     ui_click(dlg, ID_PLAY);
-    ui_wait(60);
     const size_t pass = (render.samples.size() + FRAME_SAMPLES - 1) / FRAME_SAMPLES * FRAME_SAMPLES;
+    wait_until([&] { return captured.size() >= 2 * pass; });
     EXPECT_GE(captured.size(), 2 * pass);
     EXPECT_TRUE(std::equal(captured.begin() + static_cast<long>(pass), captured.begin() + static_cast<long>(2 * pass),
                            captured.begin()));
@@ -183,7 +190,7 @@ TEST_F(ModelMenu, PlayAndPlaySelectionQueueTheModelsSamplesAndTheLineFollowsItsF
     captured.clear();
     select(2);
     action("play.selection")->trigger();
-    ui_wait(20);
+    played();
     std::vector<uint8_t> frame2(render.samples.begin() + render.frame_start[2], render.samples.begin() + render.frame_start[3]);
     frame2.resize((frame2.size() + FRAME_SAMPLES - 1) / FRAME_SAMPLES * FRAME_SAMPLES, 128);
     EXPECT_EQ(captured, frame2);
