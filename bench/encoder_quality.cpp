@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "encoder/lpc_math.h"
+#include "fft/fft.h"
 #include "encoder/speech_encoder.h"
 #include "recording/speech_input.h"
 #include "recording/stoi.h"
@@ -256,6 +257,48 @@ int best_stoi_lag(const std::vector<float>& input, const std::vector<float>& hea
     return best;
 }
 
+// Log-spectral distance as it is usually defined: per 32 ms frame (256-sample Hann windows
+// every 128 samples) the RMS over the FFT bins of 300..3400 Hz of the difference of the
+// two power spectra in dB (each floored at -100 dB of full scale), then the mean over the
+// frames whose input is within 40 dB of its loudest frame (as the intelligibility measure
+// keeps them), on the aligned signals.
+double spectral_lsd(const std::vector<float>& input, const std::vector<float>& aligned) {
+    constexpr int N = 256, HOP = 128;
+    constexpr double FLOOR_POWER = 1e-10;
+    const int first_bin = 300 * N / 8000, last_bin = 3400 * N / 8000;
+    double hann[N];
+    for (int i = 0; i < N; i++) hann[i] = 0.5 - 0.5 * std::cos(2.0 * M_PI * i / N);
+    const size_t count = std::min(input.size(), aligned.size());
+    std::vector<double> energy;
+    for (size_t at = 0; at + N <= count; at += HOP) {
+        double e = 0;
+        for (int i = 0; i < N; i++) e += double(input[at + i]) * input[at + i] * hann[i] * hann[i];
+        energy.push_back(e);
+    }
+    if (energy.empty()) return 0;
+    const double loudest = *std::max_element(energy.begin(), energy.end());
+    double sum = 0;
+    int frames = 0;
+    for (size_t j = 0; j < energy.size(); j++) {
+        if (!(energy[j] > loudest * 1e-4)) continue;
+        double a[N], b[N], pa[N / 2 + 1], pb[N / 2 + 1];
+        for (int i = 0; i < N; i++) {
+            a[i] = input[j * HOP + i] * hann[i];
+            b[i] = aligned[j * HOP + i] * hann[i];
+        }
+        power_spectrum(a, N, N, pa);
+        power_spectrum(b, N, N, pb);
+        double d2 = 0;
+        for (int k = first_bin; k <= last_bin; k++) {
+            const double d = 10.0 * std::log10((pa[k] + FLOOR_POWER) / (pb[k] + FLOOR_POWER));
+            d2 += d * d;
+        }
+        sum += std::sqrt(d2 / (last_bin - first_bin + 1));
+        frames++;
+    }
+    return frames ? sum / frames : 0.0;
+}
+
 UtteranceQuality measure_heard(const std::vector<float>& input, const std::vector<LpcFrame>& frames,
                                const std::vector<float>& heard, bool by_stoi = false) {
     UtteranceQuality q;
@@ -287,6 +330,7 @@ UtteranceQuality measure_heard(const std::vector<float>& input, const std::vecto
     q.unvoiced_lsd /= std::max(q.unvoiced_blocks, 1);
     q.lsd = all / std::max(blocks, 1);
     q.stoi = stoi(input, aligned, SPEECH_RATE);
+    q.spectral_lsd = spectral_lsd(input, aligned);
     return q;
 }
 
@@ -323,6 +367,7 @@ UtteranceQuality measure_utterance(const std::vector<float>& input, const std::v
         q.voiced_lsd += r.voiced_lsd / runs;
         q.unvoiced_lsd += r.unvoiced_lsd / runs;
         q.lsd += r.lsd / runs;
+        q.spectral_lsd += r.spectral_lsd / runs;
         q.stoi += r.stoi / runs;
         q.voiced_blocks = r.voiced_blocks;
         q.unvoiced_blocks = r.unvoiced_blocks;
@@ -339,6 +384,7 @@ ModelQuality measure_on_model(const std::vector<float>& input, const std::vector
         UtteranceQuality q = measure_utterance(input, frames);
         m.stoi = q.stoi;
         m.lsd = q.lsd;
+        m.spectral_lsd = q.spectral_lsd;
         SynthVoice voice = encoder_voice(chip);
         float out[FRAME_SAMPLES];
         for (const LpcFrame& fr : frames) {
@@ -365,5 +411,6 @@ ModelQuality measure_on_model(const std::vector<float>& input, const std::vector
     UtteranceQuality q = measure_heard(input, frames, heard, true);
     m.stoi = q.stoi;
     m.lsd = q.lsd;
+    m.spectral_lsd = q.spectral_lsd;
     return m;
 }

@@ -34,6 +34,7 @@ struct UtteranceQuality {
     double voiced_lsd = 0, unvoiced_lsd = 0, lsd = 0;  // mean dB over the blocks measured
     int voiced_blocks = 0, unvoiced_blocks = 0;
     double stoi = 0;
+    double spectral_lsd = 0;  // the usual log-spectral distance (dB): FFT spectra, 300..3400 Hz
     int lag = 0;  // samples the resynthesis was moved back by to align it
 };
 
@@ -44,7 +45,8 @@ UtteranceQuality measure_utterance(const std::vector<float>& input, const std::v
 
 // One chain as heard through one playback model.
 struct ModelQuality {
-    double stoi = 0, lsd = 0;  // lsd: mean dB over the blocks above -40 dB of full scale
+    double stoi = 0, lsd = 0;  // lsd: LPC envelopes, mean dB over the blocks above -40 dB of full scale
+    double spectral_lsd = 0;   // the usual log-spectral distance (UtteranceQuality)
     int64_t samples = 0;       // samples the model played
     int64_t clipped = 0;       // samples past the model's full scale (the chip's DAC, the synthesizer's clip level)
     int64_t wrapped = 0;       // samples on which a value wrapped (chip lattice, talkie output byte)

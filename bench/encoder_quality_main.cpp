@@ -127,9 +127,9 @@ HumanCell human_cell(const std::vector<float>& samples, const HumanTarget& t, in
 
 void run_human(const std::vector<TestUtterance>& set, const std::vector<TestUtterance>& whispers, int threads) {
     std::printf("\n== human voices, each chain heard where it was made for (* held out of the tuning)\n%-14s", "recording");
-    for (const HumanTarget& t : HUMAN_TARGETS) std::printf("| %-37s", t.title);
+    for (const HumanTarget& t : HUMAN_TARGETS) std::printf("| %-43s", t.title);
     std::printf("\n%-14s", "");
-    for (int i = 0; i < HUMAN_TARGET_COUNT; i++) std::printf("|%6s %5s %5s %4s %4s %4s %4s ", "STOI", "LSD", "clip%", "wrap", "B/s", "vo%", "x-rt");
+    for (int i = 0; i < HUMAN_TARGET_COUNT; i++) std::printf("|%6s %5s %5s %5s %4s %4s %4s %4s ", "STOI", "LSD", "LSDf", "clip%", "wrap", "B/s", "vo%", "x-rt");
     std::printf("\n");
     HumanCell sum[HUMAN_TARGET_COUNT], held[HUMAN_TARGET_COUNT];
     double audio = 0, seconds[HUMAN_TARGET_COUNT] = {};
@@ -137,6 +137,7 @@ void run_human(const std::vector<TestUtterance>& set, const std::vector<TestUtte
     auto add = [](HumanCell& s, const HumanCell& c) {
         s.q.stoi += c.q.stoi;
         s.q.lsd += c.q.lsd;
+        s.q.spectral_lsd += c.q.spectral_lsd;
         s.q.clipped += c.q.clipped;
         s.q.samples += c.q.samples;
         s.q.wrapped += c.q.wrapped + c.q.overflowed;
@@ -144,7 +145,7 @@ void run_human(const std::vector<TestUtterance>& set, const std::vector<TestUtte
         s.voiced += c.voiced;
     };
     auto print = [](const HumanCell& c, double n) {
-        std::printf("|%6.3f %5.2f %5.3f %4lld %4.0f %4.0f %4.0f ", c.q.stoi / n, c.q.lsd / n,
+        std::printf("|%6.3f %5.2f %5.2f %5.3f %4lld %4.0f %4.0f %4.0f ", c.q.stoi / n, c.q.lsd / n, c.q.spectral_lsd / n,
                     c.q.samples ? 100.0 * static_cast<double>(c.q.clipped) / static_cast<double>(c.q.samples) : 0.0,
                     static_cast<long long>(c.q.wrapped + c.q.overflowed), c.bytes_per_second / n, 100 * c.voiced / n,
                     c.speed);

@@ -1,13 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Rendering a full 64 KB chain of voiced frames through the chip model, per chip, and
-// through every playback model; checking a 611-word vocabulary as `check --all` does.
+// through every playback model; checking a 611-word vocabulary as `check --all` does;
+// fitting chains to a model.
 #include <benchmark/benchmark.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <vector>
 
 #include "bench/bench_chains.h"
 #include "chain/chain_format.h"
 #include "cli/check_command.h"
+#include "formats/frame_stream.h"
 #include "hardware/chip_voice.h"
 #include "hardware/playback_model.h"
 #include "transform/chain_transforms.h"
@@ -74,18 +80,66 @@ void BM_FitModel(benchmark::State& state) {
     make_voiced_chain(static_cast<int>(state.range(1)), ChipId::tms5220);
     chain_parse_all(ChipId::tms5220);
     const std::vector<LpcFrame> frames = chain_frames();
-    int changed = 0;
+    ModelFit fit;
     for (auto _ : state) {
         std::vector<LpcFrame> fitted = frames;
-        changed = frames_fit_model(fitted, model, ChipId::tms5220);
+        fit = frames_fit_model(fitted, model, ChipId::tms5220);
         benchmark::DoNotOptimize(fitted.data());
     }
     state.SetLabel(model_name(model));
-    state.counters["frames_changed"] = changed;
+    state.counters["frames_changed"] = fit.changed;
+    state.counters["frames_left"] = static_cast<double>(fit.left.size());
+}
+
+// frames_fit_model over the 360 words of the TI-99 vocabulary (BRANTHOLM_REALDATA), one
+// after the other; the arguments are the PlaybackModel and the ChipId. Counters: the frames
+// the model marks before and after, per word.
+void BM_FitRealWords(benchmark::State& state) {
+    const auto model = static_cast<PlaybackModel>(state.range(0));
+    const auto chip = static_cast<ChipId>(state.range(1));
+    std::vector<std::vector<LpcFrame>> words;
+    const std::filesystem::path dir = std::filesystem::path(BRANTHOLM_REALDATA) / "ti99";
+    if (std::filesystem::is_directory(dir))
+        for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+            std::ifstream in(entry.path(), std::ios::binary);
+            const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            words.push_back(chain_frames_read(bytes, chip).frames);
+        }
+    if (words.empty()) {
+        state.SkipWithError("no real chains here");
+        return;
+    }
+    auto dirty = [&](const std::vector<LpcFrame>& frames) {
+        int n = 0;
+        for (const FrameMarks& m : frames_model_marks(frames, model, chip)) n += m.clipped > 0 || m.wrapped > 0;
+        return n;
+    };
+    int before = 0, after = 0;
+    for (const std::vector<LpcFrame>& w : words) before += dirty(w);
+    for (auto _ : state) {
+        after = 0;
+        for (const std::vector<LpcFrame>& w : words) {
+            std::vector<LpcFrame> fitted = w;
+            after += static_cast<int>(frames_fit_model(fitted, model, chip).left.size());
+            benchmark::DoNotOptimize(fitted.data());
+        }
+    }
+    state.SetLabel(std::string(model_name(model)) + " " + chip_name(chip));
+    state.counters["words"] = static_cast<double>(words.size());
+    state.counters["dirty_before"] = before;
+    state.counters["dirty_after"] = after;
+    state.counters["s_per_word"] = benchmark::Counter(static_cast<double>(words.size()),
+                                                      benchmark::Counter::kIsIterationInvariantRate |
+                                                          benchmark::Counter::kInvert);
 }
 
 }  // namespace
 
+BENCHMARK(BM_FitRealWords)
+    ->Args({static_cast<int>(PlaybackModel::chip), static_cast<int>(ChipId::tms5220)})
+    ->Args({static_cast<int>(PlaybackModel::chip), static_cast<int>(ChipId::tms5200)})
+    ->Args({static_cast<int>(PlaybackModel::talkie), static_cast<int>(ChipId::tms5220)})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FitModel)->Args({0, 400})->Args({1, 400})->Args({2, 400})->Args({1, FULL_CHAIN_VOICED_FRAMES})
     ->Args({2, FULL_CHAIN_VOICED_FRAMES})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ModelRender64K)->DenseRange(0, MODEL_COUNT - 1)->Unit(benchmark::kMillisecond);

@@ -27,12 +27,13 @@ int cli_encode(const std::string& in, const std::string& out, const EncoderOptio
         cli_error(in + ": " + error);
         return 1;
     }
-    if (!cli_write_chain(out)) return 1;
-    // The counts of the chain as written, parsed back.
-    std::fprintf(stderr, "%s\n", cli_chain_summary(options.chip).c_str());
-    std::fprintf(stderr, "%s\n", target_summary(frames, options.target, options.chip).c_str());
+    // The counts of the chain as written, parsed back; all of it reckoned before the write,
+    // so that a summary that runs out of memory leaves no chain behind a failed command.
+    std::string said = cli_chain_summary(options.chip) + "\n" + target_summary(frames, options.target, options.chip) + "\n";
     const std::string heard = intelligibility_summary(
         target_intelligibility(samples, frames, options.target, options.chip, stats.trimmed_front), options.target);
-    if (!heard.empty()) std::fprintf(stderr, "%s\n", heard.c_str());
+    if (!heard.empty()) said += heard + "\n";
+    if (!cli_write_chain(out)) return 1;
+    std::fputs(said.c_str(), stderr);
     return 0;
 }

@@ -66,6 +66,24 @@ bool parse_frames(const std::string& text, int frame_count, FrameRange& range, s
     return true;
 }
 
+// "frame 12 (voiced, energy 3) still wraps on chip, even with it and the 8 frames before it
+// at energy 1", numbered as the list shows them.
+std::string fit_left_text(const FrameLeft& left, const std::vector<LpcFrame>& frames, PlaybackModel model) {
+    const bool stop = left.frame >= static_cast<int>(frames.size());
+    const LpcFrame f = stop ? LpcFrame{} : frames[static_cast<size_t>(left.frame)];
+    const bool speaks = !stop && f.energy != SILENCE_ENERGY;
+    std::string text = "the stop frame";
+    if (!stop) {
+        const char* kind = !speaks ? "silence" : f.repeat ? "repeated" : f.pitch == 0 ? "unvoiced" : "voiced";
+        text = "frame " + std::to_string(left.frame + 1) + " (" + kind + ", energy " + std::to_string(f.energy) + ")";
+    }
+    text += std::string(" still ") + (left.marks.wrapped > 0 ? "wraps" : "clips") + " on " + model_name(model);
+    if (left.reach == 0) return speaks ? text + ", even at energy 1" : text;
+    const std::string before =
+        left.reach == 1 ? "the frame before it" : "the " + std::to_string(left.reach) + " frames before it";
+    return text + ", even with " + (speaks ? "it and " : "") + before + " at energy 1";
+}
+
 int run_transform(const TransformRequest& r) {
     if (r.speed == 1.0 && r.semitones == 0.0 && r.monotone == 0 && r.gain == 0 && !r.loudest && !r.fit) {
         cli_error("transform: nothing to do; give --speed, --pitch, --monotone, --gain, --loudest or --fit");
@@ -100,6 +118,9 @@ int run_transform(const TransformRequest& r) {
         return 1;
     }
     if (r.monotone != 0) frames = transform_monotone(frames, r.monotone, range, chip);
+    // What was done, said once the chain is written.
+    std::string said;
+    char line[160];
     if (r.gain != 0) frames = transform_gain(frames, r.gain, range);
     if (r.loudest) {
         const std::optional<PlaybackModel> on = r.model_given ? std::optional(r.model) : std::nullopt;
@@ -112,13 +133,18 @@ int run_transform(const TransformRequest& r) {
         }
         frames = transform_gain(frames, found.steps, range);
         if (on)
-            std::fprintf(stderr, "loudest without clipping or wrapping on %s: gain %+d\n", model_name(*on), found.steps);
+            std::snprintf(line, sizeof line, "loudest without clipping or wrapping on %s: gain %+d\n", model_name(*on),
+                          found.steps);
         else
-            std::fprintf(stderr, "loudest without clipping: gain %+d\n", found.steps);
+            std::snprintf(line, sizeof line, "loudest without clipping: gain %+d\n", found.steps);
+        said += line;
     }
+    ModelFit fit;
     if (r.fit) {
-        int changed = frames_fit_model(frames, r.model, chip);
-        std::fprintf(stderr, "frames lowered to play cleanly on %s: %d\n", model_name(r.model), changed);
+        fit = frames_fit_model(frames, r.model, chip);
+        std::snprintf(line, sizeof line, "frames lowered to play cleanly on %s: %d\n", model_name(r.model), fit.changed);
+        said += line;
+        for (const FrameLeft& left : fit.left) said += fit_left_text(left, frames, r.model) + "\n";
     }
     if (!chain_set_frames(frames, error, chip)) {
         cli_error(r.input.file + ": " + error);
@@ -128,8 +154,9 @@ int run_transform(const TransformRequest& r) {
                        : r.input.file == "-"  ? std::string("chain")
                                               : path_stem(r.input.file);
     if (!cli_write_output_chain(r.output, name, chip)) return 1;
+    std::fputs(said.c_str(), stderr);
     std::fprintf(stderr, "%d frames, %d bytes\n", frame_table.frame_count, chain_buffer.chain_length);
-    return 0;
+    return fit.left.empty() ? 0 : 2;
 }
 
 }  // namespace
@@ -153,7 +180,8 @@ void add_transform_command(CLI::App& app) {
         ->excludes(gain);
     cmd->add_flag("--fit", request->fit,
                   "Lower each frame that clips or wraps on the --model player by the fewest energy steps that "
-                  "make it clean; other frames untouched");
+                  "make it clean, and the frames before a frame that its own energy cannot clean; exit status 2 when "
+                  "frames still clip or wrap (they are listed)");
     CLI::Option* model = add_model_option(cmd, &request->model, "Player --loudest and --fit measure on");
     model->each([request](const std::string&) { request->model_given = true; });
     cmd->add_option("--frames", request->frames, "Only frames A to B (numbers as the list shows them)");

@@ -12,10 +12,11 @@
 #include "desktop/menus.h"
 #include "desktop/settings.h"
 #include "editor/document.h"
+#include "editor/editor_shell.h"
 
 namespace {
 
-const QString CHIP_KEY = QStringLiteral("chip");
+const QString CHIP_KEY = QString::fromLatin1(CHIP_SETTING);
 
 // The product a chip is best known from, after its name ("&&" shows one "&").
 const char* product_hint(ChipId chip) {

@@ -57,6 +57,7 @@ class DesktopShell final : public EditorShell {
         }
         refresh_menu_items();
         polish_refresh(window);
+        model_marks_follow();  // the playback model may have changed
     }
 
     void tick() override {
@@ -90,6 +91,8 @@ class DesktopShell final : public EditorShell {
     void set_setting(const char* key, const std::string& value) override {
         desktop_settings().setValue(QString::fromLatin1(key), QString::fromStdString(value));
     }
+
+    void status_note(const std::string& text) override { model_marks_note(QString::fromStdString(text)); }
 
     int pick_word(const Vocabulary& vocabulary) override { return pick_word_dialog(vocabulary, window); }
 

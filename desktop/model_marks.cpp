@@ -6,13 +6,18 @@
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QLabel>
+#include <QLocale>
+#include <QStringList>
+#include <QToolTip>
+#include <QHelpEvent>
+#include <QAbstractItemView>
 #include <QPainter>
 #include <QPointer>
 #include <QTimer>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <cstring>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -22,6 +27,7 @@
 #include "desktop/sound_view_widget.h"
 #include "platform/qt/dialog_window.h"
 #include "editor/document.h"
+#include "editor/document_change.h"
 #include "editor/model_playback.h"
 
 namespace {
@@ -36,8 +42,8 @@ constexpr int MARK_VOLUME = 4;
 struct Marks {
     PlaybackModel model = PlaybackModel::brantholm;
     ChipId chip = ChipId::tms5220;
-    std::vector<uint8_t> bytes;
     std::vector<FrameMarks> frames;
+    int32_t full_scale = 0;  // the model's full scale; 0: the peaks are not known
 };
 
 QColor mark_colour(const FrameMarks& m) {
@@ -73,12 +79,25 @@ class MarksFollower final : public QObject {
     MarksFollower(QWidget* window, SoundView* view) : QObject(window), m_view(view) {
         m_overlay = new MarksOverlay(view);
         m_overlay->show();
-        m_status = new QLabel(window);
+        auto* line = new QWidget(window);
+        line->setObjectName(QStringLiteral("model_marks_line"));
+        auto* row = new QHBoxLayout(line);
+        row->setContentsMargins(8, 0, 8, 4);
+        m_status = new QLabel(line);
         m_status->setObjectName(QStringLiteral("model_marks_status"));
-        m_status->setContentsMargins(8, 0, 8, 4);
-        if (auto* dialog = qobject_cast<DialogWindow*>(window)) dialog->frameLayout()->addWidget(m_status);
-        connect(&m_timer, &QTimer::timeout, this, [this] { follow(); });
-        m_timer.start(15);
+        row->addWidget(m_status, 1);
+        row->addWidget(legend_entry(line, CLIP_COLOUR, QString::fromUtf8("sature : la sortie dépasse la pleine échelle")));
+        row->addWidget(legend_entry(line, WRAP_COLOUR, QString::fromUtf8("siffle : une valeur déborde et se replie")));
+        if (auto* dialog = qobject_cast<DialogWindow*>(window)) dialog->frameLayout()->addWidget(line);
+        // The marks are made again when the document says its bytes, its chip or the
+        // document itself changed, when the view's analysis is new (the brantholm marks
+        // read it), and when the model changes (model_marks_follow).
+        m_listening = document_listen([this](unsigned changed) {
+            m_note.clear();
+            if (changed & (DocumentChange::bytes | DocumentChange::chip | DocumentChange::file)) m_changed = true;
+            later();
+        });
+        connect(view, &SoundView::analysisChanged, this, [this] { later(); });
     }
     ~MarksFollower() override {
         if (m_worker.joinable()) m_worker.join();
@@ -92,19 +111,39 @@ class MarksFollower final : public QObject {
     bool settled() const { return !m_busy && !changed(); }
     const Marks* shown() const { return m_shown.get(); }
 
+    void note(const QString& text) {
+        m_note = text;
+        showStatus();
+    }
+
   private:
-    // The brantholm marks come from the view's analysis: it is the chain's once settled.
+    static QWidget* legend_entry(QWidget* parent, const QColor& colour, const QString& text) {
+        auto* entry = new QLabel(parent);
+        entry->setObjectName(colour == CLIP_COLOUR ? QStringLiteral("legend_clip") : QStringLiteral("legend_wrap"));
+        entry->setTextFormat(Qt::RichText);
+        entry->setText(QStringLiteral("<span style=\"background:%1\">&nbsp;&nbsp;&nbsp;</span>&nbsp;%2")
+                           .arg(colour.name(), text.toHtmlEscaped()));
+        return entry;
+    }
+
+    // Once the events of the change have run (a command announces several times).
+    void later() {
+        if (m_queued) return;
+        m_queued = true;
+        QTimer::singleShot(0, this, [this] {
+            m_queued = false;
+            follow();
+        });
+    }
+
     bool changed() const {
-        const bool open = chain_is_open();
-        if (!open) return m_shown != nullptr;
-        if (!m_shown || m_shown->model != editor_model() || m_shown->chip != document_chip()) return true;
-        if (editor_model() == PlaybackModel::brantholm && m_view->analysis() != m_analysis) return true;
-        auto length = static_cast<size_t>(chain_buffer.chain_length);
-        return length != m_shown->bytes.size() ||
-               (length > 0 && std::memcmp(m_shown->bytes.data(), chain_buffer.bytes, length) != 0);
+        if (!chain_is_open()) return m_shown != nullptr;
+        if (m_changed || !m_shown || m_shown->model != editor_model() || m_shown->chip != document_chip()) return true;
+        return editor_model() == PlaybackModel::brantholm && m_view->analysis() != m_analysis;
     }
 
     void start() {
+        m_changed = false;
         if (!chain_is_open()) {
             show(nullptr);
             return;
@@ -112,7 +151,6 @@ class MarksFollower final : public QObject {
         auto next = std::make_shared<Marks>();
         next->model = editor_model();
         next->chip = document_chip();
-        next->bytes.assign(chain_buffer.bytes, chain_buffer.bytes + chain_buffer.chain_length);
         if (next->model == PlaybackModel::brantholm) {
             // The synthesizer's clip count, as the view's analysis holds it.
             m_analysis = m_view->analysis();
@@ -127,14 +165,17 @@ class MarksFollower final : public QObject {
         }
         // The chip and talkie models are integer code over their own state: any thread.
         m_busy = true;
-        m_worker = std::thread([this, next]() mutable {
-            ModelRender render = model_render({next->model, next->chip, MARK_VOLUME}, next->bytes.data(),
-                                              static_cast<int64_t>(next->bytes.size()));
+        std::vector<uint8_t> bytes(chain_buffer.bytes, chain_buffer.bytes + chain_buffer.chain_length);
+        m_worker = std::thread([this, next, bytes = std::move(bytes)]() mutable {
+            ModelRender render =
+                model_render({next->model, next->chip, MARK_VOLUME}, bytes.data(), static_cast<int64_t>(bytes.size()));
             next->frames = std::move(render.frames);
+            next->full_scale = render.full_scale;
             QMetaObject::invokeMethod(this, [this, next] {
                 m_worker.join();
                 m_busy = false;
                 show(next);
+                follow();  // a change that came while the worker ran
             }, Qt::QueuedConnection);
         });
     }
@@ -149,17 +190,21 @@ class MarksFollower final : public QObject {
 
     void showStatus() {
         QString text = model_marks_status();
+        if (!m_note.isEmpty()) text = m_note + (text.isEmpty() ? QString() : QStringLiteral("  \u2014  ") + text);
         if (m_status->text() != text) m_status->setText(text);
     }
 
     SoundView* m_view;
     MarksOverlay* m_overlay;
     QLabel* m_status;
-    QTimer m_timer;
+    DocumentListening m_listening;
     std::shared_ptr<const Marks> m_shown;
     const ChainAnalysis* m_analysis = nullptr;
     std::thread m_worker;
     bool m_busy = false;
+    bool m_changed = true;
+    bool m_queued = false;
+    QString m_note;  // what the last command said about itself
 };
 
 QPointer<MarksFollower> follower;
@@ -190,9 +235,37 @@ void MarksOverlay::paintEvent(QPaintEvent*) {
 
 }  // namespace
 
+namespace {
+
+// A row's tooltip: why its frame is marked.
+class RowReasons final : public QObject {
+  public:
+    RowReasons(QAbstractItemView* list) : QObject(list), m_list(list) {}
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() != QEvent::ToolTip) return false;
+        auto* help = static_cast<QHelpEvent*>(event);
+        QModelIndex at = m_list->indexAt(help->pos());
+        QString reason = at.isValid() ? model_marks_reason(at.row()) : QString();
+        if (reason.isEmpty()) {
+            QToolTip::hideText();
+            event->ignore();
+        } else {
+            QToolTip::showText(help->globalPos(), reason, m_list->viewport(), m_list->visualRect(at));
+        }
+        return true;
+    }
+
+  private:
+    QAbstractItemView* m_list;
+};
+
+}  // namespace
+
 void model_marks_attach(QWidget* window, SoundView* view) {
     if (follower || !window || !view) return;
     follower = new MarksFollower(window, view);
+    if (auto* list = window->findChild<QAbstractItemView*>(QStringLiteral("900")))
+        list->viewport()->installEventFilter(new RowReasons(list));
 }
 
 const FrameMarks* model_marks_of(int frame) {
@@ -217,6 +290,44 @@ QString model_marks_status() {
         wrapping += m.wrapped > 0;
     }
     return marks_status_text(clipping, wrapping);
+}
+
+void model_marks_follow() {
+    if (follower) follower->follow();
+}
+
+void model_marks_note(const QString& text) {
+    if (follower) follower->note(text);
+}
+
+QString marks_reason(const FrameMarks& m, int32_t full_scale) {
+    QStringList said;
+    if (m.clipped > 0) {
+        QString clip = QString::fromUtf8("sature : %1 échantillon%2").arg(m.clipped).arg(m.clipped > 1 ? QStringLiteral("s") : QString());
+        if (full_scale > 0 && m.peak > 0)
+            clip += QString::fromUtf8(", dépassement %1×")
+                        .arg(QLocale(QLocale::French).toString(static_cast<double>(m.peak) / full_scale, 'f', 1));
+        said << clip;
+    }
+    if (m.wrapped > 0) said << QString::fromUtf8("siffle : l'accumulateur déborde");
+    return said.join(QLatin1Char('\n'));
+}
+
+QString model_marks_reason(int frame) {
+    const Marks* marks = follower ? follower->shown() : nullptr;
+    const FrameMarks* m = model_marks_of(frame);
+    return m ? marks_reason(*m, marks->full_scale) : QString();
+}
+
+int model_marks_next(int from, int step) {
+    const Marks* marks = follower ? follower->shown() : nullptr;
+    if (!marks || step == 0) return -1;
+    const int n = static_cast<int>(marks->frames.size());
+    for (int i = from + step; i >= 0 && i < n; i += step) {
+        const FrameMarks& m = marks->frames[static_cast<size_t>(i)];
+        if (m.clipped > 0 || m.wrapped > 0) return i;
+    }
+    return -1;
 }
 
 void model_marks_settle() {

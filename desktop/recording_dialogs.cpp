@@ -34,6 +34,7 @@
 #include "desktop/warning_box.h"
 #include "transform/frame_bytes.h"
 #include "editor/document.h"
+#include "editor/file_commands.h"
 #include "editor/playback_controls.h"
 
 namespace {
@@ -85,6 +86,9 @@ bool open_encoded_document(const std::vector<LpcFrame>& frames, ChipId chip, con
                     .arg(frames.size());
         return false;
     }
+    // The new document takes the place of the open one: unsaved changes are asked about
+    // first, as on opening a file (Annuler keeps the dialog and its settings).
+    if (!confirm_discard()) return false;
     if (!document_open_untitled(bytes.data(), static_cast<int>(bytes.size()), name.c_str(), chip)) return false;
     // The sound view compares the chain with what it was made from.
     sound_view_compare_samples(QFileInfo(QFile::decodeName(path.c_str())).fileName(), samples, SPEECH_RATE);

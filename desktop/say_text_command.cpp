@@ -9,6 +9,7 @@
 #include "platform/cp1252.h"
 #include "tts/word_list.h"
 #include "editor/document.h"
+#include "editor/file_commands.h"
 #include "editor/frame_list.h"
 #include "editor/main_window.h"
 
@@ -44,6 +45,8 @@ bool say_frames_into_document(const std::vector<LpcFrame>& frames, bool append, 
         return false;
     }
     const int length = static_cast<int>(bytes.size());
+    // A new document takes the place of the open one: unsaved changes are asked about first.
+    if (!append && !confirm_discard()) return false;
     return append ? document_replace_bytes(bytes.data(), length)
                   : document_open_untitled(bytes.data(), length, name.c_str());
 }

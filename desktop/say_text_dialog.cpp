@@ -196,13 +196,8 @@ void SayTextDialog::pollEncode() {
         return;
     }
     m_frames = job->frames();
-    const EncodeStats& stats = job->stats();
-    m_status->setText(QStringLiteral("%1 trames (%2 voisées, %3 non voisées, %4 répétées, %5 silences)")
-                          .arg(m_frames.size())
-                          .arg(stats.voiced)
-                          .arg(stats.unvoiced)
-                          .arg(stats.repeated)
-                          .arg(stats.silence));
+    // The target box is disabled while the job runs: it still names the job's target.
+    m_status->setText(encoding_summary(m_frames, job->intelligibility(), target_of(m_target)));
     if (then) then();
 }
 

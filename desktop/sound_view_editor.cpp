@@ -22,6 +22,7 @@
 #include "chain/chain_format.h"
 #include "chain/frame_table.h"
 #include "desktop/sound_view_layout.h"
+#include "hardware/playback_model.h"
 #include "desktop/warning_box.h"
 #include "desktop/sound_view_widget.h"
 #include "platform/qt/dialog_window.h"
@@ -42,6 +43,27 @@ void repaint_list() {
     if (auto* items = qobject_cast<QAbstractItemView*>(widgetOf(list_box))) items->viewport()->update();
 }
 
+// The sound of `render` in place of the synthesizer's, frame for frame: each frame's 200
+// samples from where the model began it (the chip's lead-in before the first frame is left
+// out; a frame the model cut short or never reached is silent), and its clip count.
+void take_model_sound(ChainSound& sound, const ModelRender& render) {
+    const size_t frames = sound.frames.size();
+    std::fill(sound.samples.begin(), sound.samples.end(), uint8_t{128});
+    for (size_t j = 0; j < frames; j++) {
+        FrameTrack& t = sound.frames[j];
+        t.clipped_samples = 0;
+        if (j >= render.frame_start.size()) continue;
+        const size_t from = static_cast<size_t>(render.frame_start[j]);
+        const size_t end = j + 1 < render.frame_start.size() ? static_cast<size_t>(render.frame_start[j + 1])
+                                                              : render.samples.size();
+        const size_t n = std::min<size_t>({FRAME_SAMPLES, end > from ? end - from : 0,
+                                           render.samples.size() > from ? render.samples.size() - from : 0});
+        std::copy_n(render.samples.begin() + static_cast<std::ptrdiff_t>(from), n,
+                    sound.samples.begin() + static_cast<std::ptrdiff_t>(j * FRAME_SAMPLES));
+        if (j < render.frames.size()) t.clipped_samples = render.frames[j].clipped + render.frames[j].wrapped;
+    }
+}
+
 class Follower final : public QObject {
   public:
     Follower(QWidget* window, SoundView* view) : QObject(window), m_window(window), m_view(view) {
@@ -55,7 +77,6 @@ class Follower final : public QObject {
         m_timer.start(15);
     }
     ~Follower() override {
-        document_unlisten(m_listening);
         if (m_worker.joinable()) m_worker.join();
     }
 
@@ -72,10 +93,11 @@ class Follower final : public QObject {
   private:
     static int chainRate() { return IsDlgButtonChecked(main_dialog, ID_HIGH_RATE) != BST_UNCHECKED ? 10000 : 8000; }
 
-    // A change announced since the last analysis began, or another sample rate chosen.
+    // A change announced since the last analysis began, or another sample rate or playback
+    // model chosen.
     bool chainChanged() const {
         bool open = chain_is_open();
-        return m_changed || open != m_open || (open && chainRate() != m_rate);
+        return m_changed || open != m_open || (open && (chainRate() != m_rate || editor_model() != m_model));
     }
 
     void followChain() {
@@ -84,6 +106,8 @@ class Follower final : public QObject {
         m_open = chain_is_open();
         m_rate = chainRate();
         m_chip = document_chip();
+        const PlaybackModel before_model = m_model;
+        m_model = editor_model();
         if (!m_open) {
             m_bytes.clear();
             m_shown.reset();
@@ -94,11 +118,16 @@ class Follower final : public QObject {
         // The whole analysis on a worker: the synthesizer's part runs on a voice of its own,
         // from the frame the edit reached on when the chain shown is the one edited.
         m_busy = true;
-        std::shared_ptr<const ChainAnalysis> before = m_shown;
-        m_worker = std::thread([this, before, bytes = m_bytes, rate = m_rate, chip = m_chip] {
+        // The last analysis serves again only for the same model's sound.
+        std::shared_ptr<const ChainAnalysis> before = before_model == m_model ? m_shown : nullptr;
+        m_worker = std::thread([this, before, bytes = m_bytes, rate = m_rate, chip = m_chip, model = m_model] {
             ChainSound sound;
+            const bool synth = model == PlaybackModel::brantholm;
             analyse_chain(bytes.data(), static_cast<int>(bytes.size()), rate, ANALYSIS_VOLUME, sound, chip,
-                          before ? &before->sound : nullptr);
+                          before && synth ? &before->sound : nullptr);
+            if (!synth)
+                take_model_sound(sound, model_render({model, chip, ANALYSIS_VOLUME}, bytes.data(),
+                                                     static_cast<int64_t>(bytes.size())));
             auto next = std::make_shared<ChainAnalysis>();
             if (before && before->sound.rate == sound.rate && before->sound.chip == sound.chip) {
                 *next = *before;
@@ -156,11 +185,12 @@ class Follower final : public QObject {
     QWidget* m_window;
     SoundView* m_view;
     QTimer m_timer;
-    int m_listening = 0;
+    DocumentListening m_listening;
     bool m_changed = true;  // the chain as it stands has not been analysed yet
     bool m_open = false;
     int m_rate = 0;
     ChipId m_chip = ChipId::tms5220;
+    PlaybackModel m_model = PlaybackModel::brantholm;
     std::vector<uint8_t> m_bytes;
     std::shared_ptr<const ChainAnalysis> m_shown;
     std::thread m_worker;

@@ -84,7 +84,9 @@ double SoundView::totalSamples() const {
 
 void SoundView::setAnalysis(std::shared_ptr<const ChainAnalysis> analysis, bool fit) {
     double before = totalSamples();
+    const bool other = analysis != m_analysis;
     m_analysis = std::move(analysis);
+    if (other) emit analysisChanged();
     if (fit || !m_fitted || std::abs(totalSamples() - before) > FRAME_SAMPLES) {
         fitAll();
         m_fitted = true;

@@ -43,6 +43,8 @@ class SoundView final : public QWidget {
   signals:
     void frameClicked(int frame);
     void rangeSelected(int first, int last);
+    // setAnalysis was given another analysis.
+    void analysisChanged();
 
   protected:
     void paintEvent(QPaintEvent* event) override;

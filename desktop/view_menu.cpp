@@ -2,6 +2,7 @@
 // Affichage: the sound view's commands.
 #include <QMenu>
 
+#include "desktop/marks_menu.h"
 #include "desktop/menus.h"
 #include "desktop/sound_view_editor.h"
 #include "desktop/sound_view_widget.h"
@@ -36,4 +37,6 @@ void build_view_menu(QMenu* menu) {
                          [] { sound_view()->zoom(1 / 1.5, view_centre()); }, has_view, {}, {}, {}});
     add_menu_item(menu, {"view.fit", QStringLiteral("&Tout afficher\t0"), {}, [] { sound_view()->fitAll(); }, has_view,
                          {}, {}, {}});
+    menu->addSeparator();
+    add_marks_items(menu);
 }

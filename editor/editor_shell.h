@@ -9,6 +9,9 @@
 #include "formats/vocabulary.h"
 #include "platform/window_services.h"
 
+// The setting that keeps the chip chains are read as, by its name (chip_name).
+inline constexpr const char* CHIP_SETTING = "chip";
+
 class EditorShell {
   public:
     virtual ~EditorShell() = default;
@@ -26,6 +29,9 @@ class EditorShell {
     // The word of a vocabulary to open: its index, or -1 when the user cancels. Without
     // a shell the first word is taken.
     virtual int pick_word(const Vocabulary& /*vocabulary*/) { return 0; }
+    // A word for the status line about the command just run (UTF-8; "" clears it): what
+    // Modifier made of the values typed. Without a shell the word goes nowhere.
+    virtual void status_note(const std::string& /*text*/) {}
     // Importer un enregistrement on the sound file `path` (its dialog, the file filled in).
     // Without a shell nothing happens.
     virtual void import_recording(const char* /*path*/) {}

@@ -90,7 +90,7 @@ bool save_question() {
 void show_chain_path() { SetDlgItemTextA(main_dialog, ID_PATH, utf8_to_cp1252(chain_path).c_str()); }
 
 void path_box_listen() {
-    static const int listening = document_listen([](unsigned changed) {
+    static const DocumentListening listening = document_listen([](unsigned changed) {
         if (changed & DocumentChange::file) show_chain_path();
     });
     (void)listening;

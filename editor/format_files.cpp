@@ -369,7 +369,7 @@ bool document_write_own() {
 }
 
 std::string document_text(ChainFormat format) {
-    return write_chain(chain_now(), format, word_name(), document_chip());
+    return write_chain(bytes_for_players(chain_now(), format, "Presse-papiers"), format, word_name(), document_chip());
 }
 
 void export_command() {

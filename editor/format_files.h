@@ -55,7 +55,8 @@ bool document_write_any(bool chosen);
 // raw. When the document's source is not that file, a box says to use Enregistrer sous and
 // nothing is written: a save never turns a file into another kind unless the user chose it.
 bool document_write_own();
-// The chain as it stands, written in `format` under the document's word name.
+// The chain written in `format` under the document's word name, for the clipboard: in a
+// format a player reads on past the chain's end, with the stop frame Exporter offers.
 std::string document_text(ChainFormat format);
 // "Exporter…": the save chooser, then the chain in the chosen format; the document and
 // its file stay as they are.

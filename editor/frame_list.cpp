@@ -75,16 +75,15 @@ void selection_sync() {
 }
 
 namespace {
-int listening = 0;
+DocumentListening listening;
 }  // namespace
 
 void frame_list_unlisten() {
-    document_unlisten(listening);
-    listening = 0;
+    listening.stop();
 }
 
 void frame_list_listen() {
-    if (listening != 0) return;
+    if (listening.listening()) return;
     listening = document_listen_first([](unsigned changed) {
         if (!(changed & DocumentChange::rows)) return;
         ListPlace place = document_list_place();

@@ -87,7 +87,7 @@ void init_dialog(HWND dialog) {
     frame_list_listen();
     playback_listen();
     path_box_listen();
-    static const int window_listens = document_listen([](unsigned changed) {
+    static const DocumentListening window_listens = document_listen([](unsigned changed) {
         if (changed & DocumentChange::all) editor_refresh();
     });
     (void)window_listens;

@@ -9,6 +9,7 @@
 #include "formats/frame_stream.h"
 #include "platform/cp1252.h"
 #include "platform/window_services.h"
+#include "editor/chip_guess.h"
 #include "editor/document.h"
 #include "editor/editor_shell.h"
 #include "editor/main_window.h"
@@ -18,14 +19,6 @@ namespace {
 bool starts(const std::string& s, size_t at, const char* magic) {
     size_t n = std::strlen(magic);
     return s.size() >= at + n && s.compare(at, n, magic) == 0;
-}
-
-// The chip offered for a pitch width: the default chip for 6 bits, the first 5-bit one.
-ChipId chip_of_width(int bits) {
-    if (bits == chip_layout(ChipId::tms5220).pitch_bits) return ChipId::tms5220;
-    for (ChipId c : CHIP_ORDER)
-        if (chip_layout(c).pitch_bits == bits) return c;
-    return ChipId::tms5220;
 }
 
 }  // namespace
@@ -64,19 +57,30 @@ bool ask_reversed(const std::vector<uint8_t>& bytes, bool* asked) {
 }
 
 bool ask_chip_for(const std::vector<uint8_t>& bytes) {
-    ChipId now = document_chip();
-    if (bytes.empty() || chain_ends_cleanly(bytes, now)) return false;
-    int bits = chip_layout(now).pitch_bits == 6 ? 5 : 6;
-    ChipId other = chip_of_width(bits);
-    if (!chain_ends_cleanly(bytes, other)) return false;
-    char text[600];
-    std::snprintf(text, sizeof text,
-                  CP1252("Lue comme %s (hauteur sur %d bits), cette chaîne n'atteint pas proprement son code de fin ; "
-                         "lue comme %s (hauteur sur %d bits), si : elle a sans doute été faite pour cette puce.\n"
-                         "La lire comme %s ?"),
-                  chip_layout(now).label, chip_layout(now).pitch_bits, chip_layout(other).label, bits,
-                  chip_layout(other).label);
-    if (MessageBoxA(main_dialog, text, "Puce", MB_YESNO | MB_ICONQUESTION) == IDYES) document_set_chip(other);
+    const ChipId now = document_chip();
+    const ChipGuess guess = chain_chip_guess(bytes, now);
+    if (guess.chip == now) return false;
+    const ChipLayout& here = chip_layout(now);
+    const ChipLayout& there = chip_layout(guess.chip);
+    char text[700];
+    if (guess.both_clean)
+        std::snprintf(text, sizeof text,
+                      CP1252("Lue comme %s (hauteur sur %d bits), cette chaîne atteint son code de fin, mais sa "
+                             "hauteur saute d'une trame à l'autre comme aucune voix ; lue comme %s (hauteur sur %d "
+                             "bits), elle suit une voix : elle a sans doute été faite pour cette puce.\n"
+                             "La lire comme %s ?"),
+                      here.label, here.pitch_bits, there.label, there.pitch_bits, there.label);
+    else
+        std::snprintf(text, sizeof text,
+                      CP1252("Lue comme %s (hauteur sur %d bits), cette chaîne n'atteint pas proprement son code de "
+                             "fin ; lue comme %s (hauteur sur %d bits), si : elle a sans doute été faite pour cette "
+                             "puce.\nLa lire comme %s ?"),
+                      here.label, here.pitch_bits, there.label, there.pitch_bits, there.label);
+    if (MessageBoxA(main_dialog, text, "Puce", MB_YESNO | MB_ICONQUESTION) == IDYES) {
+        document_set_chip(guess.chip);
+        // The chip chosen so is the one the next start reads chains as, as the Puce menu's.
+        editor_shell().set_setting(CHIP_SETTING, chip_name(guess.chip));
+    }
     return true;
 }
 

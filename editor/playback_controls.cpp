@@ -102,17 +102,20 @@ void loop_check() {
 }
 
 void playback_listen() {
-    // A pass stopped by the announcement that the chip is about to change.
+    // A pass stopped because the chip was about to change.
     static bool stopped_for_chip = false;
-    static const int listening = document_listen([](unsigned changed) {
-        if (changed & DocumentChange::reading) playback_stop_reading();
-        if (changed & DocumentChange::halt) stop_playback();
-        if (changed & DocumentChange::restart) {
+    document_playback_requests([](PlaybackRequest request) {
+        switch (request) {
+        case PlaybackRequest::stop_reading: playback_stop_reading(); break;
+        case PlaybackRequest::halt: stop_playback(); break;
+        case PlaybackRequest::restart:
             stopped_for_chip = playback_active();
             if (stopped_for_chip) stop_playback();
+            break;
+        case PlaybackRequest::replay:
+            if (stopped_for_chip) play_command();
+            stopped_for_chip = false;
+            break;
         }
-        if ((changed & DocumentChange::replay) && stopped_for_chip) play_command();
-        if (changed & DocumentChange::all) stopped_for_chip = false;
     });
-    (void)listening;
 }

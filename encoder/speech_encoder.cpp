@@ -90,7 +90,16 @@ double rms(const std::vector<float>& x, int from, int to) {
 // So the silence frame before an onset takes the onset's parameters (its own sound stays
 // silent, and the onset then starts at full level), and the silence frame after a voiced
 // frame becomes a quiet repeat of it (the voice fades instead of holding for 25 ms).
-void shape_transitions(std::vector<LpcFrame>& frames) {
+//
+// With `inhibit` (the chip), every change of voicing between two speaking frames is moved
+// one frame earlier (a voiced stretch keeps its length): the chip holds the frame before's parameters and excitation for the first
+// 175 samples of the frame that changes it, so the frame before takes the new frame's
+// voicing, pitch and k (keeping its own energy), and the change is then heard 24 samples
+// before the new frame's block instead of 175 samples into it. This comes after the onsets
+// are moved, so that an unvoiced onset before a vowel keeps its noise in the frame that
+// starts it. Measured on human readings and commands heard on the chip
+// (pocketsphinx-testdata): STOI 0.736 -> 0.748, held-out recordings 0.758 -> 0.777.
+void shape_transitions(std::vector<LpcFrame>& frames, std::vector<FrameAnalysis>& analysis, bool inhibit) {
     for (size_t f = 1; f < frames.size(); f++) {
         if (frames[f - 1].energy == 0 && frames[f].energy > 0 && frames[f].repeat == 0) frames[f - 1] = frames[f];
     }
@@ -105,6 +114,22 @@ void shape_transitions(std::vector<LpcFrame>& frames) {
             f++;  // the frame after the fade may stay silent
         }
     }
+    auto speaking = [](const LpcFrame& fr) { return fr.energy >= 1 && fr.energy <= 14; };
+    if (inhibit)
+        for (size_t f = 1; f < frames.size(); f++) {
+            LpcFrame& before = frames[f - 1];
+            const LpcFrame& at = frames[f];
+            if (!speaking(before) || !speaking(at) || (before.pitch != 0) == (at.pitch != 0)) continue;
+            const int energy = before.energy;
+            before = at;
+            before.energy = energy;
+            if (before.repeat == 1) {
+                // The open loop repeats only within one voicing: not reached, kept for safety.
+                before.repeat = 0;
+                for (int i = 1; i <= 10; i++) before.k[i] = i <= (at.pitch != 0 ? 10 : 4) ? analysis[f].k[i] : 0;
+            }
+            analysis[f - 1] = analysis[f];
+        }
 }
 
 }  // namespace
@@ -260,7 +285,7 @@ std::vector<LpcFrame> encode_speech(const std::vector<float>& samples, const Enc
         out.push_back(frame);
         (voiced ? count.voiced : count.unvoiced)++;
     }
-    shape_transitions(out);
+    shape_transitions(out, analysis, target == EncoderTarget::chip);
     RefineOptions refine(chip);
     refine.target = target;
     refine.allow_repeat = options.repeat;

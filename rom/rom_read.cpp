@@ -122,6 +122,10 @@ void rom_read_as(const uint8_t* content, int64_t size, RomLayout layout, bool ho
     case RomLayout::indexed: indexed_table_read(*rom); break;
     case RomLayout::plain: plain_words_read(*rom); break;
     }
+    // Acorn and indexed pointers are bank-local: a stack's later VSMs have tables of their own.
+    if ((layout == RomLayout::acorn || layout == RomLayout::indexed) && size > VSM_BYTES)
+        rom->problems.push_back("the image holds " + std::to_string(size) +
+                                " bytes; only the table of its first VSM (16384 bytes) is read");
     rom_link_blocks(*rom);
 }
 

@@ -103,11 +103,13 @@ test_web() {
   if [ -d "$realdata" ]; then
     node --no-experimental-fetch tests/web/core_node_test.mjs "$(pwd)/build/web" "$cli" "$realdata" tms5200
     chain=$realdata/spt_HELLO.lpc
+    rom=$realdata/../roms/ti99_cd2325a_cd2326a.bin
   else
     chain=$(pwd)/lpc/hello.lpc
+    rom=-
   fi
   node --no-experimental-fetch tests/web/core_node_test.mjs "$(pwd)/build/web" "$cli" "$(pwd)/lpc" tms5220
-  node tests/web/page_test.mjs "$(pwd)/build/web" "$cli" "$(pwd)/tests/formats/data/vocabulary.h" "$chain"
+  node tests/web/page_test.mjs "$(pwd)/build/web" "$cli" "$(pwd)/tests/formats/data/vocabulary.h" "$chain" "$rom"
 }
 
 case "$mode" in

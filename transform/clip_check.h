@@ -24,6 +24,7 @@ struct LoudestGain {
     int steps;   // the gain found (0 when there is no speaking frame)
 };
 
-// The largest gain in energy steps for which the range does not clip. When it is below the
-// highest gain that still changes a frame, one step more clips.
+// The largest gain in energy steps for which the range and the frame after it do not clip,
+// nor any later frame that does not clip without the gain. When it is below the highest
+// gain that still changes a frame, one step more clips.
 LoudestGain loudest_gain(const std::vector<LpcFrame>& frames, FrameRange range, ChipId chip);

@@ -14,6 +14,7 @@
 // The largest gain in energy steps for the frames of `range`: without a model, where the
 // synthesizer's clip check finds no clipping (loudest_gain); on `model`, where no frame of
 // the range (nor the stop frame after a range that ends the chain) clips or wraps
-// (frames_loudest_gain). found is false when even the lowest energies clip or wrap.
+// (frames_loudest_gain). On either, no later frame that plays clean without the gain
+// clips or wraps with it. found is false when even the lowest energies clip or wrap.
 LoudestGain loudest_gain_on(const std::vector<LpcFrame>& frames, FrameRange range,
                             std::optional<PlaybackModel> model, ChipId chip);

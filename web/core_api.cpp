@@ -19,6 +19,7 @@
 #include "chain/frame_table.h"
 #include "encoder/speech_encoder.h"
 #include "formats/chain_formats.h"
+#include "formats/format_registry.h"
 #include "formats/frame_stream.h"
 #include "formats/vocabulary.h"
 #include "hardware/model_check.h"
@@ -129,12 +130,14 @@ EMSCRIPTEN_KEEPALIVE int bh_catalogue() {
         j += std::string(m ? "," : "") + json_text(model_name(static_cast<PlaybackModel>(m)));
     j += "],\"formats\":[";
     first = true;
-    for (ChainFormat f : ALL_CHAIN_FORMATS) {
+    for (const ChainFormatEntry* e : format_entries()) {
         j += first ? "" : ",";
         first = false;
-        j += "{\"id\":" + std::to_string(static_cast<int>(f)) + ",\"name\":" + json_text(format_name(f)) +
-             ",\"extension\":" + json_text(format_extension(f)) + ",\"title\":" + json_text(format_title(f)) +
-             ",\"several\":" + (format_holds_several(f) ? "true" : "false") + "}";
+        j += "{\"id\":" + std::to_string(static_cast<int>(e->id)) + ",\"name\":" + json_text(e->name) +
+             ",\"extension\":" + json_text(format_extension(e->id)) + ",\"extensions\":" + json_text(e->extensions) +
+             ",\"title\":" + json_text(e->title_fr) + ",\"several\":" + (e->several ? "true" : "false") +
+             ",\"bytes\":" + (e->kind == FormatKind::Bytes ? "true" : "false") +
+             ",\"writable\":" + (format_writable(e->id) ? "true" : "false") + "}";
     }
     return set_result(j + "]}");
 }
@@ -154,6 +157,7 @@ EMSCRIPTEN_KEEPALIVE int bh_read(const char* content, int size, const char* labe
     vocabulary = std::move(read);
     std::string j = "{\"format\":" + std::to_string(static_cast<int>(vocabulary.format)) +
                     ",\"names_chip\":" + (vocabulary.names_chip ? "true" : "false") +
+                    ",\"tells_chip\":" + (vocabulary.tells_chip ? "true" : "false") +
                     ",\"chip\":" + std::to_string(static_cast<int>(vocabulary.chip)) + ",\"warnings\":[";
     for (size_t i = 0; i < vocabulary.warnings.size(); i++) j += (i ? "," : "") + json_text(vocabulary.warnings[i]);
     j += "],\"chains\":[";
@@ -185,8 +189,18 @@ EMSCRIPTEN_KEEPALIVE int bh_open_checks(const uint8_t* bytes, int length, int ch
                 }
         if (chain_ends_cleanly(b, offer)) other = static_cast<int>(offer);
     }
+    // Where the chain stops when bytes follow its stop code that are not padding: the frames,
+    // the byte of the stop code's last bit and how many follow it.
+    open_chain(bytes, length, chip);
+    const ChainEnd end = chain_scan_end(chip);
+    std::string after = "null";
+    if (end.stopped && !end.clean && end.stop_end_bit <= int64_t{length} * 8) {
+        const int64_t stop_bytes = (end.stop_end_bit + 7) / 8;
+        after = "{\"frames\":" + std::to_string(end.frames) + ",\"stop_byte\":" + std::to_string(stop_bytes - 1) +
+                ",\"after\":" + std::to_string(length - stop_bytes) + "}";
+    }
     return set_result(std::string("{\"reversed\":") + (chain_looks_bit_reversed(b, chip) ? "true" : "false") +
-                      ",\"other_chip\":" + std::to_string(other) + "}");
+                      ",\"other_chip\":" + std::to_string(other) + ",\"after_stop\":" + after + "}");
 }
 
 // The bytes of chain `index` of the last vocabulary read.

@@ -25,7 +25,7 @@ const fill = (select, items) => {
 fill($("chip"), catalogue.chips.map((c) => [c.id, c.label]));
 fill($("model"), catalogue.models.map((m, i) => [i, TEXTS.models[i] || m]));
 fill($("target"), ["chip", "talkie", "brantholm"].map((t, i) => [[1, 2, 0][i], TEXTS.targets[t]]));
-fill($("format"), catalogue.formats.map((f) => [f.id, `${f.title} (${f.extension})`]));
+fill($("format"), catalogue.formats.filter((f) => f.writable).map((f) => [f.id, `${f.title} (${f.extension})`]));
 
 const doc = new Document(core, localStorage);
 const player = new Player();
@@ -248,7 +248,7 @@ async function openFile(file) {
     if (index < 0) return;
   }
   word.value = index;
-  openWord(index, read.names_chip ? read.chip : chip());
+  openWord(index);
 }
 
 // The word picker, as the editor's: every word with its bytes and duration, a filter on the
@@ -277,7 +277,7 @@ function pickWord(read) {
     button.textContent = TEXTS.phrases["word.play"];
     button.addEventListener("click", () => {
       choose(i);
-      const r = core.render(core.chain(i), chip(), MODEL_BRANTHOLM, volume());
+      const r = core.render(core.chain(i), read.names_chip || read.tells_chip ? read.chip : chip(), MODEL_BRANTHOLM, volume());
       player.play(r.samples, 8000, false, () => {});
     });
     tr.insertCell().appendChild(button);
@@ -309,20 +309,33 @@ function pickWord(read) {
   });
 }
 
-function openWord(index, readChip) {
+// The chosen word opened as the editor opens it: the bit-order question; then the chip the
+// content names or whose product speaks it, else the chip offer when another pitch width
+// reads it to a clean end; then, for bare bytes, what follows their stop code.
+function openWord(index) {
   const { read, file } = vocabulary;
   let bytes = core.chain(index);
   const name = read.chains.length > 1 ? read.chains[index].name : file;
-  // The questions the editor asks: the bit order, then the chip.
-  const checks = core.openChecks(bytes, readChip);
-  if (checks.reversed && confirm(TEXTS.phrases["question.reversed"])) bytes = bytes.map(reverseBits);
-  let c = readChip;
-  const again = core.openChecks(bytes, c);
-  if (again.other_chip >= 0) {
-    const now = catalogue.chips.find((x) => x.id === c), other = catalogue.chips.find((x) => x.id === again.other_chip);
-    if (confirm(fmt(TEXTS.phrases["question.chip"], now.label, now.pitch_bits, other.label, other.pitch_bits, other.label)))
-      c = other.id;
+  let c = chip();
+  const first = core.openChecks(bytes, c);
+  const asked = first.reversed;
+  if (first.reversed && confirm(TEXTS.phrases["question.reversed"])) bytes = bytes.map(reverseBits);
+  let offered = false;
+  if ((read.names_chip || read.tells_chip) && read.chip !== c) {
+    c = read.chip;
+  } else if (!read.names_chip && !asked) {
+    const checks = core.openChecks(bytes, c);
+    if (checks.other_chip >= 0) {
+      offered = true;
+      const now = catalogue.chips.find((x) => x.id === c), other = catalogue.chips.find((x) => x.id === checks.other_chip);
+      if (confirm(fmt(TEXTS.phrases["question.chip"], now.label, now.pitch_bits, other.label, other.pitch_bits, other.label)))
+        c = other.id;
+    }
   }
+  const format = catalogue.formats.find((f) => f.id === read.format);
+  const end = core.openChecks(bytes, c).after_stop;
+  if (format?.bytes && !asked && !offered && end && end.after > 2)
+    alert(name + "\n" + fmt(TEXTS.phrases["warning.after_stop"], end.frames, end.frames > 1 ? "s" : "", end.stop_byte, end.after));
   doc.open(bytes, c, name, read.format);
   selected = { first: 0, last: 0 };
   refresh();
@@ -422,9 +435,12 @@ async function copyAs(formatName) {
   return text;
 }
 
+// Ctrl+S: the chain downloaded in its format, or as raw bytes when its format is a container
+// that is not written from chains (a speech ROM image).
 function save() {
   if (doc.bytes === null) return;
-  exportAs(doc.format);
+  const f = catalogue.formats.find((x) => x.id === doc.format);
+  exportAs(f?.writable ? doc.format : catalogue.formats.find((x) => x.bytes).id);
   doc.markSaved();
   refresh();
 }
@@ -450,7 +466,7 @@ async function encodeFrom(source) {
 // --- wiring ---
 buildFields();
 $("open-file").addEventListener("change", (e) => e.target.files[0] && openFile(e.target.files[0]));
-$("word").addEventListener("change", () => openWord(Number($("word").value), vocabulary.read.names_chip ? vocabulary.read.chip : chip()));
+$("word").addEventListener("change", () => openWord(Number($("word").value)));
 $("chip").addEventListener("change", () => {
   doc.setChip(Number($("chip").value));
   refresh();

@@ -29,6 +29,9 @@ struct Result {
 // the same voiced frame at energy 1; its repeat at 1; stop. Loud enough to clip and wrap
 // on the chip and to wrap the talkie player's output byte.
 const std::string LOUD = "\x70\x14\x7d\x95\x5b\x92\xdc\x56\x90\xa2\xaf\x72\x4b\x92\xc3\xca\xff";
+// Voiced energy 13 (K1..K10 = 1 5 1 0 15 5 4 7 4 6, pitch 27) and the stop code: on the
+// chip the stop frame clips whatever the voiced frame's energy.
+const std::string RINGS = "\xcb\x86\x14\xe1\x55\x9e\xfd";
 // One voiced frame of energy 9 and the stop code: clean everywhere.
 const std::string QUIET = "\xa9\x30\xd3\x23\xab\x9d\xfe";
 
@@ -40,6 +43,7 @@ class CliCheck : public ::testing::Test {
     void SetUp() override {
         std::ofstream(dir / "loud.lpc", std::ios::binary) << LOUD;
         std::ofstream(dir / "quiet.lpc", std::ios::binary) << QUIET;
+        std::ofstream(dir / "rings.lpc", std::ios::binary) << RINGS;
     }
 
     Result run(const std::string& args) {
@@ -219,6 +223,27 @@ TEST_F(CliCheck, InfoAndTransformMeasureOnTheModel) {
     Result list = run("list fit.lpc");
     EXPECT_NE(list.out.find(" 002    11     _ "), std::string::npos) << list.out;
     EXPECT_NE(list.out.find(" 003    11     1 "), std::string::npos) << list.out;
+
+    // --fit on the chip: frame 4 clips at energy 1 while the chip still moves from frame 3's
+    // energy; frame 3 comes down too, and every frame plays clean.
+    r = run("transform loud.lpc fitchip.lpc --fit --model chip");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("frames lowered to play cleanly on chip: 2\n"), std::string::npos) << r.err;
+    EXPECT_EQ(run("check fitchip.lpc --model chip").status, 0);
+    list = run("list fitchip.lpc");
+    EXPECT_NE(list.out.find(" 004    01     _ "), std::string::npos) << list.out;
+
+    // A frame no lowering cleans: it is named, with why, the chain is written, exit status 2.
+    r = run("transform rings.lpc rings_fit.lpc --fit --model chip");
+    EXPECT_EQ(r.status, 2) << r.err;
+    EXPECT_NE(r.err.find("frames lowered to play cleanly on chip: 1\n"
+                         "the stop frame still clips on chip, even with the frame before it at energy 1\n"),
+              std::string::npos)
+        << r.err;
+    EXPECT_TRUE(fs::exists(dir / "rings_fit.lpc"));
+    Result left = run("check rings_fit.lpc --model chip");
+    EXPECT_EQ(left.status, 2);
+    EXPECT_NE(left.out.find("frame 2: stop"), std::string::npos) << left.out;
 
     // --loudest on a model: clean there, and one step more is not.
     r = run("transform loud.lpc max.lpc --loudest --model talkie");

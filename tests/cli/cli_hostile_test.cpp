@@ -187,3 +187,29 @@ TEST_F(CliHostile, RunningOutOfMemoryEndsWithOneLine) {
     }
     EXPECT_FALSE(fs::exists(dir / "out.lpc"));
 }
+
+TEST_F(CliHostile, AnEncodingShortOfMemoryWritesTheChainOnlyWhenItSucceeds) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer reserves more address space than the limit";
+#endif
+    // Seven seconds of speech: a chain rendered, its samples said seven times over.
+    ASSERT_EQ(run("render '" BRANTHOLM_LPC "/hello.lpc' once.wav").status, 0);
+    const std::string once = slurp(dir / "once.wav");
+    ASSERT_GT(once.size(), 44u);
+    std::string data;
+    for (int i = 0; i < 7; i++) data += once.substr(44);
+    auto le32 = [](uint32_t v) {
+        return std::string{static_cast<char>(v), static_cast<char>(v >> 8), static_cast<char>(v >> 16),
+                           static_cast<char>(v >> 24)};
+    };
+    put("long.wav", "RIFF" + le32(static_cast<uint32_t>(36 + data.size())) + once.substr(8, 32) +
+                        le32(static_cast<uint32_t>(data.size())) + data);
+    // Limits at which the encoding, its summary or its estimate run short: whatever the
+    // end, the chain is on disk exactly when the command says it succeeded.
+    for (int limit = 100000; limit <= 128000; limit += 4000) {
+        SCOPED_TRACE(limit);
+        fs::remove(dir / "out.lpc");
+        Result r = run("encode long.wav out.lpc", false, "ulimit -v " + std::to_string(limit) + "; ");
+        EXPECT_EQ(fs::exists(dir / "out.lpc"), r.status == 0) << r.status << ": " << r.err;
+    }
+}

@@ -72,6 +72,8 @@ TEST_F(CliMessages, AnOutputThatCannotBeWrittenIsSaidAndNoSummaryComesFirst) {
         {"info w.lpc", "/dev/full", false, "brantholm-cli: standard output: No space left on device\n"},
         // The summary of a chain comes only once it is written.
         {"say seven taken.lpc", "", false, "brantholm-cli: taken.lpc: Is a directory\n"},
+        {"transform w.lpc taken.lpc --loudest", "", false, "brantholm-cli: taken.lpc: Is a directory\n"},
+        {"transform w.lpc taken.lpc --fit --model chip", "", false, "brantholm-cli: taken.lpc: Is a directory\n"},
     };
     for (const Case& c : cases) {
         Result r = run(c.args, c.out, "", c.unprivileged);

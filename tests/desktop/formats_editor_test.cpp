@@ -183,25 +183,35 @@ TEST_F(FormatsEditor, AnArrayOfAChainWithoutAStopCodeGetsItsStopFrameUnlessTheUs
         {"file.export", "w.h", "Non", "0xA9, 0x30, 0xD3, 0x23, 0xAB, 0x9D\n};"},
         {"file.save_as", "s.c", "Oui", "0xA9, 0x30, 0xD3, 0x23, 0xAB, 0x9D, 0xFF\n};"},
         {"file.save_as", "s.lpc", "", ""},
+        // Copied as C, the array is the one Exporter writes; as hex, the bytes stay as they are.
+        {"edit.copy_c", "", "Oui", "0xA9, 0x30, 0xD3, 0x23, 0xAB, 0x9D, 0xFF\n};"},
+        {"edit.copy_c", "", "Non", "0xA9, 0x30, 0xD3, 0x23, 0xAB, 0x9D\n};"},
+        {"edit.copy_hex", "", "", "a9 30 d3 23 ab 9d"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
         const size_t boxes = ui_boxes().size();
+        const bool copied = !*c.file;  // to the clipboard
         std::string path = (dir / c.file).string();
-        ui_answer_chooser(path);
+        if (!copied) ui_answer_chooser(path);
         if (*c.answer) ui_answer_box(c.answer);
         action(c.action)->trigger();
         ui_wait(5);
         EXPECT_EQ(ui_answers_pending(), 0);
+        const std::string written =
+            copied ? QGuiApplication::clipboard()->text().toStdString() : slurp(path);
         if (!*c.answer) {
             EXPECT_EQ(ui_boxes().size(), boxes);
-            EXPECT_EQ(slurp(path), open_chain);
+            if (copied)
+                EXPECT_EQ(written.rfind(c.array, 0), 0u) << written;
+            else
+                EXPECT_EQ(written, open_chain);
             continue;
         }
         ASSERT_EQ(ui_boxes().size(), boxes + 1);
         EXPECT_NE(ui_boxes().back().text.find("n'a pas de code d'arrêt"), std::string::npos)
             << ui_boxes().back().text;
-        EXPECT_NE(slurp(path).find(c.array), std::string::npos) << slurp(path);
+        EXPECT_NE(written.find(c.array), std::string::npos) << written;
     }
 }
 

@@ -3,6 +3,7 @@
 // between runs and shown in the title; playback through it, the marks of the frames that
 // clip and wrap, and Transformer › Adoucir les trames qui saturent.
 #include <algorithm>
+#include <chrono>
 
 #include <QAbstractItemView>
 #include <QActionGroup>
@@ -150,21 +151,24 @@ TEST_F(ModelMenu, TheTalkiePlayerPlaysAndMarksA5BitPitchDocumentsFramesInItsOwnL
         return bytes;
     };
     const std::vector<uint8_t> five = laid_out(ChipId::tms5100), six = laid_out(ChipId::tms5220);
-    load(put("five.lpc", std::string(five.begin(), five.end())));
-    ASSERT_TRUE(document_chip() == ChipId::tms5100 || document_set_chip(ChipId::tms5100));
+    browse(put("five.lpc", std::string(five.begin(), five.end())));
+    ui_answer_box("Oui");  // read as the 5-bit-pitch chip it was made for
+    ui_click(dlg, ID_LOAD);
+    ui_wait(5);
     ASSERT_EQ(document_chip(), ChipId::tms5100);
 
-    std::vector<uint8_t> captured;
-    wave_out_headless_capture(&captured);
-    choose("play.model.talkie");
-    ui_click(dlg, ID_PLAY);
-    ui_wait(20);
-    wave_out_headless_capture(nullptr);
     ModelRender expected =
         model_render({PlaybackModel::talkie, ChipId::tms5220, volume_level}, six.data(), static_cast<int64_t>(six.size()));
     ASSERT_EQ(expected.frames.size(), frames.size() + 1);
     const std::vector<FrameMarks> marks = expected.frames;
     expected.samples.resize((expected.samples.size() + FRAME_SAMPLES - 1) / FRAME_SAMPLES * FRAME_SAMPLES, 128);
+    std::vector<uint8_t> captured;
+    wave_out_headless_capture(&captured);
+    choose("play.model.talkie");
+    ui_click(dlg, ID_PLAY);
+    // Until the pass has played out (a loaded machine's device thread may lag).
+    for (int i = 0; i < 400 && (captured.size() < expected.samples.size() || playback_active()); i++) ui_wait(5);
+    wave_out_headless_capture(nullptr);
     EXPECT_EQ(captured, expected.samples);
     // The list's marks are those of the same frames.
     for (int i = 0; i < 200 && model_marks_of(0) == nullptr; i++) ui_wait(5);
@@ -180,6 +184,12 @@ TEST_F(ModelMenu, TheTalkiePlayerPlaysAndMarksA5BitPitchDocumentsFramesInItsOwnL
 
 TEST_F(ModelMenu, PlayAndPlaySelectionQueueTheModelsSamplesAndTheLineFollowsItsFrames) {
     std::vector<uint8_t> captured;
+    // Until the pass has played out (a loaded machine runs the device's thread late), or 10 s.
+    auto wait_until = [](const auto& done) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        do ui_wait(5); while (!done() && std::chrono::steady_clock::now() < end);
+    };
+    auto played = [&] { wait_until([] { return !playback_active(); }); };
     wave_out_headless_capture(&captured);
     std::string bytes = loud_then_quiet(6);
     load(put("w.lpc", bytes));
@@ -188,7 +198,7 @@ TEST_F(ModelMenu, PlayAndPlaySelectionQueueTheModelsSamplesAndTheLineFollowsItsF
     ASSERT_GT(render.frame_start.size(), 4u);
     const std::vector<uint8_t> brantholm_played = [&] {
         ui_click(dlg, ID_PLAY);
-        ui_wait(20);
+        played();
         return captured;
     }();
 
@@ -196,7 +206,7 @@ TEST_F(ModelMenu, PlayAndPlaySelectionQueueTheModelsSamplesAndTheLineFollowsItsF
         choose(model);
         captured.clear();
         ui_click(dlg, ID_PLAY);
-        ui_wait(20);
+        played();
         ModelRender expected = model_render({editor_model(), ChipId::tms5220, volume_level}, chain_buffer.bytes,
                                             chain_buffer.chain_length);
         // Whole buffers: the last one padded with silence.
@@ -211,8 +221,8 @@ TEST_F(ModelMenu, PlayAndPlaySelectionQueueTheModelsSamplesAndTheLineFollowsItsF
     ui_check(dlg, ID_LOOP, true);
     captured.clear();
     ui_click(dlg, ID_PLAY);
-    ui_wait(60);
     const size_t pass = (render.samples.size() + FRAME_SAMPLES - 1) / FRAME_SAMPLES * FRAME_SAMPLES;
+    wait_until([&] { return captured.size() >= 2 * pass; });
     EXPECT_GE(captured.size(), 2 * pass);
     EXPECT_TRUE(std::equal(captured.begin() + static_cast<long>(pass), captured.begin() + static_cast<long>(2 * pass),
                            captured.begin()));
@@ -225,7 +235,7 @@ TEST_F(ModelMenu, PlayAndPlaySelectionQueueTheModelsSamplesAndTheLineFollowsItsF
     captured.clear();
     select(2);
     action("play.selection")->trigger();
-    ui_wait(20);
+    played();
     std::vector<uint8_t> frame2(render.samples.begin() + render.frame_start[2], render.samples.begin() + render.frame_start[3]);
     frame2.resize((frame2.size() + FRAME_SAMPLES - 1) / FRAME_SAMPLES * FRAME_SAMPLES, 128);
     EXPECT_EQ(captured, frame2);
@@ -360,6 +370,49 @@ TEST_F(ModelMenu, AdoucirLowersTheFramesThatWrapAsOneUndoableStep) {
     ui_wait(5);
     EXPECT_EQ(chain(), before);
     EXPECT_EQ(lines(), rows_before);
+}
+
+// Adoucir never says there is nothing to soften while the status line counts marks: it
+// lowers the frame before a frame that no energy of its own cleans, and names the frames
+// that nothing cleans.
+TEST_F(ModelMenu, AdoucirLowersTheFrameBeforeAndNamesWhatStaysMarked) {
+    choose("play.model.chip");
+    // Frame 2 clips at energy 1 while the chip still moves from frame 1's energy.
+    load(put("b.lpc", encoded({make_frame(8, 0, 17, {9, 9, 15, 15, 0, 3, 7, 7, 2, 4}),
+                               make_frame(1, 0, 51, {8, 14, 13, 15, 3, 15, 5, 5, 5, 0})})));
+    ASSERT_EQ(status(), "1 trame sature, 0 siffle");
+    int steps = document_undo_count();
+    const size_t boxes = ui_boxes().size();
+    action("transform.soften")->trigger();
+    ui_wait(5);
+    EXPECT_EQ(ui_boxes().size(), boxes);
+    EXPECT_EQ(document_undo_count(), steps + 1);
+    EXPECT_EQ(status(), "Aucune trame ne sature ni ne siffle");
+    EXPECT_EQ(chain_frames().at(0).energy, 7);
+
+    // The stop frame clips whatever the energy of the frame before it.
+    browse(put("r.lpc", encoded({make_frame(13, 0, 27, {1, 5, 1, 0, 15, 5, 4, 7, 4, 6})})));
+    ui_answer_box("Ne pas enregistrer");
+    ui_click(dlg, ID_LOAD);
+    ui_wait(5);
+    ASSERT_EQ(status(), "2 trames saturent, 1 siffle");
+    steps = document_undo_count();
+    const size_t answered = ui_boxes().size();
+    ui_answer_box("OK");
+    action("transform.soften")->trigger();
+    ui_wait(5);
+    ASSERT_GT(ui_boxes().size(), answered);
+    EXPECT_EQ(ui_boxes().back().text, "Trames adoucies : 1. Restent marquées (Puce exacte) :\n"
+                                      "trame de fin : sature encore, même avec la trame d'avant à l'énergie\u00a01");
+    EXPECT_EQ(document_undo_count(), steps + 1);
+    EXPECT_EQ(status(), "1 trame sature, 0 siffle");
+    // Again: nothing more to lower, and it says why.
+    ui_answer_box("OK");
+    action("transform.soften")->trigger();
+    ui_wait(5);
+    EXPECT_EQ(ui_boxes().back().text, "Aucune trame n'a pu être adoucie (Puce exacte) :\n"
+                                      "trame de fin : sature encore, même avec la trame d'avant à l'énergie\u00a01");
+    EXPECT_EQ(document_undo_count(), steps + 1);
 }
 
 TEST_F(ModelMenu, EcouterInATransformDialogPlaysTheResultThroughTheModel) {

@@ -136,3 +136,20 @@ TEST_F(OpenChecks, ABinaryIsOpenedWithTheBytesAfterItsStopCodeCounted) {
     open(put("hello.lpc", demo("hello") + std::string(2, '\0')));
     EXPECT_TRUE(ui_boxes().empty()) << last_box();
 }
+
+// A TI-99 word reads to its stop code in both widths; with TMS5100 chosen the whole chain
+// says it is 6-bit speech, the question is put, and Oui is kept for the next start.
+TEST_F(OpenChecks, AWordThatEndsCleanlyBothWaysIsAskedAboutAndOuiIsRemembered) {
+    const fs::path word = fs::path(BRANTHOLM_REALDATA) / "ti99" / "spt_TEXAS_INSTRUMENTS.lpc";
+    if (std::string(BRANTHOLM_REALDATA).empty() || !fs::exists(word)) GTEST_SKIP() << "no real data";
+    action("chip.tms5100")->trigger();
+    ASSERT_EQ(document_chip(), ChipId::tms5100);
+    ui_boxes().clear();
+    open(word.string(), {"Oui"});
+    ASSERT_FALSE(ui_boxes().empty());
+    const std::string& question = ui_boxes().front().text;
+    EXPECT_NE(question.find("elle suit une voix"), std::string::npos) << question;
+    EXPECT_NE(question.find("La lire comme TMS5220 ?"), std::string::npos) << question;
+    EXPECT_EQ(document_chip(), ChipId::tms5220);
+    EXPECT_EQ(desktop_settings().value(QStringLiteral("chip")).toString().toStdString(), "tms5220");
+}

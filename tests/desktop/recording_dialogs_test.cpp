@@ -170,6 +170,34 @@ TEST_F(RecordingDialogs, AnImportedRecordingBecomesANewUndoableDocument) {
     EXPECT_EQ(document_chip(), ChipId::tms5220);
 }
 
+TEST_F(RecordingDialogs, AnImportAsksFirstAboutUnsavedChangesAndAnnulerKeepsBoth) {
+    const std::string wav = (dir / "voice.wav").string();
+    write_wav(wav, speech_samples(8000), 8000);
+    load(put("v.lpc", VOICED_CHAIN));
+    ui_click(dlg, ID_ENERGY_UP);
+    const std::string edited = chain();
+    QPointer<QDialog> d = open("file.import_recording", "import_dialog");
+    ASSERT_TRUE(d);
+    dialog_child<QLineEdit>(d, "path")->setText(QString::fromStdString(wav));
+    ui_boxes().clear();
+    ui_answer_box("Annuler");
+    dialog_click(d, "import");
+    for (int i = 0; i < 4000 && ui_answers_pending() > 0; i++) ui_wait(5);
+    ui_wait(20);
+    ASSERT_EQ(ui_boxes().size(), 1u);
+    EXPECT_EQ(ui_boxes()[0].text, "Enregistrer les modifications de v.lpc ?");
+    // The document is as it was, and the dialog is still there to try again.
+    EXPECT_EQ(chain(), edited);
+    EXPECT_EQ(document_path(), dir / "v.lpc");
+    ASSERT_TRUE(d && d->isVisible());
+    EXPECT_TRUE(dialog_child<QPushButton>(d, "import")->isEnabled());
+    ui_answer_box("Ne pas enregistrer");
+    dialog_click(d, "import");
+    ASSERT_TRUE(closes(d));
+    EXPECT_TRUE(document_untitled());
+    EXPECT_EQ(document_name(), "voice.lpc");
+}
+
 TEST_F(RecordingDialogs, PourChoosesThePlayerAndIsRememberedByTheNextDialog) {
     const std::string wav = (dir / "voice.wav").string();
     write_wav(wav, speech_samples(8000), 8000);
@@ -195,6 +223,8 @@ TEST_F(RecordingDialogs, PourChoosesThePlayerAndIsRememberedByTheNextDialog) {
         ASSERT_EQ(target_of(target), c.target);
         QComboBox* chip = dialog_child<QComboBox>(d, "chip");
         chip->setCurrentIndex(chip->findData(static_cast<int>(ChipId::tms5200)));
+        // The last import is an unsaved document: the new one asks before it takes its place.
+        if (document_modified()) ui_answer_box("Ne pas enregistrer");
         dialog_click(d, "import");
         ASSERT_TRUE(closes(d));
         EncoderOptions options(c.target == EncoderTarget::talkie ? ChipId::tms5220 : ChipId::tms5200);
@@ -280,6 +310,8 @@ TEST_F(RecordingDialogs, AChainImportedForAPlayerShowsNoMarkWhenPlayedThere) {
         dialog_child<QLineEdit>(d, "path")->setText(QString::fromStdString(wav));
         QComboBox* target = dialog_child<QComboBox>(d, "target");
         target->setCurrentIndex(target->findData(static_cast<int>(c.target)));
+        // The last import is an unsaved document: the new one asks before it takes its place.
+        if (document_modified()) ui_answer_box("Ne pas enregistrer");
         dialog_click(d, "import");
         ASSERT_TRUE(closes(d));
         model_marks_settle();

@@ -11,7 +11,9 @@
 
 #include <functional>
 
+#include "desktop/model_marks.h"
 #include "desktop/say_text_dialog.h"
+#include "editor/model_playback.h"
 #include "tests/desktop/desktop_fixture.h"
 
 namespace {
@@ -330,6 +332,8 @@ TEST_F(DesktopEditor, TheSameTextAndSettingsGiveTheSameChainOnEveryOk) {
                 click(d, "listenSpeech");
                 std::srand(77);
             }
+            // The last spoken chain is an unsaved document: the next asks before it takes its place.
+            if (document_modified()) ui_answer_box("Ne pas enregistrer");
             click_button(d, "OK");
             wait_encoded(d);
         });
@@ -340,4 +344,70 @@ TEST_F(DesktopEditor, TheSameTextAndSettingsGiveTheSameChainOnEveryOk) {
     ASSERT_FALSE(chains[0].empty());
     EXPECT_EQ(chains[1], chains[0]);
     EXPECT_EQ(chains[2], chains[0]);
+}
+
+TEST_F(DesktopEditor, ANewSpokenDocumentAsksFirstAboutUnsavedChanges) {
+    load(put("v.lpc", VOICED_CHAIN));
+    ui_click(dlg, ID_ENERGY_UP);
+    const std::string edited = chain();
+    ASSERT_TRUE(document_modified());
+    for (const char* answer : {"Annuler", "Ne pas enregistrer"}) {
+        ui_boxes().clear();
+        when_open([&](SayTextDialog* d) {
+            set_text(d, "Hello world");
+            choose(d, "voice", "en-us");
+            ui_answer_box(answer);
+            click_button(d, "OK");
+            wait_encoded(d);
+        });
+        action("file.say")->trigger();
+        for (int i = 0; i < 400 && ui_answers_pending() > 0; i++) ui_wait(5);
+        ui_wait(5);
+        ASSERT_EQ(ui_boxes().size(), 1u) << answer;
+        EXPECT_EQ(ui_boxes()[0].text, "Enregistrer les modifications de v.lpc ?");
+        if (std::string(answer) == "Annuler") {
+            EXPECT_EQ(chain(), edited);
+            EXPECT_EQ(document_path(), dir / "v.lpc");
+            EXPECT_TRUE(document_modified());
+        } else {
+            EXPECT_TRUE(document_untitled());
+            EXPECT_EQ(document_name(), "hello_world.lpc");
+        }
+    }
+}
+
+TEST_F(DesktopEditor, AChainSaidForAPlayerShowsNoMarkThereAndItsSummaryGivesTheEstimate) {
+    // Made "Pour : la puce" and "Pour : Arduino (Talkie)" with the defaults, the chain shows
+    // no saturating or whistling frame in the view set to that player; the summary ends with
+    // the estimated intelligibility there.
+    const struct {
+        EncoderTarget target;
+        PlaybackModel model;
+        const char* on;
+    } cases[] = {{EncoderTarget::chip, PlaybackModel::chip, " sur la puce"},
+                 {EncoderTarget::talkie, PlaybackModel::talkie, " sur Arduino (Talkie)"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(target_name(c.target));
+        set_editor_model(c.model);
+        std::string summary;
+        when_open([&](SayTextDialog* d) {
+            set_text(d, "seven");
+            choose(d, "voice", "en");
+            QComboBox* target = child<QComboBox>(d, "target");
+            target->setCurrentIndex(target->findData(static_cast<int>(c.target)));
+            click_button(d, "OK");
+            wait_encoded(d);
+            summary = child<QLabel>(d, "status")->text().toStdString();
+        });
+        action("file.say")->trigger();
+        ui_wait(5);
+        ASSERT_TRUE(document_is_open());
+        EXPECT_NE(summary.find(" ; intelligibilité estimée 0,"), std::string::npos) << summary;
+        EXPECT_NE(summary.find(c.on), std::string::npos) << summary;
+        model_marks_settle();
+        EXPECT_EQ(model_marks_status().toStdString(), "Aucune trame ne sature ni ne siffle");
+        action("edit.undo")->trigger();
+        ui_wait(5);
+    }
+    set_editor_model(PlaybackModel::brantholm);
 }

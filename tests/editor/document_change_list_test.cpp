@@ -5,25 +5,30 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
 
 TEST(DocumentChangeList, ListenersAreToldInOrderUntilTheyStop) {
     std::vector<std::string> told;
-    int a = document_listen([&](unsigned c) { told.push_back("a" + std::to_string(c)); });
-    int b = 0;
+    DocumentListening a = document_listen([&](unsigned c) { told.push_back("a" + std::to_string(c)); });
+    DocumentListening b;
     // A listener that stops the next one while it is told: that one is not told any more.
-    int c = document_listen([&](unsigned changed) {
+    DocumentListening c = document_listen([&](unsigned changed) {
         told.push_back("c" + std::to_string(changed));
-        document_unlisten(b);
+        b.stop();
     });
     b = document_listen([&](unsigned changed) { told.push_back("b" + std::to_string(changed)); });
     document_announce(DocumentChange::bytes | DocumentChange::chip);
     document_announce(0); // nothing changed: nobody is told
-    document_unlisten(a);
+    a.stop();
     document_announce(DocumentChange::file);
-    document_unlisten(c);
+    {
+        // A handle that goes stops listening.
+        DocumentListening gone = std::move(c);
+    }
+    EXPECT_FALSE(c.listening());
     document_announce(DocumentChange::rows);
     EXPECT_EQ(told, (std::vector<std::string>{"a9", "c9", "c16"}));
 }
@@ -35,16 +40,19 @@ namespace {
 // The list is told first whenever it started listening, with the place the change named.
 TEST(DocumentChangeList, AFirstListenerIsToldBeforeTheOthersWithThePlaceOfTheChange) {
     std::vector<std::string> told;
-    int a = document_listen([&](unsigned) { told.push_back("a" + std::to_string(document_list_place().selection)); });
-    int first = document_listen_first([&](unsigned) {
+    DocumentListening a = document_listen([&](unsigned) {
+        FrameSpan s = document_changed_frames();
+        told.push_back("a" + std::to_string(document_list_place().selection) + "@" + std::to_string(s.first) + "-" +
+                       std::to_string(s.removed) + "+" + std::to_string(s.added));
+    });
+    DocumentListening first = document_listen_first([&](unsigned) {
         ListPlace p = document_list_place();
         told.push_back("first" + std::to_string(p.selection) + "/" + std::to_string(p.top) + (p.fields ? "f" : ""));
     });
-    document_announce(DocumentChange::rows, ListPlace{7, 3, false, false});
-    document_announce(DocumentChange::rows); // no place named: line 0, its fields at once
-    document_unlisten(a);
-    document_unlisten(first);
-    EXPECT_EQ(told, (std::vector<std::string>{"first7/3", "a7", "first0/-1f", "a0"}));
+    document_announce(DocumentChange::rows, ListPlace{7, 3, false, false}, FrameSpan{7, 2, 0});
+    // No place named: line 0, its fields at once; no frames named: every frame.
+    document_announce(DocumentChange::rows);
+    EXPECT_EQ(told, (std::vector<std::string>{"first7/3", "a7@7-2+0", "first0/-1f", "a0@0--1+-1"}));
 }
 
 } // namespace

@@ -19,19 +19,20 @@ class DocumentChanges : public Editor {
         std::string bytes; // the chain when it was told
         int rows;
         LRESULT selection; // the list's selected line then
+        FrameSpan frames;  // the frames it named
     };
     std::vector<Told> told;
-    int id = 0;
+    DocumentListening id;
 
     void SetUp() override {
         Editor::SetUp();
         id = document_listen([this](unsigned changed) {
             told.push_back({changed, chain(), frame_table.frame_count,
-                            SendMessageA(list_box, LB_GETCURSEL, 0, 0)});
+                            SendMessageA(list_box, LB_GETCURSEL, 0, 0), document_changed_frames()});
         });
     }
     void TearDown() override {
-        document_unlisten(id);
+        id.stop();
         Editor::TearDown();
     }
 };
@@ -104,6 +105,39 @@ TEST_F(DocumentChanges, EveryChangeIsAnnouncedWithWhatItTouchedOnceItIsComplete)
         if (step.expected & B) {
             EXPECT_NE(chain(), before);
         }
+    }
+}
+
+// A change names the frames it touched: where they begin, how many went, how many came.
+TEST_F(DocumentChanges, EachEditNamesTheFramesItTouched) {
+    const std::vector<int> k = {12, 25, 7, 8, 9, 10, 11, 3, 4, 5};
+    load(put("four.lpc", encoded({make_frame(9, 0, 40, k), make_frame(8, 0, 41, k), make_frame(7, 0, 42, k),
+                                  make_frame(6, 0, 43, k)})));
+    struct Step {
+        const char* name;
+        int line;     // the line selected first
+        int command;
+        FrameSpan frames;
+    };
+    const Step steps[] = {
+        {"Modifier", 1, ID_MODIFY, {1, 1, 1}},
+        {"Supprimer", 2, ID_DELETE, {2, 1, 0}},
+        {"Dupliquer", 0, ID_DUPLICATE, {1, 0, 1}},
+        {"Supprimer on the end line", 4, ID_DELETE, {3, 1, 0}},
+        {"Energie -1", 0, ID_ENERGY_DOWN, {0, -1, -1}},
+        {"Undo", 0, ID_UNDO, {0, -1, -1}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        select(step.line);
+        told.clear();
+        editor_command(step.command);
+        ui_wait(2);
+        ASSERT_FALSE(told.empty());
+        const FrameSpan& f = told.back().frames;
+        EXPECT_EQ(f.first, step.frames.first);
+        EXPECT_EQ(f.removed, step.frames.removed);
+        EXPECT_EQ(f.added, step.frames.added);
     }
 }
 

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "chain/chain_codec.h"
 #include "chain/frame_table.h"
@@ -217,4 +218,40 @@ TEST(SpeechEncoder, ABreathyVowelWithASteadyPitchStaysVoiced) {
     for (const LpcFrame& fr : frames)
         if (fr.pitch != 0) octave_right += std::abs(fr.pitch - 44) <= 1 || fr.pitch >= 60;
     EXPECT_GE(octave_right, stats.voiced - 2);
+}
+
+TEST(SpeechEncoder, OnTheChipAVoicedStretchSoundsWhereTheInputHasIt) {
+    // Noise, a vowel, noise: 0.5 s each. The chip holds the frame before for the first 175
+    // samples of a frame that changes the voicing; the voiced sound must still start within
+    // a block of the vowel's first block (20) and end within two of its last (39).
+    std::vector<float> input = white_noise(0.5, 0.2, 3);
+    std::vector<float> vowel = synthetic_vowel(0.5, 80, VOWEL_K, 0.5);
+    std::vector<float> tail = white_noise(0.5, 0.2, 5);
+    input.insert(input.end(), vowel.begin(), vowel.end());
+    input.insert(input.end(), tail.begin(), tail.end());
+    for (ChipId chip : {ChipId::tms5220, ChipId::tms5200}) {
+        SCOPED_TRACE(static_cast<int>(chip));
+        EncoderOptions options(chip);
+        std::vector<float> heard = target_sound(encode_speech(input, options), EncoderTarget::chip, chip);
+        // A block is voiced when its sound correlates with itself 80 samples later.
+        std::vector<int> voiced;
+        for (size_t b = 0; (b + 1) * 200 + 80 <= heard.size() && b < 60; b++) {
+            double xy = 0, xx = 0, yy = 0;
+            for (size_t i = b * 200; i < b * 200 + 200; i++) {
+                xy += double(heard[i]) * heard[i + 80];
+                xx += double(heard[i]) * heard[i];
+                yy += double(heard[i + 80]) * heard[i + 80];
+            }
+            if (xx > 0 && yy > 0 && xy / std::sqrt(xx * yy) > 0.6) voiced.push_back(static_cast<int>(b));
+        }
+        ASSERT_FALSE(voiced.empty());
+        std::string list;
+        for (int b : voiced) list += std::to_string(b) + " ";
+        SCOPED_TRACE(list);
+        EXPECT_GE(voiced.front(), 19);
+        EXPECT_LE(voiced.front(), 21);
+        EXPECT_GE(voiced.back(), 37);
+        EXPECT_LE(voiced.back(), 40);
+        EXPECT_GE(voiced.size(), 17u);
+    }
 }

@@ -88,6 +88,13 @@ TEST(RomRead, PointerTablesOutOfRangeAndImagesWithoutATable) {
     EXPECT_EQ(rom.words.size(), 2u);
     EXPECT_TRUE(mentions(rom, "word 3"));
 
+    // A stack of two VSMs with a table in the first: that table is read, and said to be the only one.
+    std::vector<uint8_t> stack = built(RomLayout::acorn, {"ONE", "TWO"});
+    stack.resize(32768, 0x00);
+    ASSERT_TRUE(read_image(stack, &rom));
+    EXPECT_EQ(rom.words.size(), 2u);
+    EXPECT_TRUE(mentions(rom, "only the table of its first VSM"));
+
     std::string error;
     struct Case { size_t size; uint8_t fill; bool plain_too; bool read; };
     for (const Case& c : std::vector<Case>{{16384, 0x00, true, true}, {4096, 0xFF, true, true},

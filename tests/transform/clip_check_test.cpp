@@ -107,3 +107,21 @@ TEST(ClipCheck, LeavesTheSynthesizerAsItWas) {
     volume_level = 2;
     play_status = 0;
 }
+
+// Raised, the range hands the frames after the next one a lattice that rings louder: the
+// loudest gain keeps them from clipping too.
+TEST(ClipCheck, LoudestKeepsTheFramesAfterTheNextOneFromClipping) {
+    const std::vector<LpcFrame> frames = {
+        make_frame(10, 0, 16, {20, 6, 10, 11, 12, 2, 4, 1, 3, 1}), make_frame(1, 0, 8, {10, 9, 3, 1, 10, 15, 12, 7, 3, 4}),
+        make_frame(14, 0, 33, {6, 10, 7, 14, 9, 8, 7, 6, 2, 7}), make_frame(8, 0, 49, {30, 21, 15, 11, 3, 8, 9, 0, 5, 1})};
+    const FrameRange range{0, 1};
+    ASSERT_FALSE(frames_clip(frames, {3, 3}, ChipId::tms5220));
+    // Judged on the range and the frame after it alone, +9 would do; frame 4 then clips.
+    ASSERT_FALSE(frames_clip(transform_gain(frames, 9, range), range, ChipId::tms5220));
+    ASSERT_TRUE(frames_clip(transform_gain(frames, 9, range), {3, 3}, ChipId::tms5220));
+    const LoudestGain loudest = loudest_gain(frames, range, ChipId::tms5220);
+    ASSERT_TRUE(loudest.found);
+    EXPECT_EQ(loudest.steps, 2);
+    EXPECT_FALSE(frames_clip(transform_gain(frames, loudest.steps, range), whole_chain(frames), ChipId::tms5220));
+    EXPECT_TRUE(frames_clip(transform_gain(frames, loudest.steps + 1, range), whole_chain(frames), ChipId::tms5220));
+}

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -15,8 +18,8 @@
 
 inline const std::vector<std::string> DEMO_CHAINS = {"hello", "bonjour", "numbers", "attention", "game_over"};
 
-// Reads `path` as the open chain and returns its frames.
-inline std::vector<LpcFrame> load_frames(const std::string& path) {
+// Reads `path` as the open chain of `chip` and returns its frames.
+inline std::vector<LpcFrame> load_frames(const std::string& path, ChipId chip = ChipId::tms5220) {
     int count = 0;
     int64_t size = 0;
     char reason[FILE_REASON_SIZE];
@@ -24,8 +27,22 @@ inline std::vector<LpcFrame> load_frames(const std::string& path) {
         << path << ": " << reason;
     chain_buffer.chain_length = count;
     std::strcpy(chain_path, "test.lpc");
-    chain_parse_all(ChipId::tms5220);
+    chain_parse_all(chip);
     return chain_frames();
+}
+
+// The real chains of the TI-99 vocabulary (BRANTHOLM_REALDATA), sorted by name; none when
+// the folder is not there.
+inline std::vector<std::string> real_chain_paths() {
+    namespace fs = std::filesystem;
+    const char* root = std::getenv("BRANTHOLM_REALDATA");
+    const fs::path dir = root ? fs::path(root) / "ti99" : fs::path();
+    std::vector<std::string> paths;
+    if (!root || !fs::is_directory(dir)) return paths;
+    for (const auto& entry : fs::directory_iterator(dir))
+        if (entry.path().extension() == ".lpc") paths.push_back(entry.path().string());
+    std::sort(paths.begin(), paths.end());
+    return paths;
 }
 
 inline std::vector<LpcFrame> demo_frames(const std::string& name) {

@@ -3,14 +3,15 @@
 // opened, their rows, the samples handed to Web Audio, `check`'s marks, an edit and its
 // undo, an export, the encoding of an 8 kHz recording, and a reload that keeps the unsaved
 // document.
-// Usage: node page_test.mjs WEB_DIR BRANTHOLM_CLI VOCABULARY CHAIN [SCREENSHOT_DIR]
+// Usage: node page_test.mjs WEB_DIR BRANTHOLM_CLI VOCABULARY CHAIN [ROM_IMAGE|-] [SCREENSHOT_DIR]
 import { execFileSync } from "node:child_process";
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { basename, join } from "node:path";
 import { launch, serve } from "./cdp.mjs";
 
-const [webDir, cli, vocabularyPath, chainPath, shots] = process.argv.slice(2);
+const [webDir, cli, vocabularyPath, chainPath, rom, shots] = process.argv.slice(2);
+const romPath = rom && rom !== "-" ? rom : null;
 const work = mkdtempSync(join(tmpdir(), "bh-page-"));
 const native = (...args) => execFileSync(cli, args, { encoding: "buffer", maxBuffer: 1 << 26, stdio: ["ignore", "pipe", "pipe"] });
 const nativeText = (...args) => native(...args).toString("utf8");
@@ -112,6 +113,19 @@ try {
   check(word === picker.words[1], `the word filtered for is the word opened (${word})`);
   const listed = nativeText("list", "--word", word, vocabularyPath).replace(/\n$/, "");
   check((await rowsShown()) === listed, `vocabulary word ${word}: the rows equal the native list`);
+
+  // A speech ROM image: its words in the picker, the first opened as the chip its product speaks.
+  if (romPath) {
+    const opening = give(romPath);
+    await page.waitFor("document.getElementById('word-picker').open");
+    const words = await page.evaluate("[...document.querySelectorAll('#word-table tbody tr')].map((tr) => tr.cells[0].textContent)");
+    const nativeWords = nativeText("words", romPath).trim().split("\n").map((l) => l.match(/^(.*?)\s+\d+\s+\d+\s+[\d.]+/)[1]);
+    await page.evaluate("document.getElementById('word-open').click(), true");
+    await opening;
+    const romChip = await chipName();
+    check(equal(words, nativeWords) && (await rowsShown()) === nativeText("list", "--word", words[0], romPath).replace(/\n$/, ""),
+      `a speech ROM image: ${words.length} words as words lists them, the first read as ${romChip} as list reads it`);
+  }
 
   // A chain: the chip question is answered yes when it is asked.
   page.answers.push({ accept: true }, { accept: true });
