@@ -90,14 +90,14 @@ class MarksFollower final : public QObject {
         row->addWidget(legend_entry(line, WRAP_COLOUR, QString::fromUtf8("siffle : une valeur déborde et se replie")));
         if (auto* dialog = qobject_cast<DialogWindow*>(window)) dialog->frameLayout()->addWidget(line);
         // The marks are made again when the document says its bytes, its chip or the
-        // document itself changed, when the view's analysis is new (the brantholm marks
-        // read it), and when the model changes (model_marks_follow).
+        // document itself changed, and when the model changes (model_marks_follow); the
+        // overlay is drawn again when the view's analysis is new (it places the frames).
         m_listening = document_listen([this](unsigned changed) {
             m_note.clear();
             if (changed & (DocumentChange::bytes | DocumentChange::chip | DocumentChange::file)) m_changed = true;
             later();
         });
-        connect(view, &SoundView::analysisChanged, this, [this] { later(); });
+        connect(view, &SoundView::analysisChanged, this, [this] { m_overlay->update(); });
     }
     ~MarksFollower() override {
         if (m_worker.joinable()) m_worker.join();
@@ -138,8 +138,7 @@ class MarksFollower final : public QObject {
 
     bool changed() const {
         if (!chain_is_open()) return m_shown != nullptr;
-        if (m_changed || !m_shown || m_shown->model != editor_model() || m_shown->chip != document_chip()) return true;
-        return editor_model() == PlaybackModel::brantholm && m_view->analysis() != m_analysis;
+        return m_changed || !m_shown || m_shown->model != editor_model() || m_shown->chip != document_chip();
     }
 
     void start() {
@@ -151,24 +150,13 @@ class MarksFollower final : public QObject {
         auto next = std::make_shared<Marks>();
         next->model = editor_model();
         next->chip = document_chip();
-        if (next->model == PlaybackModel::brantholm) {
-            // The synthesizer's clip count, as the view's analysis holds it.
-            m_analysis = m_view->analysis();
-            if (m_analysis)
-                for (const FrameTrack& f : m_analysis->sound.frames) {
-                    FrameMarks m;
-                    m.clipped = f.clipped_samples;
-                    next->frames.push_back(m);
-                }
-            show(std::move(next));
-            return;
-        }
-        // The chip and talkie models are integer code over their own state: any thread.
+        // Every model renders over a voice of its own (the synthesizer's noise seeded as
+        // playback seeds it, as check and Adoucir judge): any thread.
         m_busy = true;
         std::vector<uint8_t> bytes(chain_buffer.bytes, chain_buffer.bytes + chain_buffer.chain_length);
         m_worker = std::thread([this, next, bytes = std::move(bytes)]() mutable {
             ModelRender render =
-                model_render({next->model, next->chip, MARK_VOLUME}, bytes.data(), static_cast<int64_t>(bytes.size()));
+                model_render({next->model, next->chip, MARK_VOLUME, PLAYBACK_NOISE_SEED}, bytes.data(), static_cast<int64_t>(bytes.size()));
             next->frames = std::move(render.frames);
             next->full_scale = render.full_scale;
             QMetaObject::invokeMethod(this, [this, next] {
@@ -199,7 +187,6 @@ class MarksFollower final : public QObject {
     QLabel* m_status;
     DocumentListening m_listening;
     std::shared_ptr<const Marks> m_shown;
-    const ChainAnalysis* m_analysis = nullptr;
     std::thread m_worker;
     bool m_busy = false;
     bool m_changed = true;
@@ -217,7 +204,7 @@ void MarksOverlay::paintEvent(QPaintEvent*) {
     const SoundViewLayout l = m_view->layout();
     p.setClipRect(l.plot);
     // The strip shows the model's marks alone.
-    if (marks->model != PlaybackModel::brantholm) p.fillRect(l.clips, STRIP_BACKGROUND);
+    p.fillRect(l.clips, STRIP_BACKGROUND);
     const auto n = std::min(marks->frames.size(), a->sound.frames.size());
     for (size_t i = 0; i < n; i++) {
         QColor c = mark_colour(marks->frames[i]);

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Where the chain clips and wraps as the editor's playback model plays it: kept in step
-// with the chain, the chip and the model (the chip and talkie renders on a worker, the
-// brantholm marks read from the sound view's analysis), and shown three ways: the view's
+// with the chain, the chip and the model (each model's render on a worker, as check and
+// Adoucir judge the chain), and shown three ways: the view's
 // clip strip and a tint over the waveform (amber: clips, red: wraps), a tint on the frame
 // list's rows, and a status line under the window ("N trames saturent, M sifflent").
 #pragma once

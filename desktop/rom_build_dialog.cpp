@@ -22,12 +22,13 @@ namespace {
 
 struct LayoutChoice {
     RomLayout layout;
+    ChipId chip;  // the chip its title names: the layout's own, or the one plain images are made for
     const char* title;
 };
-const LayoutChoice LAYOUTS[] = {{RomLayout::ti99, "TI-99/4A (arbre de noms, TMS5200)"},
-                                {RomLayout::acorn, "Acorn PHROM (table de pointeurs, TMS5220)"},
-                                {RomLayout::indexed, "TI indexée (TMS5220)"},
-                                {RomLayout::plain, "Sans table (TMS5220)"}};
+const LayoutChoice LAYOUTS[] = {{RomLayout::ti99, ChipId::tms5200, "TI-99/4A (arbre de noms, TMS5200)"},
+                                {RomLayout::acorn, ChipId::tms5220, "Acorn PHROM (table de pointeurs, TMS5220)"},
+                                {RomLayout::indexed, ChipId::tms5220, "TI indexée (TMS5220)"},
+                                {RomLayout::plain, ChipId::tms5220, "Sans table (TMS5220)"}};
 const int32_t SIZES[] = {4096, 16384, 32768, 49152, 65536};
 
 }  // namespace
@@ -97,7 +98,7 @@ bool RomBuildDialog::addWordsFrom(const std::string& path) {
     std::string content, reason, error;
     int64_t size = 0;
     Vocabulary v;
-    VocabularyRequest request(rom_layout_chip(LAYOUTS[m_layout->currentIndex()].layout));
+    VocabularyRequest request(LAYOUTS[m_layout->currentIndex()].chip);
     request.label = path;
     request.name = path_stem(path);
     if (!format_file_read(path, &content, &size, &reason)) error = path + " : " + reason;
@@ -115,6 +116,7 @@ bool RomBuildDialog::addWordsFrom(const std::string& path) {
 bool RomBuildDialog::build(std::vector<uint8_t>* file, SpeechRom* rom, std::string* error) const {
     RomBuildOptions options;
     options.layout = LAYOUTS[m_layout->currentIndex()].layout;
+    options.chip = LAYOUTS[m_layout->currentIndex()].chip;
     options.size = m_size->currentData().toInt();
     options.host_view = m_hostView->isChecked();
     // Chain files of one vocabulary named "spt_HELLO", "spt_GOODBYE": the words are HELLO, GOODBYE.

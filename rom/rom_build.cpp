@@ -216,6 +216,10 @@ bool rom_build(const std::vector<RomSource>& words, const RomBuildOptions& optio
         return false;
     }
     const ChipId chip = options.layout == RomLayout::plain ? options.chip : rom_layout_chip(options.layout);
+    if (!chip_valid(chip)) {
+        *error = "an image without a word table needs the chip its chains are laid out for";
+        return false;
+    }
     std::vector<RomSource> ready = words;
     std::set<std::string> names;
     for (RomSource& w : ready) {

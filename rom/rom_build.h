@@ -18,7 +18,9 @@ struct RomBuildOptions {
     RomLayout layout = RomLayout::ti99;
     bool host_view = false;  // write every byte bit-reversed
     int32_t size = 0;        // bytes of the image; 0: the layout's own (ti99 32 KB, else 16 KB)
-    ChipId chip = ChipId::tms5220;  // plain images only; the others speak their layout's chip
+    // The layout of a plain image's chains: plain images are refused without one; the other
+    // layouts speak their own chip and ignore it.
+    ChipId chip{};
 };
 
 // The prefix up to and including the first "_" that every name shares and none is only

@@ -25,7 +25,15 @@ bool rom_layout_from_name(std::string_view name, RomLayout* layout) {
     return false;
 }
 
-ChipId rom_layout_chip(RomLayout layout) { return layout == RomLayout::ti99 ? ChipId::tms5200 : ChipId::tms5220; }
+ChipId rom_layout_chip(RomLayout layout) {
+    switch (layout) {
+    case RomLayout::ti99: return ChipId::tms5200;
+    case RomLayout::acorn:
+    case RomLayout::indexed: return ChipId::tms5220;
+    case RomLayout::plain: break;
+    }
+    return ChipId{};
+}
 
 int32_t rom_chain_end(const uint8_t* bytes, int32_t size, int32_t address, ChipId chip, int32_t* frames) {
     if (address < 0 || address >= size) return -1;
@@ -137,6 +145,10 @@ bool rom_read(const uint8_t* content, int64_t size, bool plain_too, ChipId plain
         *error = size > ROM_IMAGE_MAX ? "larger than the 65536 bytes a speech ROM table addresses"
                  : plain_too          ? "not a speech ROM image: no word table, and not the size of a VSM"
                                       : "not a speech ROM image with a word table";
+        return false;
+    }
+    if (layout == RomLayout::plain && !chip_valid(plain_chip)) {
+        *error = "an image without a word table does not tell its chip, and none was given";
         return false;
     }
     rom_read_as(content, size, layout, host, layout == RomLayout::plain ? plain_chip : rom_layout_chip(layout), rom);

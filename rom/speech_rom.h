@@ -41,8 +41,8 @@ inline constexpr int32_t ROM_IMAGE_MAX = 65536;   // the 16-bit addresses of the
 // "ti99", "acorn", "indexed", "plain".
 const char* rom_layout_name(RomLayout layout);
 bool rom_layout_from_name(std::string_view name, RomLayout* layout);
-// The chip a layout's products speak with: ti99 tms5200, acorn and indexed tms5220; plain
-// tms5220 as a default only.
+// The chip a layout's products speak with: ti99 tms5200, acorn and indexed tms5220; ChipId{}
+// for plain images, whose chip the layout does not tell (the reader or the builder is told it).
 ChipId rom_layout_chip(RomLayout layout);
 
 inline uint8_t byte_bit_reversed(uint8_t b) {
@@ -67,7 +67,8 @@ struct SpeechRom {
     std::vector<uint8_t> bytes;  // the image in chip order, whole
     RomLayout layout = RomLayout::plain;
     bool host_view = false;      // the file held every byte bit-reversed
-    ChipId chip = ChipId::tms5220;
+    ChipId chip{};               // whose layout the chains are read in: the layout's, or the one
+                                 // a plain image was read as
     bool chip_known = false;     // the layout tells the chip (false for plain images)
     int32_t table_end = 0;       // first byte after the table (acorn: after its 0xFF)
     int32_t data_end = 0;        // first byte after the last word's data
@@ -84,7 +85,8 @@ bool rom_recognised(const uint8_t* content, int64_t size, bool plain_too);
 // Reads `content` (chip order or host view, told apart by its table). Returns false with
 // `error` when it is no image (too small, too large, or plain without `plain_too`). A
 // table that goes wrong part way is read as far as it can be: the words read stay, and
-// `problems` says what was left out. `plain_chip` is the layout plain images are read in.
+// `problems` says what was left out. `plain_chip` is the layout plain images are read in; a plain image
+// with no chip given (ChipId{}) is refused with `error`.
 bool rom_read(const uint8_t* content, int64_t size, bool plain_too, ChipId plain_chip, SpeechRom* rom,
               std::string* error);
 

@@ -19,6 +19,7 @@
 #include "desktop/model_marks.h"
 #include "desktop/model_menu.h"
 #include "audio/sample_player.h"
+#include "hardware/model_check.h"
 #include "hardware/playback_model.h"
 #include "platform/qt/list_box.h"
 #include "tests/desktop/desktop_fixture.h"
@@ -415,6 +416,49 @@ TEST_F(ModelMenu, AdoucirLowersTheFrameBeforeAndNamesWhatStaysMarked) {
     EXPECT_EQ(ui_boxes().back().text, "Aucune trame n'a pu être adoucie (Puce exacte) :\n"
                                       "trame de fin : sature encore, même avec la trame d'avant à l'énergie\u00a01");
     EXPECT_EQ(document_undo_count(), steps + 1);
+}
+
+// Loud unvoiced frames sit near the synthesizer's clip level, where which samples clip
+// depends on the noise: the marks, the status line and Adoucir judge them with the noise
+// playback draws, as check does, and never disagree with each other.
+TEST_F(ModelMenu, TheSynthesizersMarksOnLoudUnvoicedFramesAreThoseCheckCounts) {
+    auto unvoiced = [](int energy, int n, std::vector<int> k) {
+        return encoded(std::vector<LpcFrame>(static_cast<size_t>(n), make_frame(energy, 0, 0, k)));
+    };
+    struct Case { const char* what; std::string chain; bool clean; };
+    const std::vector<Case> cases = {
+        {"clean as played", unvoiced(9, 8, {4, 24, 10, 6, 12, 6, 10, 5, 3, 5}), true},
+        {"clipping as played", unvoiced(10, 3, K), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        load(put("u.lpc", c.chain));  // the clean case first: it leaves nothing unsaved
+        ASSERT_EQ(chain(), c.chain);
+        std::vector<FrameMarks> checked;
+        const CheckSummary summary = check_chain(std::vector<uint8_t>(c.chain.begin(), c.chain.end()),
+                                                 PlaybackModel::brantholm, ChipId::tms5220, nullptr, &checked);
+        ASSERT_EQ(summary.frames_clipping == 0, c.clean);
+        EXPECT_EQ(status(), marks_status_text(summary.frames_clipping, summary.frames_wrapping).toStdString());
+        for (size_t row = 0; row < checked.size(); row++) {
+            const FrameMarks* m = model_marks_of(static_cast<int>(row));
+            ASSERT_NE(m, nullptr) << row;
+            EXPECT_EQ(m->clipped, checked[row].clipped) << row;
+        }
+
+        const int steps = document_undo_count();
+        if (c.clean) ui_answer_box("OK");  // the dirty frames are softened without a word
+        const size_t boxes = ui_boxes().size();
+        action("transform.soften")->trigger();
+        ui_wait(5);
+        const bool nothing = ui_boxes().size() > boxes &&
+                             ui_boxes().back().text == "Aucune trame ne sature ni ne siffle (Synthèse brantholm) : rien à adoucir.";
+        EXPECT_EQ(nothing, c.clean);
+        EXPECT_EQ(document_undo_count(), steps + (c.clean ? 0 : 1));
+        const std::string softened = chain();
+        const CheckSummary after = check_chain(std::vector<uint8_t>(softened.begin(), softened.end()),
+                                               PlaybackModel::brantholm, ChipId::tms5220, nullptr);
+        EXPECT_EQ(status(), marks_status_text(after.frames_clipping, after.frames_wrapping).toStdString());
+    }
 }
 
 TEST_F(ModelMenu, EcouterInATransformDialogPlaysTheResultThroughTheModel) {

@@ -89,6 +89,39 @@ TEST(RomBuild, RefusalsSayWhyAndGiveNothing) {
     }
 }
 
+// A plain image does not tell its chip: it is built and read only in a chip it is given.
+// The layouts with a table speak their own and need none.
+TEST(RomBuild, APlainImageIsMadeAndReadOnlyInTheChipItIsGiven) {
+    EXPECT_EQ(rom_layout_chip(RomLayout::plain), ChipId{});
+    const std::vector<RomSource> words = {{"A", test_chain(5, 2), {}}, {"B", test_chain(7, 3), {}}};
+    RomBuildOptions options;
+    options.layout = RomLayout::plain;
+    Built b;
+    EXPECT_FALSE(rom_build(words, options, &b.rom, &b.file, &b.error));
+    EXPECT_NE(b.error.find("chip"), std::string::npos) << b.error;
+    EXPECT_TRUE(b.file.empty());
+    EXPECT_TRUE(b.rom.words.empty());
+
+    for (RomLayout layout : {RomLayout::ti99, RomLayout::acorn, RomLayout::indexed}) {
+        options.layout = layout;
+        Built t;
+        const std::vector<RomSource> own = {{"A", test_chain(5, 2, rom_layout_chip(layout)), {}}};
+        EXPECT_TRUE(rom_build(own, options, &t.rom, &t.file, &t.error)) << rom_layout_name(layout) << ": " << t.error;
+        EXPECT_EQ(t.rom.chip, rom_layout_chip(layout));
+    }
+
+    const Built made = build(words, RomLayout::plain);
+    ASSERT_TRUE(made.ok) << made.error;
+    SpeechRom rom;
+    std::string error;
+    EXPECT_FALSE(rom_read(made.file.data(), static_cast<int64_t>(made.file.size()), true, ChipId{}, &rom, &error));
+    EXPECT_NE(error.find("chip"), std::string::npos) << error;
+    EXPECT_TRUE(rom.words.empty());
+    ASSERT_TRUE(rom_read(made.file.data(), static_cast<int64_t>(made.file.size()), true, ChipId::tms5220, &rom, &error));
+    EXPECT_EQ(rom.chip, ChipId::tms5220);
+    EXPECT_EQ(rom.words.size(), 2u);
+}
+
 TEST(RomBuild, SharedDataIsStoredOnceWhereTheTableAllowsIt) {
     const std::vector<uint8_t> tail = test_chain(12, 3);
     // Two silent frames a byte before it: a chain whose end is the other one.
