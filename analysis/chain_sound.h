@@ -34,7 +34,7 @@ struct FrameStart {
 struct ChainSound {
     int rate = 8000;               // samples per second of the time axis
     int volume = 4;                // volume step the samples were made with
-    ChipId chip = ChipId::tms5220; // whose layout and tables read the chain
+    ChipId chip{};                 // whose layout and tables read the chain
     std::vector<uint8_t> samples;  // 200 per frame, unsigned 8-bit centred on 128
     std::vector<FrameTrack> frames;
     std::vector<FrameStart> starts;  // one per frame

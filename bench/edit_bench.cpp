@@ -87,6 +87,33 @@ void BM_ListRebuildFullChain(benchmark::State& state) {
     DestroyWindow(dialog);
 }
 
+// Modifier on one frame of the full chain (line 100, k1 up and down by one), with the
+// desktop and the sound view: the command, the list brought up to date and the view's step.
+void BM_ModifyOneFrameFullChain(benchmark::State& state) {
+    HWND dialog = open_full_chain(true);
+    int d = 1;
+    double command_ms = 0, view_ms = 0;
+    for (auto _ : state) {
+        auto t0 = std::chrono::steady_clock::now();
+        editor_command(d > 0 ? ID_FIELD_UP + 3 : ID_FIELD_DOWN + 3);
+        editor_command(ID_MODIFY);
+        selection_sync();
+        auto t1 = std::chrono::steady_clock::now();
+        sound_view_follow();
+        auto t2 = std::chrono::steady_clock::now();
+        state.PauseTiming();
+        command_ms += std::chrono::duration<double, std::milli>(t1 - t0).count();
+        view_ms += std::chrono::duration<double, std::milli>(t2 - t1).count();
+        d = -d;
+        sound_view_settle();
+        state.ResumeTiming();
+    }
+    state.counters["command_ms"] = command_ms / static_cast<double>(state.iterations());
+    state.counters["view_step_ms"] = view_ms / static_cast<double>(state.iterations());
+    state.counters["frames"] = frame_table.frame_count;
+    DestroyWindow(dialog);
+}
+
 void BM_EditFullChainEditorAlone(benchmark::State& state) {
     edit(state, false);
 }
@@ -97,5 +124,6 @@ void BM_EditFullChainWithSoundView(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(BM_ListRebuildFullChain)->Unit(benchmark::kMillisecond)->Iterations(40);
+BENCHMARK(BM_ModifyOneFrameFullChain)->Unit(benchmark::kMillisecond)->Iterations(40);
 BENCHMARK(BM_EditFullChainEditorAlone)->Unit(benchmark::kMillisecond)->Iterations(40);
 BENCHMARK(BM_EditFullChainWithSoundView)->Unit(benchmark::kMillisecond)->Iterations(40);

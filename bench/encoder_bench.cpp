@@ -49,7 +49,7 @@ void BM_EncodeUtterances(benchmark::State& state) {
         state.SkipWithError(error.c_str());
         return;
     }
-    EncoderOptions options;
+    EncoderOptions options(ChipId::tms5220);
     options.target = EncoderTarget::brantholm;  // the synthesizer's figures, as before targets
     double seconds = 0;
     for (const auto& u : set) seconds += u.samples.size() / 8000.0;
@@ -82,7 +82,7 @@ void BM_EncodeUtterances(benchmark::State& state) {
 // encoding, and making the chain's bytes, for each target (brantholm, chip, talkie) with
 // the machine's cores.
 void BM_EncodeRecording22k(benchmark::State& state) {
-    EncoderOptions options;
+    EncoderOptions options(ChipId::tms5220);
     options.target = static_cast<EncoderTarget>(state.range(0));
     state.SetLabel(target_name(options.target));
     std::string error;

@@ -102,9 +102,8 @@ struct HumanCell {
 };
 
 HumanCell human_cell(const std::vector<float>& samples, const HumanTarget& t, int threads) {
-    EncoderOptions options;
+    EncoderOptions options(t.chip);
     options.target = t.target;
-    options.chip = t.chip;
     options.threads = threads;
     auto t0 = std::chrono::steady_clock::now();
     std::vector<LpcFrame> frames = encode_speech(samples, options);
@@ -240,7 +239,7 @@ int main(int argc, char** argv) {
     }
     if (targets.empty()) targets = {EncoderTarget::brantholm, EncoderTarget::chip, EncoderTarget::talkie};
     for (EncoderTarget t : targets) {
-        EncoderOptions options;
+        EncoderOptions options(ChipId::tms5220);
         options.target = t;
         options.threads = threads;
         run(set, (std::string("target ") + target_name(t)).c_str(), options);

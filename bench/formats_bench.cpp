@@ -29,7 +29,7 @@ std::vector<NamedChain> make_words() {
 void read_vocabulary_of(benchmark::State& state, ChainFormat format) {
     std::vector<NamedChain> words = make_words();
     std::string text = write_vocabulary(words, format, ChipId::tms5220);
-    VocabularyRequest request;
+    VocabularyRequest request(ChipId::tms5220);
     request.label = "bench";
     for (auto _ : state) {
         Vocabulary v;
@@ -47,7 +47,7 @@ void BM_ReadVocabularyPython(benchmark::State& state) { read_vocabulary_of(state
 
 void BM_ReadAndListVocabularyC(benchmark::State& state) {
     std::string text = write_vocabulary(make_words(), ChainFormat::Arduino, ChipId::tms5220);
-    VocabularyRequest request;
+    VocabularyRequest request(ChipId::tms5220);
     for (auto _ : state) {
         Vocabulary v;
         std::string error;
@@ -62,7 +62,7 @@ void BM_ReadHexText64K(benchmark::State& state) {
     std::vector<uint8_t> bytes(65536);
     for (size_t i = 0; i < bytes.size(); i++) bytes[i] = static_cast<uint8_t>(i * 31);
     std::string text = write_chain(bytes, ChainFormat::Hex, "x", ChipId::tms5220);
-    VocabularyRequest request;
+    VocabularyRequest request(ChipId::tms5220);
     for (auto _ : state) {
         Vocabulary v;
         std::string error;

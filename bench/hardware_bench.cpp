@@ -23,7 +23,7 @@ namespace {
 
 // The argument is the ChipId.
 void BM_ChipRender64K(benchmark::State& state) {
-    const auto chip = static_cast<ChipId>(state.range(0));
+    const ChipId chip = CHIP_ORDER[state.range(0)];
     make_voiced_chain(FULL_CHAIN_VOICED_FRAMES, chip);
     size_t samples = 0;
     for (auto _ : state) {

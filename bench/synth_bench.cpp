@@ -30,7 +30,7 @@ void BM_RenderVoicedChain64K(benchmark::State& state) {
 
 // The same frames through each chip's layout and tables; the argument is the ChipId.
 void BM_RenderVoicedChainByChip(benchmark::State& state) {
-    const auto chip = static_cast<ChipId>(state.range(0));
+    const ChipId chip = CHIP_ORDER[state.range(0)];
     make_voiced_chain(FULL_CHAIN_VOICED_FRAMES, chip);
     std::vector<uint8_t> samples;
     for (auto _ : state) {

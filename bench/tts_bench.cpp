@@ -37,7 +37,7 @@ void set_seconds(benchmark::State& state) {
 void BM_TextToChain(benchmark::State& state) {
     std::string error;
     for (auto _ : state) {
-        if (!text_to_chain(PHRASE, VoiceOptions{}, EncoderOptions{}, error)) state.SkipWithError(error.c_str());
+        if (!text_to_chain(PHRASE, VoiceOptions{}, EncoderOptions(ChipId::tms5220), error)) state.SkipWithError(error.c_str());
     }
     set_seconds(state);
 }
@@ -67,7 +67,7 @@ BENCHMARK(BM_Resampling)->Unit(benchmark::kMillisecond);
 
 void BM_Encoding(benchmark::State& state) {
     for (auto _ : state) {
-        std::vector<LpcFrame> frames = encode_speech(speech().input, EncoderOptions{});
+        std::vector<LpcFrame> frames = encode_speech(speech().input, EncoderOptions(ChipId::tms5220));
         std::string error;
         frames_to_chain(frames, error, ChipId::tms5220);
         benchmark::DoNotOptimize(frames.data());

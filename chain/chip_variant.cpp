@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "chain/chip_variant.h"
 
+#include <stdexcept>
+#include <string>
+
 #include "chain/chain_format.h"
 
 namespace {
@@ -11,7 +14,7 @@ constexpr ChipLayout layout(ChipId id, const char* name, const char* label, int 
     return l;
 }
 
-// Indexed by ChipId.
+// In the enumeration's order (chip_index).
 constexpr ChipLayout LAYOUTS[CHIP_COUNT] = {
     layout(ChipId::tms5220, "tms5220", "TMS5220", 6),  layout(ChipId::tms5200, "tms5200", "TMS5200", 6),
     layout(ChipId::tms5100, "tms5100", "TMS5100", 5),  layout(ChipId::tms5110a, "tms5110a", "TMS5110A", 5),
@@ -23,10 +26,13 @@ constexpr ChipLayout LAYOUTS[CHIP_COUNT] = {
 const ChipId CHIP_ORDER[CHIP_COUNT] = {ChipId::tms5100, ChipId::tms5110a, ChipId::cd2801,
                                        ChipId::cd2802,  ChipId::tms5200,  ChipId::tms5220};
 
-const ChipLayout& chip_layout(ChipId chip) {
-    auto i = static_cast<int32_t>(chip);
-    return LAYOUTS[i >= 0 && i < CHIP_COUNT ? i : 0];
+int chip_index(ChipId chip) {
+    if (!chip_valid(chip))
+        throw std::invalid_argument("no chip has the id " + std::to_string(static_cast<int32_t>(chip)));
+    return static_cast<int32_t>(chip) - 1;
 }
+
+const ChipLayout& chip_layout(ChipId chip) { return LAYOUTS[chip_index(chip)]; }
 
 bool chip_from_name(const std::string& name, ChipId* chip) {
     for (const ChipLayout& layout : LAYOUTS) {

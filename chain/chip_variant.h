@@ -10,17 +10,28 @@
 //   tms5200    6            11         29         50
 //   tms5220    6            11         29         50
 //
-// Field order, bit order and the stop code are the same on every chip. tms5220 is the
-// default everywhere a chip is not named.
+// Field order, bit order and the stop code are the same on every chip. Nothing below the
+// command line and the window picks a chip of its own: every record and call that reads or
+// plays frames is handed one.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
-// ChipId{} is tms5220, so a zeroed record holds the default chip.
-enum class ChipId : int32_t { tms5220 = 0, tms5200, tms5100, tms5110a, cd2801, cd2802 };
+// ChipId{} (0) names no chip: a record whose chip was never set holds it, and every
+// function that takes a chip refuses it as it refuses any id outside the enumeration.
+enum class ChipId : int32_t { tms5220 = 1, tms5200, tms5100, tms5110a, cd2801, cd2802 };
 
 inline constexpr int CHIP_COUNT = 6;
+
+// `chip` is one of the enumeration's chips.
+inline bool chip_valid(ChipId chip) {
+    const auto i = static_cast<int32_t>(chip);
+    return i >= 1 && i <= CHIP_COUNT;
+}
+// The index of `chip` in tables held in the enumeration's order, 0..CHIP_COUNT - 1. Throws
+// std::invalid_argument for an id that names no chip.
+int chip_index(ChipId chip);
 
 // The fields of a frame in the order the chip reads them: energy, repeat, pitch, K1..K10.
 inline constexpr int FRAME_FIELDS = 13;
@@ -41,7 +52,7 @@ struct ChipLayout {
 // tms5200, tms5220.
 extern const ChipId CHIP_ORDER[CHIP_COUNT];
 
-// The layout of `chip`; an id outside the enumeration gives tms5220's.
+// The layout of `chip`; throws std::invalid_argument for an id that names no chip.
 const ChipLayout& chip_layout(ChipId chip);
 inline const char* chip_name(ChipId chip) { return chip_layout(chip).name; }
 

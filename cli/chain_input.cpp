@@ -109,11 +109,10 @@ bool cli_read_vocabulary(const ChainInput& input, Vocabulary* vocabulary) {
         cli_error(label + ": " + reason);
         return false;
     }
-    VocabularyRequest request;
+    VocabularyRequest request(input.chip);
     request.label = label;
     request.name = input.file == "-" ? std::string("chain") : path_stem(input.file);
     request.content_size = size;
-    request.chip = input.chip;
     if (!input.format.empty()) {
         request.forced = true;
         format_from_name(input.format, &request.format);
@@ -171,7 +170,7 @@ bool cli_image_chip(const ChainInput& input, ChipId* chip) {
     std::string content, reason, error;
     int64_t size = 0;
     if (!format_file_read(input.file, &content, &size, &reason) || is_plain_text(content)) return false;
-    VocabularyRequest request;
+    VocabularyRequest request(ChipId::tms5220);
     request.label = input.file;
     request.content_size = size;
     if (!input.format.empty()) {

@@ -66,7 +66,7 @@ int run(int argc, char** argv) {
     add_chip_option(play, &chip);
     add_model_option(play, &model);
 
-    EncoderOptions encoding;
+    EncoderOptions encoding(ChipId::tms5220);  // --chip sets it
     bool no_repeat = false;
     CLI::App* encode = app.add_subcommand("encode", "Turn a recording (WAV, AIFF, FLAC, ...) into an LPC chain");
     encode->add_option("IN", file, "Recording, any rate and channels")->required();

@@ -31,7 +31,7 @@ struct SayArguments {
     std::string text, from_file, all;
     ChainOutput output;  // OUT, --to, --name
     VoiceOptions voice;
-    EncoderOptions encoding;
+    EncoderOptions encoding{ChipId::tms5220};  // --chip sets it
     bool no_repeat = false;
     ChipId chip = ChipId::tms5220;
 };

@@ -55,6 +55,6 @@ void add_marks_items(QMenu* menu) {
                          [] { marked(+1); }, has_frames, {}, {}, {}});
     add_menu_item(menu, {"view.previous_mark", QString::fromUtf8("Trame marquée &précédente"),
                          {QKeySequence(Qt::SHIFT | Qt::Key_F8)}, [] { marked(-1); }, has_frames, {}, {}, {}});
-    add_menu_item(menu, {"view.go_to_frame", QString::fromUtf8("&Aller à la trame…"),
+    add_menu_item(menu, {"view.go_to_frame", QString::fromUtf8("A&ller à la trame…"),
                          {QKeySequence(QStringLiteral("Ctrl+G"))}, go_to_frame_command, has_frames, {}, {}, {}});
 }

@@ -141,7 +141,7 @@ QDialog* open_import_dialog() {
     // chain that "Comparer" played is the one "Importer" opens.
     struct Encoded {
         QString file;
-        EncoderOptions options;
+        EncoderOptions options{ChipId::tms5220};
         std::vector<LpcFrame> frames;
         std::vector<float> speech;
     };

@@ -77,7 +77,7 @@ QComboBox* add_target_field(QWidget* parent, QFormLayout* form) {
     target->setObjectName(QStringLiteral("target"));
     for (EncoderTarget t : {EncoderTarget::chip, EncoderTarget::talkie, EncoderTarget::brantholm})
         target->addItem(target_label(t), static_cast<int>(t));
-    EncoderTarget remembered = EncoderOptions{}.target;
+    EncoderTarget remembered = EncoderOptions(ChipId::tms5220).target;
     target_from_name(desktop_settings().value(TARGET_KEY).toString().toStdString(), &remembered);
     target->setCurrentIndex(target->findData(static_cast<int>(remembered)));
     QObject::connect(target, &QComboBox::currentIndexChanged, target, [target] {
@@ -101,7 +101,7 @@ OptionFields add_option_fields(QWidget* parent, QFormLayout* form) {
     f.threshold->setObjectName(QStringLiteral("threshold"));
     f.threshold->setRange(0.0, 1.0);
     f.threshold->setSingleStep(0.05);
-    f.threshold->setValue(EncoderOptions{}.unvoiced_threshold);
+    f.threshold->setValue(EncoderOptions(ChipId::tms5220).unvoiced_threshold);
     form->addRow(QStringLiteral("Seuil de voisement :"), f.threshold);
     f.trim = new QCheckBox(QString::fromUtf8("Ôter le silence du début et de la fin"), parent);
     f.trim->setObjectName(QStringLiteral("trim"));

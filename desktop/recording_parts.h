@@ -47,13 +47,13 @@ struct OptionFields {
     QComboBox* target;
 
     EncoderOptions options() const {
-        EncoderOptions o;
+        const EncoderTarget player = target_of(target);
+        EncoderOptions o(target_chip(player, chip_id()));  // the player reads the tms5220 layout
         o.pitch_offset = pitch_offset->value();
         o.gain = gain->value();
         o.unvoiced_threshold = threshold->value();
         o.trim = trim->isChecked();
-        o.target = target_of(target);
-        o.chip = target_chip(o.target, chip_id());  // the player reads the tms5220 layout
+        o.target = player;
         return o;
     }
     ChipId chip_id() const { return static_cast<ChipId>(chip->currentData().toInt()); }

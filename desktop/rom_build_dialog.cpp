@@ -97,10 +97,9 @@ bool RomBuildDialog::addWordsFrom(const std::string& path) {
     std::string content, reason, error;
     int64_t size = 0;
     Vocabulary v;
-    VocabularyRequest request;
+    VocabularyRequest request(rom_layout_chip(LAYOUTS[m_layout->currentIndex()].layout));
     request.label = path;
     request.name = path_stem(path);
-    request.chip = rom_layout_chip(LAYOUTS[m_layout->currentIndex()].layout);
     if (!format_file_read(path, &content, &size, &reason)) error = path + " : " + reason;
     else if (request.content_size = size; !read_vocabulary(content, request, &v, &error)) error = error.empty() ? path : error;
     if (!error.empty()) {

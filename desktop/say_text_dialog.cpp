@@ -166,9 +166,9 @@ void SayTextDialog::setBusy(bool busy) {
 
 void SayTextDialog::startEncode(std::function<void()> then) {
     if (m_job) return;
-    EncoderOptions options;
-    options.target = target_of(m_target);
-    options.chip = target_chip(options.target, m_chip);
+    const EncoderTarget target = target_of(m_target);
+    EncoderOptions options(target_chip(target, m_chip));
+    options.target = target;
     m_then = std::move(then);
     m_frames.clear();
     m_status->setText(QStringLiteral("Encodage…"));

@@ -11,9 +11,6 @@
 
 namespace {
 
-// The rows as the table has them, while a parse of the bytes is compared with them.
-std::vector<FrameRow> kept;
-
 bool own_number(const char* row, int index) {
     char number[FRAME_ROW_SIZE];
     int n = row_write_number(number, index + 1);
@@ -37,7 +34,8 @@ void add_row(std::vector<RowRun>& runs, int index, const char* row) {
 std::vector<RowRun> rows_off_parse(ChipId chip) {
     std::vector<RowRun> runs;
     int count = frame_table.frame_count;
-    kept.assign(frame_table.rows, frame_table.rows + count + 1);
+    // The rows as the table has them, while a parse of the bytes is compared with them.
+    std::vector<FrameRow> kept(frame_table.rows, frame_table.rows + count + 1);
     ChainCursor cursor = chain_cursor;
     LpcFrame frame = lpc_frame;
     int32_t offset = append_offset;
@@ -52,8 +50,6 @@ std::vector<RowRun> rows_off_parse(ChipId chip) {
     chain_cursor = cursor;
     lpc_frame = frame;
     append_offset = offset;
-    kept.clear();
-    kept.shrink_to_fit();
     return runs;
 }
 

@@ -211,22 +211,22 @@ void shift_frames(int d) {
 }
 
 void global_energy(int d) {
-    // Each energy as it was, to undo a change that would not fit.
-    static int8_t before[FRAME_TABLE_ROWS];
     if (!document_is_open()) return;
     document_checkpoint();
     int count = frame_table.frame_count;
+    // Each energy as it was, to undo a change that would not fit.
+    std::vector<int8_t> before(static_cast<size_t>(count));
     char digits[12];
     for (int i = 0; i < count; i++) {
         char* row = frame_table.rows[i].text;
         int energy = row_read_field(row, COL_ENERGY);
-        before[i] = static_cast<int8_t>(energy);
+        before[static_cast<size_t>(i)] = static_cast<int8_t>(energy);
         std::snprintf(digits, sizeof digits, "%02i", limit(energy + d, 14));
         std::memcpy(row + COL_ENERGY, digits, 2);
     }
     if (int over = chain_rows_overflow(document_chip())) {
         for (int i = 0; i < count; i++) {
-            std::snprintf(digits, sizeof digits, "%02i", before[i]);
+            std::snprintf(digits, sizeof digits, "%02i", before[static_cast<size_t>(i)]);
             std::memcpy(frame_table.rows[i].text + COL_ENERGY, digits, 2);
         }
         refuse(over);

@@ -130,13 +130,12 @@ int pick(const Vocabulary& v) {
 // Reads `content`; false (after a box) when a forced format does not read it.
 bool read_content(const std::string& content, int64_t size, const std::string& label, const std::string& name,
                   bool forced, ChainFormat format, Vocabulary* v) {
-    VocabularyRequest request;
+    VocabularyRequest request(document_chip());
     request.label = label;
     request.name = name;
     request.content_size = size;
     request.forced = forced;
     request.format = format;
-    request.chip = document_chip();
     std::string error;
     if (read_vocabulary(content, request, v, &error)) return true;
     // A format the user chose, or none: then the reader's closest format says why.
@@ -185,12 +184,11 @@ bool write_back_into_source(const std::vector<uint8_t>& bytes) {
         error_box(CP1252("Impossible de relire le fichier\n") + shown(src.path) + "\n" + reason);
         return false;
     }
-    VocabularyRequest request;
+    VocabularyRequest request(document_chip());
     request.label = src.path;
     request.forced = true;
     request.format = src.format;
     request.content_size = size;
-    request.chip = document_chip();
     Vocabulary v;
     std::string error;
     int index = -1;
@@ -406,10 +404,9 @@ void export_command() {
 
 bool open_chain_text(const std::string& text) {
     Vocabulary v;
-    VocabularyRequest request;
+    VocabularyRequest request(document_chip());
     request.label = "Presse-papiers";
     request.name = "collage";
-    request.chip = document_chip();
     std::string error;
     if (!read_vocabulary(text, request, &v, &error) || format_entry(v.format).kind == FormatKind::Bytes) {
         MessageBoxA(main_dialog, CP1252("Le presse-papiers ne contient pas de chaîne LPC sous forme de texte."),

@@ -75,7 +75,28 @@ void selection_sync() {
 }
 
 namespace {
+
 DocumentListening listening;
+
+// Lists again only the lines of frames that changed in place (as many came as went, so
+// no later line is renumbered); false when the change needs the whole list again.
+bool list_lines_again(const FrameSpan& span) {
+    if (span.whole() || span.added != span.removed || span.added == 0) return false;
+    const LRESULT lines = SendMessageA(list_box, LB_GETCOUNT, 0, 0);
+    if (lines != frame_table.frame_count + 1 || span.first < 0 || span.first + span.added > frame_table.frame_count)
+        return false;
+    const LRESULT top = SendMessageA(list_box, LB_GETTOPINDEX, 0, 0);
+    for (int i = span.first; i < span.first + span.added; i++) {
+        frame_list_line(i, work_text);
+        SendMessageA(list_box, LB_DELETESTRING, static_cast<WPARAM>(i), 0);
+        SendMessageA(list_box, LB_INSERTSTRING, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(work_text));
+    }
+    SendMessageA(list_box, LB_SETTOPINDEX, static_cast<WPARAM>(top), 0);
+    SetFocus(list_box);
+    shown_selection = -1;
+    return true;
+}
+
 }  // namespace
 
 void frame_list_unlisten() {
@@ -94,7 +115,7 @@ void frame_list_listen() {
             return;
         }
         if (!chain_is_open()) return;
-        list_refresh();
+        if (!list_lines_again(document_changed_frames())) list_refresh();
         SendMessageA(list_box, LB_SETCURSEL, static_cast<WPARAM>(place.selection), 0);
         if (place.top >= 0) SendMessageA(list_box, LB_SETTOPINDEX, static_cast<WPARAM>(place.top), 0);
         if (!place.fields) return;

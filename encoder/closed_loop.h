@@ -102,8 +102,10 @@ private:
 };
 
 struct RefineOptions {
+    explicit RefineOptions(ChipId frames_chip) : chip(frames_chip) {}
+
     EncoderTarget target = EncoderTarget::chip;
-    ChipId chip = ChipId::tms5220;
+    ChipId chip;
     bool allow_repeat = true;
     double allow_clip = 0.001;  // fraction of the samples that may clip on the target
     int threads = 0;            // 0: the machine's cores (WorkerPool)

@@ -291,9 +291,8 @@ std::vector<LpcFrame> encode_speech(const std::vector<float>& samples, const Enc
         (voiced ? count.voiced : count.unvoiced)++;
     }
     shape_transitions(out, analysis);
-    RefineOptions refine;
+    RefineOptions refine(chip);
     refine.target = target;
-    refine.chip = chip;
     refine.allow_repeat = options.repeat;
     refine.allow_clip = std::max(options.allow_clip, 0.0);
     refine.threads = options.threads;
@@ -329,7 +328,10 @@ std::vector<LpcFrame> encode_speech(const std::vector<float>& samples, const Enc
 
 std::string target_summary(const std::vector<LpcFrame>& frames, EncoderTarget target, ChipId chip) {
     int clip = 0, wrap = 0;
-    for (const FrameMarks& m : target_marks(frames, target, target_chip(target, chip))) {
+    // Judged as `check` judges the chain: on the synthesizer with the noise every playback
+    // pass starts from (the closed loop draws a noise of its own).
+    const VoiceNoise heard = VoiceNoise::seeded(PLAYBACK_NOISE_SEED);
+    for (const FrameMarks& m : target_marks(frames, target, target_chip(target, chip), &heard)) {
         clip += m.clipped > 0;
         wrap += marks_wrap(m);
     }

@@ -17,13 +17,16 @@
 #include "encoder/target_voice.h"
 
 struct EncoderOptions {
+    // The chip is part of every set of options: there is no encoding for no chip.
+    explicit EncoderOptions(ChipId frames_chip) : chip(frames_chip) {}
+
     int pitch_offset = 0;             // pitch index steps added to every voiced frame
     int pitch_override = 0;           // 1..63 (1..31 on 5-bit chips): every voiced frame takes this index
     int gain = 0;                     // energy index steps added to every speaking frame
     double unvoiced_threshold = 0.4;  // periodicity (0..1) below which a frame is unvoiced
     bool repeat = true;               // repeated frames where k barely changes
     bool trim = false;                // drop leading and trailing silence frames
-    ChipId chip = ChipId::tms5220;    // whose tables the frames index (5-bit pitch on some)
+    ChipId chip;                      // whose tables the frames index (5-bit pitch on some)
     // The player the frames are made for: quantized to its tables, judged as heard there,
     // never wrapping there. talkie takes the tms5220 layout whatever `chip` says.
     EncoderTarget target = EncoderTarget::chip;

@@ -90,8 +90,10 @@ void target_frame(TargetVoice& voice, const LpcFrame& frame, float* heard, Frame
     }
 }
 
-std::vector<FrameMarks> target_marks(const std::vector<LpcFrame>& frames, EncoderTarget target, ChipId chip) {
+std::vector<FrameMarks> target_marks(const std::vector<LpcFrame>& frames, EncoderTarget target, ChipId chip,
+                                     const VoiceNoise* synth_noise) {
     TargetVoice voice = target_voice(target, chip);
+    if (synth_noise) voice.synth.noise = *synth_noise;
     std::vector<FrameMarks> marks(frames.size());
     float heard[FRAME_SAMPLES];
     for (size_t f = 0; f < frames.size(); f++) target_frame(voice, frames[f], heard, &marks[f]);

@@ -57,8 +57,10 @@ TargetVoice target_voice(EncoderTarget target, ChipId chip);
 void target_frame(TargetVoice& voice, const LpcFrame& frame, float* heard, FrameMarks* marks);
 
 // The frames played in order from the start, one FrameMarks per frame, a stop frame after
-// them included in the last.
-std::vector<FrameMarks> target_marks(const std::vector<LpcFrame>& frames, EncoderTarget target, ChipId chip);
+// them included in the last. `synth_noise` (brantholm only; null: the encoder's own)
+// replaces the synthesizer's noise, e.g. by the one playback starts from.
+std::vector<FrameMarks> target_marks(const std::vector<LpcFrame>& frames, EncoderTarget target, ChipId chip,
+                                     const VoiceNoise* synth_noise = nullptr);
 
 // The frames' sound as heard on the target (target_frame, 200 samples a frame), a stop
 // frame after them: at 8000 samples/s on the encoder's input scale.

@@ -43,7 +43,7 @@ struct TextRead {
     int fail_line = 0;               // when !ok: where reading stopped
     std::string fail_reason;
     bool names_chip = false;         // the text says which chip its frames are for (frame text)
-    ChipId chip = ChipId::tms5220;   // that chip, or the one the frames were encoded for
+    ChipId chip{};                   // that chip, or the one the frames were encoded for
     bool tells_chip = false;         // the container says which chip speaks its words (an image's product)
 
     bool fail(int line, std::string reason) {

@@ -35,7 +35,7 @@ void take_text(TextRead&& read, ChainFormat format, size_t shift, const Vocabula
     out->format = format;
     out->names_chip = read.names_chip;
     out->tells_chip = read.tells_chip;
-    out->chip = read.chip;
+    out->chip = read.names_chip || read.tells_chip ? read.chip : request.chip;
     for (std::string& note : read.notes) out->warnings.push_back(request.label + ": " + note);
     for (const LeftOut& l : read.left_out) out->notes.push_back({VocabularyNote::LeftOut, l.name, l.line, 0, l.not_bytes});
     int unnamed = 0;
@@ -157,6 +157,7 @@ bool is_plain_text(std::string_view s) {
 
 bool read_vocabulary(std::string_view content, const VocabularyRequest& request, Vocabulary* out, std::string* error) {
     *out = Vocabulary{};
+    out->chip = request.chip;
     bool whole = request.content_size < 0 || request.content_size <= static_cast<int64_t>(content.size());
     // A UTF-8 byte order mark is no part of a text.
     size_t shift = content.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;

@@ -30,19 +30,22 @@ struct Vocabulary {
     std::vector<std::string> warnings;      // for the user: cuts, arrays left out, text read as raw
     std::vector<VocabularyNote> notes;      // the same, as data
     bool names_chip = false;                // the content says which chip it is for (frame text)
-    ChipId chip = ChipId::tms5220;          // that chip; frame text was encoded in its layout
+    ChipId chip{};                          // that chip, else the request's: the chains' layout
     // The content is a container whose product speaks `chip` (a speech ROM image): the chip
     // to read its words with unless another is asked for.
     bool tells_chip = false;
 };
 
 struct VocabularyRequest {
+    // The chip is part of every request: frame text that names none is read in its layout.
+    explicit VocabularyRequest(ChipId layout) : chip(layout) {}
+
     std::string label;           // the file as messages name it
     std::string name;            // name for a chain the content does not name; empty: the stem of `label`
     bool forced = false;         // read as `format` only, never guess
     ChainFormat format = ChainFormat::Raw;
     int64_t content_size = -1;   // size of the whole file when `content` is only its start
-    ChipId chip = ChipId::tms5220;  // layout for frame text that names no chip
+    ChipId chip;                 // layout for frame text that names no chip
 };
 
 // Reads `content`. Unless forced, the format comes from the content: C arrays, Python

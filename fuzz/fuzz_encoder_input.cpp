@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Ten seconds are plenty to reach every path, and keep each run short.
     if (samples.size() > 80000) samples.resize(80000);
     EncodeStats stats;
-    std::vector<LpcFrame> frames = encode_speech(samples, EncoderOptions{}, &stats);
+    std::vector<LpcFrame> frames = encode_speech(samples, EncoderOptions(ChipId::tms5220), &stats);
     FUZZ_CHECK(frames.size() == (samples.size() + 199) / 200);
     for (const LpcFrame& f : frames) {
         FUZZ_CHECK(f.energy >= 0 && f.energy <= 14);

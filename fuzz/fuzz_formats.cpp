@@ -16,7 +16,7 @@ void check_written_chain(const NamedChain& c) {
     for (ChainFormat f : ALL_CHAIN_FORMATS) {
         if (!format_writable(f)) continue;
         std::string text = write_chain(c.bytes, f, c.name, ChipId::tms5220);
-        VocabularyRequest request;
+        VocabularyRequest request(ChipId::tms5220);
         request.forced = true;
         request.format = f;
         Vocabulary back;
@@ -35,7 +35,7 @@ void check_written_chain(const NamedChain& c) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string content(reinterpret_cast<const char*>(data), size);
-    VocabularyRequest request;
+    VocabularyRequest request(ChipId::tms5220);
     request.label = "fuzz";
     request.name = "fuzz";
     Vocabulary v;

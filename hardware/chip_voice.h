@@ -24,7 +24,7 @@
 #include "hardware/playback_model.h"
 
 struct ChipVoice {
-    ChipId chip = ChipId::tms5220;
+    ChipId chip{};  // set by chip_voice_start
     const ChipRawTables* tables = nullptr;
     bool fifo_chip = true;  // 52xx: speech from the FIFO, unvoiced -> silence inhibited
 
@@ -89,11 +89,12 @@ inline int chip_voice_frame(ChipVoice& voice, const LpcFrame& frame, ChipOutput 
 // The whole chain from its bytes, with `chip`'s bit input and end of speech: a 52xx takes
 // the bytes through its FIFO (speech ends after a stop frame or after the frame during
 // which the FIFO ran empty, i.e. whose bits reached the last byte's eighth bit; the field
-// being read is completed with 0 bits); a 51xx reads them as its speech ROM, with 1 bits
-// past the end (an erased ROM), so only a stop frame ends speech and at most one frame
-// completed with 1 bits comes before it. Speech always starts, whatever the length (a
-// host would start a chain shorter than the nine bytes that start Speak External by
-// padding it); no bytes at all make one silent frame on a 52xx, a stop frame on a 51xx.
+// being read is completed with 0 bits and no field after a boundary the data ends at is
+// read: DataEnd::fifo); a 51xx reads them as its speech ROM, with 1 bits past the end (an
+// erased ROM), so only a stop frame ends speech and at most one frame completed with 1
+// bits comes before it. A 52xx chain of 1 to 8 bytes plays padded with 0xFF bytes to the
+// nine that start Speak External, as a host pads it; no bytes at all make one silent frame
+// on a 52xx, a stop frame on a 51xx.
 // Samples: 128 + d * volume / 4 (d the DAC code, the quotient truncated toward zero, then
 // kept within 0..255), so volume 4 gives the chip's code + 128. full_scale = 2048.
 ModelRender chip_render(ChipId chip, const uint8_t* bytes, int64_t length, int volume);

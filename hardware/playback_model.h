@@ -48,15 +48,19 @@ struct ModelRender {
 // How a chain is played: every caller that plays, previews, marks or checks a chain hands
 // the same record, so they all hear the same thing.
 struct ModelOptions {
+    ModelOptions(PlaybackModel player, ChipId chain_chip, int volume_step = 4,
+                 unsigned seed = PLAYBACK_NOISE_SEED)
+        : model(player), chip(chain_chip), volume(volume_step), noise_seed(seed) {}
+
     PlaybackModel model;
     // The layout and tables the chain's bytes are in. The talkie players read only the
     // tms5220 layout: a chain of another chip reaches them with the same frames laid out
     // as tms5220 frames (the indices as they stand, the pitch in 6 bits).
     ChipId chip;
-    int volume = 4;  // volume step 0..4
+    int volume;  // volume step 0..4
     // The brantholm model's noise: the voice's additive generator at this seed, as every
     // playback pass seeds it.
-    unsigned noise_seed = PLAYBACK_NOISE_SEED;
+    unsigned noise_seed;
 };
 
 // The chain `bytes` played as `options` say. The brantholm model gives exactly the samples

@@ -24,8 +24,5 @@ struct ChipTables {
 
 extern const ChipTables CHIP_TABLES[CHIP_COUNT];
 
-// The tables of `chip`; an id outside the enumeration gives tms5220's.
-inline const ChipTables& chip_tables(ChipId chip) {
-    auto i = static_cast<int32_t>(chip);
-    return CHIP_TABLES[i >= 0 && i < CHIP_COUNT ? i : 0];
-}
+// The tables of `chip`; throws std::invalid_argument for an id that names no chip.
+inline const ChipTables& chip_tables(ChipId chip) { return CHIP_TABLES[chip_index(chip)]; }

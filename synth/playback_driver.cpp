@@ -27,7 +27,7 @@ enum class Chip {
     Done,       // the stop frame was queued, or a frame could not be
 };
 Chip chip = Chip::Done;
-ChipId pass_chip = ChipId::tms5220;
+ChipId pass_chip{};  // the chip of the last play_chain; none before it
 
 // A conversation is running on the window thread (a message box shown from inside it
 // delivers timer ticks): the tick must not start or resume another one.
@@ -101,7 +101,7 @@ void host_event(int code) {
 }
 
 void playback_restart() {
-    if (feeding) return;
+    if (feeding || !chip_valid(pass_chip)) return;
     sink->reset();
     playback_voice.noise = VoiceNoise::seeded(PLAYBACK_NOISE_SEED);
     chip = Chip::Listening;

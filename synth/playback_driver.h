@@ -39,12 +39,12 @@ bool speech_ended();
 // Host side: 0 answers a data request (and every request that follows it), 260 rewinds.
 void host_event(int code);
 // Resets the audio state, seeds the voice's noise at PLAYBACK_NOISE_SEED and feeds the
-// chain again from chain_pos, read as the chip of the last play_chain (tms5220 before any).
+// chain again from chain_pos, read as the chip of the last play_chain; nothing before any.
 void playback_restart();
 // Plays the open chain from its first byte, in `chip`'s layout and through its tables;
 // nothing while no chain is open.
 void play_chain(ChipId chip);
-// The chip the current pass reads the chain as.
+// The chip the current pass reads the chain as (ChipId{} before any play_chain).
 ChipId playback_chip();
 // Ends the pass under way at once: the sink is reset (the sound stops, every buffer comes
 // back) and the chip takes no more bytes until the next playback_restart.

@@ -15,7 +15,7 @@ namespace {
 int32_t next = 0;
 int32_t end = 0;  // one past the last frame of the pass
 BitReader reader(nullptr, 0);
-ChipId pass_chip = ChipId::tms5220;
+ChipId pass_chip{};  // set by play_frames
 
 // The frame at the reader into the decoder's targets.
 int decode_next() {

@@ -61,7 +61,8 @@ int32_t VoiceNoise::next_additive() {
     return static_cast<int32_t>(sum >> 1);
 }
 
-int VoiceNoise::pulse() {
+// Kept out of the sample loop: inlined, it slows the voiced samples there by a quarter.
+[[gnu::noinline]] int VoiceNoise::pulse() {
     if (kind == Kind::additive) return (next_additive() & 2) ? 64 : -64;
     lcg = lcg * 1103515245u + 12345u;
     return (lcg & 0x40000) ? 64 : -64;

@@ -74,7 +74,7 @@ struct SynthVoice {
     ChipId chip;  // whose tables the next target step reads
 
     // A voice is made for a chip: there is no voice of no chip.
-    explicit SynthVoice(ChipId voice_chip) : chip(voice_chip) {}
+    explicit SynthVoice(ChipId voice_chip) : chip(voice_chip) { params.chip = voice_chip; }
 
     // The pitch counter, the current targets and the filter memory to 0. The previous
     // targets are left: the next target step overwrites them. This voice only.

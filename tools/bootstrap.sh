@@ -63,10 +63,10 @@ build() {  # build <folder> <cmake options...>
 fftw_wasm() {
   deps=$(pwd)/build/web-deps
   [ -f "$deps/install/lib/libfftw3f.a" ] && return 0
-  mkdir -p "$deps/apt/lists/partial" "$deps/source"
+  mkdir -p "$deps/apt/lists/partial" "$deps/apt/cache/archives/partial" "$deps/source"
   echo "deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://deb.debian.org/debian bookworm main" \
     > "$deps/apt/sources.list"
-  apt_private="-o Dir::Etc::sourcelist=$deps/apt/sources.list -o Dir::Etc::sourceparts=$deps/apt/none -o Dir::State::Lists=$deps/apt/lists -o Debug::NoLocking=1"
+  apt_private="-o Dir::Etc::sourcelist=$deps/apt/sources.list -o Dir::Etc::sourceparts=$deps/apt/none -o Dir::State::Lists=$deps/apt/lists -o Dir::Cache=$deps/apt/cache -o Debug::NoLocking=1"
   if ! ls "$deps"/source/fftw3_*.dsc >/dev/null 2>&1; then
     apt-get $apt_private update >/dev/null
     (cd "$deps/source" && apt-get $apt_private source --download-only fftw3 >/dev/null)
@@ -74,8 +74,8 @@ fftw_wasm() {
   rm -rf "$deps/fftw"
   (cd "$deps/source" && dpkg-source -x fftw3_*.dsc "$deps/fftw" >/dev/null)
   (cd "$deps/fftw" && emconfigure ./configure --host=wasm32 --prefix="$deps/install" --enable-float --disable-fortran \
-     --disable-shared --enable-static --disable-doc --disable-threads CFLAGS=-O2 >"$deps/fftw-configure.log" &&
-   emmake make -j "$jobs" >"$deps/fftw-make.log" && make install >/dev/null)
+     --disable-shared --enable-static --disable-doc --disable-threads CFLAGS=-O2 >"$deps/fftw-configure.log" 2>&1 &&
+   emmake make -j "$jobs" >"$deps/fftw-make.log" 2>&1 && make install >/dev/null)
 }
 
 # The core compiled to WebAssembly and the page beside it, in build/web.

@@ -17,6 +17,7 @@
 #include "chain/chain_format.h"
 #include "chain/chip_variant.h"
 #include "chain/frame_table.h"
+#include "editor/chip_guess.h"
 #include "encoder/speech_encoder.h"
 #include "formats/chain_formats.h"
 #include "formats/format_registry.h"
@@ -145,7 +146,7 @@ EMSCRIPTEN_KEEPALIVE int bh_catalogue() {
 // Reads a file's content in any format; the result is the vocabulary as JSON (its chains'
 // names and lengths, warnings, the chip the content names) or, on failure, -1 and the reason.
 EMSCRIPTEN_KEEPALIVE int bh_read(const char* content, int size, const char* label, int chip_id) {
-    VocabularyRequest request;
+    VocabularyRequest request(ChipId::tms5220);
     request.label = label;
     if (!chip_from(chip_id, &request.chip)) return set_result("unknown chip"), -1;
     Vocabulary read;
@@ -170,25 +171,16 @@ EMSCRIPTEN_KEEPALIVE int bh_read(const char* content, int size, const char* labe
 }
 
 // What the editor asks when it opens a chain read as `chip`: whether it reads cleanly only
-// with its bits reversed, and which chip of the other pitch width reads it to a clean end
-// when `chip` does not (-1: none).
+// with its bits reversed, and which chip of the other pitch width it was made for (-1: `chip`
+// itself), with whether both widths end cleanly.
 EMSCRIPTEN_KEEPALIVE int bh_open_checks(const uint8_t* bytes, int length, int chip_id) {
     ChipId chip;
     if (!chip_from(chip_id, &chip)) return -1;
     const std::vector<uint8_t> b(bytes, bytes + length);
-    int other = -1;
-    if (!b.empty() && !chain_ends_cleanly(b, chip)) {
-        const int bits = chip_layout(chip).pitch_bits == 6 ? 5 : 6;
-        // As the editor offers it: the default chip for 6 bits, the first 5-bit one.
-        ChipId offer = ChipId::tms5220;
-        if (chip_layout(offer).pitch_bits != bits)
-            for (ChipId c : CHIP_ORDER)
-                if (chip_layout(c).pitch_bits == bits) {
-                    offer = c;
-                    break;
-                }
-        if (chain_ends_cleanly(b, offer)) other = static_cast<int>(offer);
-    }
+    // The editor's guess: the other pitch width's chip when only it ends cleanly, or when both
+    // do and only its reading moves like a voice.
+    const ChipGuess guess = chain_chip_guess(b, chip);
+    const int other = guess.chip == chip ? -1 : static_cast<int>(guess.chip);
     // Where the chain stops when bytes follow its stop code that are not padding: the frames,
     // the byte of the stop code's last bit and how many follow it.
     open_chain(bytes, length, chip);
@@ -200,7 +192,8 @@ EMSCRIPTEN_KEEPALIVE int bh_open_checks(const uint8_t* bytes, int length, int ch
                 ",\"after\":" + std::to_string(length - stop_bytes) + "}";
     }
     return set_result(std::string("{\"reversed\":") + (chain_looks_bit_reversed(b, chip) ? "true" : "false") +
-                      ",\"other_chip\":" + std::to_string(other) + ",\"after_stop\":" + after + "}");
+                      ",\"other_chip\":" + std::to_string(other) + ",\"both_clean\":" + (guess.both_clean ? "true" : "false") +
+                      ",\"after_stop\":" + after + "}");
 }
 
 // The bytes of chain `index` of the last vocabulary read.
@@ -323,7 +316,7 @@ EMSCRIPTEN_KEEPALIVE int bh_edit(const uint8_t* bytes, int length, int chip_id, 
 
 // Speech at 8000 samples/s encoded for `chip` and a target (an EncoderTarget), on this thread.
 EMSCRIPTEN_KEEPALIVE int bh_encode(const float* samples, int count, int chip_id, int target, int trim) {
-    EncoderOptions options;
+    EncoderOptions options(ChipId::tms5220);
     if (!chip_from(chip_id, &options.chip)) return -1;
     options.target = static_cast<EncoderTarget>(target);
     options.trim = trim != 0;

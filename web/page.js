@@ -13,6 +13,7 @@ const core = await loadCore(globalThis.BrantholmCore);
 const catalogue = core.catalogue();
 const chipId = (name) => catalogue.chips.find((c) => c.name === name).id;
 const MODEL_BRANTHOLM = 0;
+const CHIP_KEY = "brantholm.chip";
 const FIELD_NAMES = ["ener", "rep", "pitch", "k1", "k2", "k3", "k4", "k5", "k6", "k7", "k8", "k9", "k10"];
 
 // The desktop's texts on the controls that carry their names.
@@ -328,8 +329,12 @@ function openWord(index) {
     if (checks.other_chip >= 0) {
       offered = true;
       const now = catalogue.chips.find((x) => x.id === c), other = catalogue.chips.find((x) => x.id === checks.other_chip);
-      if (confirm(fmt(TEXTS.phrases["question.chip"], now.label, now.pitch_bits, other.label, other.pitch_bits, other.label)))
+      const question = TEXTS.phrases[checks.both_clean ? "question.chip.both" : "question.chip"];
+      if (confirm(fmt(question, now.label, now.pitch_bits, other.label, other.pitch_bits, other.label))) {
         c = other.id;
+        // The chip chosen so is the one the next visit reads chains as, as the chip menu's.
+        localStorage.setItem(CHIP_KEY, other.name);
+      }
     }
   }
   const format = catalogue.formats.find((f) => f.id === read.format);
@@ -469,6 +474,7 @@ $("open-file").addEventListener("change", (e) => e.target.files[0] && openFile(e
 $("word").addEventListener("change", () => openWord(Number($("word").value)));
 $("chip").addEventListener("change", () => {
   doc.setChip(Number($("chip").value));
+  localStorage.setItem(CHIP_KEY, catalogue.chips.find((c) => c.id === doc.chip).name);
   refresh();
 });
 $("model").addEventListener("change", refresh);
@@ -560,6 +566,9 @@ document.addEventListener("keydown", (e) => {
 window.addEventListener("resize", drawSound);
 window.addEventListener("beforeunload", () => doc.keep());
 
+// The chip chosen last, for chains opened from now on; an unsaved document keeps its own.
+const lastChip = catalogue.chips.find((c) => c.name === localStorage.getItem(CHIP_KEY));
+if (lastChip) doc.chip = lastChip.id;
 doc.restore();
 refresh();
 // For the tests and the benchmark page: the page's parts, once it is ready.

@@ -16,7 +16,8 @@ import sys
 CONTROL = re.compile(r'\{(ID_[A-Z_]+), ControlKind::\w+, (?:CP1252\()?"((?:[^"\\]|\\.)*)"')
 MENU = re.compile(r'\{?"([a-z_]+\.[a-z_.]+)",\s*(?:QString::fromUtf8|QStringLiteral)\("((?:[^"\\]|\\.)*)"\)')
 LABELS = re.compile(r'LABELS\[MODEL_COUNT\]\s*=\s*\{([^}]*)\}')
-TARGET = re.compile(r'addItem\((?:QString::fromUtf8|QStringLiteral)\("([^"]*)"\), static_cast<int>\(EncoderTarget::(\w+)\)')
+# The encoder's targets as the import dialog names them: "case EncoderTarget::chip: return ...".
+TARGET = re.compile(r'case EncoderTarget::(\w+): return (?:QString::fromUtf8|QStringLiteral)\("([^"]*)"\)')
 LITERALS = re.compile(r'"(?:[^"\\]|\\.)*"(?:\s*"(?:[^"\\]|\\.)*")*')
 
 # Sentences of the editor's messages, each found by how it begins in its file (with the
@@ -29,7 +30,8 @@ PHRASES = {
     "status.wrap_one": ("desktop/model_marks.cpp", "%1 siffle"),
     "question.reversed": ("editor/open_checks.cpp", "Lue telle quelle"),
     "question.reversed.title": ("editor/open_checks.cpp", "Ordre des bits"),
-    "question.chip": ("editor/open_checks.cpp", "Lue comme %s"),
+    "question.chip": ("editor/open_checks.cpp", "Lue comme %s (hauteur sur %d bits), cette chaîne n'atteint pas"),
+    "question.chip.both": ("editor/open_checks.cpp", "Lue comme %s (hauteur sur %d bits), cette chaîne atteint"),
     "word.title": ("desktop/word_picker.cpp", "Choisir un mot"),
     "word.question": ("desktop/word_picker.cpp", "Ce fichier contient %1 mots"),
     "word.column.word": ("desktop/word_picker.cpp", "Mot"),
@@ -72,7 +74,7 @@ def main(root, out):
             for name, text in MENU.findall(f.read()):
                 texts["menu"].setdefault(name, plain(text))
     with open(os.path.join(root, "desktop/recording_parts.cpp"), encoding="utf-8") as f:
-        for text, target in TARGET.findall(f.read()):
+        for target, text in TARGET.findall(f.read()):
             texts["targets"][target] = text
     for key, (path, start) in PHRASES.items():
         found = phrase(root, path, start)

@@ -39,6 +39,29 @@ void ListBoxModel::clear() {
     endResetModel();
 }
 
+bool ListBoxModel::insert(int row, QString line) {
+    flush();
+    if (row < 0 || row > m_rows) return false;
+    beginInsertRows({}, row, row);
+    m_lines.insert(m_lines.begin() + row, std::move(line));
+    m_rows++;
+    if (m_marked >= row) m_marked++;
+    endInsertRows();
+    return true;
+}
+
+bool ListBoxModel::remove(int row) {
+    flush();
+    if (row < 0 || row >= m_rows) return false;
+    beginRemoveRows({}, row, row);
+    m_lines.erase(m_lines.begin() + row);
+    m_rows--;
+    if (m_marked == row) m_marked = -1;
+    else if (m_marked > row) m_marked--;
+    endRemoveRows();
+    return true;
+}
+
 void ListBoxModel::flush() {
     int total = count();
     if (total == m_rows) return;
@@ -77,6 +100,15 @@ LRESULT ListBox::message(UINT message, WPARAM wparam, LPARAM lparam) {
         m_model->append(fromCp1252(reinterpret_cast<const char*>(lparam)));
         queueFlush();
         return m_model->count() - 1;
+    case LB_INSERTSTRING: {
+        flush();
+        int row = static_cast<int>(wparam);
+        if (row == -1) row = m_model->count();
+        return m_model->insert(row, fromCp1252(reinterpret_cast<const char*>(lparam))) ? row : LB_ERR;
+    }
+    case LB_DELETESTRING:
+        flush();
+        return m_model->remove(static_cast<int>(wparam)) ? m_model->count() : LB_ERR;
     case LB_GETCOUNT:
         return m_model->count();
     case LB_RESETCONTENT:

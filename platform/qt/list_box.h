@@ -21,6 +21,10 @@ class ListBoxModel final : public QAbstractListModel {
     QVariant data(const QModelIndex& index, int role) const override;
 
     void append(QString line) { m_lines.push_back(std::move(line)); }
+    // A line put in before line `row` / line `row` taken out, at once (the lines added
+    // before are flushed first). False when `row` is out of range.
+    bool insert(int row, QString line);
+    bool remove(int row);
     int count() const { return static_cast<int>(m_lines.size()); }
     const QString& line(int row) const { return m_lines[static_cast<size_t>(row)]; }
     void clear();

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include <cstdlib>
 #include <filesystem>
 
@@ -47,9 +49,19 @@ TEST(ChipLayout, NamesAndLayouts) {
         EXPECT_FALSE(chip_from_name(bad, &chip)) << bad;
         EXPECT_EQ(chip, ChipId::cd2802) << bad;
     }
-    EXPECT_EQ(ChipId{}, ChipId::tms5220);
     EXPECT_EQ(chip_name_list("|"), "tms5100|tms5110a|cd2801|cd2802|tms5200|tms5220");
-    EXPECT_STREQ(chip_name(static_cast<ChipId>(99)), "tms5220");
+    // No chip by default: a zeroed id, like any id outside the enumeration, names none, and
+    // whatever is asked of it is refused.
+    for (ChipId none : {ChipId{}, static_cast<ChipId>(-1), static_cast<ChipId>(CHIP_COUNT + 1), static_cast<ChipId>(99)}) {
+        EXPECT_FALSE(chip_valid(none));
+        EXPECT_THROW(chip_layout(none), std::invalid_argument);
+        EXPECT_THROW(chip_name(none), std::invalid_argument);
+        EXPECT_THROW(chip_index(none), std::invalid_argument);
+    }
+    for (int i = 0; i < CHIP_COUNT; i++) {
+        EXPECT_TRUE(chip_valid(CHIP_ORDER[i]));
+        EXPECT_EQ(chip_layout(CHIP_ORDER[i]).id, CHIP_ORDER[i]);
+    }
 }
 
 TEST(ChipLayout, FrameLengthsFollowThePitchField) {

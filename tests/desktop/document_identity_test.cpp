@@ -58,7 +58,7 @@ void pick_row_when_asked(int row) {
 std::vector<std::vector<uint8_t>> words_of(const std::string& content) {
     Vocabulary v;
     std::string error;
-    EXPECT_TRUE(read_vocabulary(content, VocabularyRequest{}, &v, &error)) << error;
+    EXPECT_TRUE(read_vocabulary(content, VocabularyRequest(ChipId::tms5220), &v, &error)) << error;
     std::vector<std::vector<uint8_t>> words;
     for (const NamedChain& c : v.chains) words.push_back(c.bytes);
     return words;

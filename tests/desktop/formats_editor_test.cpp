@@ -124,7 +124,7 @@ TEST_F(FormatsEditor, EnregistrerWritesTheWordBackIntoItsArrayAlone) {
     // Only the values of sp_bonjour_2 (and its size) changed: before and after them, byte for byte.
     Vocabulary before, after;
     std::string error;
-    VocabularyRequest request;
+    VocabularyRequest request(ChipId::tms5220);
     ASSERT_TRUE(read_vocabulary(original, request, &before, &error));
     ASSERT_TRUE(read_vocabulary(saved, request, &after, &error));
     const NamedChain& b = before.chains[1];
@@ -160,7 +160,7 @@ TEST_F(FormatsEditor, EnregistrerSousAndExporterWriteTheFormatChosen) {
     ui_wait(5);
     Vocabulary v;
     std::string error;
-    ASSERT_TRUE(read_vocabulary(slurp(hex), VocabularyRequest{}, &v, &error));
+    ASSERT_TRUE(read_vocabulary(slurp(hex), VocabularyRequest(ChipId::tms5220), &v, &error));
     EXPECT_EQ(v.format, ChainFormat::Hex);
     EXPECT_EQ(std::string(v.chains[0].bytes.begin(), v.chains[0].bytes.end()), demo("hello"));
     EXPECT_NE(ui_title(dlg).find("word.py"), std::string::npos);
@@ -283,7 +283,7 @@ TEST_F(FormatsEditor, ATextChainIsSavedInItsOwnFormat) {
     ui_wait(5);
     Vocabulary v;
     std::string error;
-    ASSERT_TRUE(read_vocabulary(slurp(path), VocabularyRequest{}, &v, &error));
+    ASSERT_TRUE(read_vocabulary(slurp(path), VocabularyRequest(ChipId::tms5220), &v, &error));
     EXPECT_EQ(v.format, ChainFormat::Hex);
     EXPECT_EQ(std::string(v.chains.at(0).bytes.begin(), v.chains[0].bytes.end()), edited);
 }

@@ -12,6 +12,7 @@
 #include <QMenuBar>
 #include <QSpinBox>
 
+#include "chain/bit_io.h"
 #include "desktop/sound_view_editor.h"
 #include "desktop/sound_view_widget.h"
 
@@ -135,6 +136,52 @@ TEST_F(ModelMenu, ThreeRadioItemsTheChoiceRememberedAndShownInTheTitleNotUndone)
         restart();
         EXPECT_EQ(checked_models(), std::vector<std::string>{"play.model.brantholm"}) << name;
     }
+}
+
+TEST_F(ModelMenu, TheTalkiePlayerPlaysAndMarksA5BitPitchDocumentsFramesInItsOwnLayout) {
+    // A loud voiced frame and quiet ones, with pitches a 5-bit field holds.
+    std::vector<LpcFrame> frames = {make_frame(14, 0, 26, {6, 20, 0, 4, 11, 0, 4, 4, 4, 0})};
+    for (const LpcFrame& f : quiet_frames(5)) frames.push_back(f);
+    auto laid_out = [&](ChipId chip) {
+        std::vector<uint8_t> bytes(256);
+        BitWriter w(bytes.data(), static_cast<int64_t>(bytes.size()));
+        for (const LpcFrame& f : frames) w.write_frame(f, chip);
+        w.write(CHAIN_ENDING, CHAIN_ENDING_BITS);
+        bytes.resize(static_cast<size_t>(w.stored()));
+        return bytes;
+    };
+    const std::vector<uint8_t> five = laid_out(ChipId::tms5100), six = laid_out(ChipId::tms5220);
+    // Its pitch moves like a voice only when read with 5 bits: the editor offers that chip.
+    browse(put("five.lpc", std::string(five.begin(), five.end())));
+    ui_answer_box("Oui");
+    ui_click(dlg, ID_LOAD);
+    ui_wait(5);
+    ASSERT_EQ(ui_answers_pending(), 0);
+    ASSERT_TRUE(document_chip() == ChipId::tms5100 || document_set_chip(ChipId::tms5100));
+    ASSERT_EQ(document_chip(), ChipId::tms5100);
+
+    std::vector<uint8_t> captured;
+    wave_out_headless_capture(&captured);
+    choose("play.model.talkie");
+    ui_click(dlg, ID_PLAY);
+    ui_wait(20);
+    wave_out_headless_capture(nullptr);
+    ModelRender expected =
+        model_render({PlaybackModel::talkie, ChipId::tms5220, volume_level}, six.data(), static_cast<int64_t>(six.size()));
+    ASSERT_EQ(expected.frames.size(), frames.size() + 1);
+    const std::vector<FrameMarks> marks = expected.frames;
+    expected.samples.resize((expected.samples.size() + FRAME_SAMPLES - 1) / FRAME_SAMPLES * FRAME_SAMPLES, 128);
+    EXPECT_EQ(captured, expected.samples);
+    // The list's marks are those of the same frames.
+    for (int i = 0; i < 200 && model_marks_of(0) == nullptr; i++) ui_wait(5);
+    int wrapping = 0;
+    for (size_t row = 0; row < frames.size(); row++) {
+        const FrameMarks* m = model_marks_of(static_cast<int>(row));
+        ASSERT_NE(m, nullptr) << row;
+        EXPECT_EQ(m->wrapped, marks[row].wrapped) << row;
+        wrapping += m->wrapped > 0;
+    }
+    EXPECT_GT(wrapping, 0);
 }
 
 TEST_F(ModelMenu, PlayAndPlaySelectionQueueTheModelsSamplesAndTheLineFollowsItsFrames) {

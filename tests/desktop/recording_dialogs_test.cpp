@@ -120,7 +120,7 @@ TEST_F(RecordingDialogs, AnImportedRecordingBecomesANewUndoableDocument) {
     std::vector<float> speech;
     std::string error;
     ASSERT_TRUE(read_speech(wav, speech, error)) << error;
-    EncoderOptions options;
+    EncoderOptions options(ChipId::tms5220);
     options.gain = 1;
     options.trim = true;
     const std::vector<LpcFrame> expected = encode_speech(speech, options);
@@ -159,8 +159,7 @@ TEST_F(RecordingDialogs, AnImportedRecordingBecomesANewUndoableDocument) {
     chip->setCurrentIndex(chip->findData(static_cast<int>(ChipId::tms5100)));
     dialog_click(d, "import");
     ASSERT_TRUE(closes(d));
-    EncoderOptions in_chip;
-    in_chip.chip = ChipId::tms5100;
+    EncoderOptions in_chip(ChipId::tms5100);
     std::vector<LpcFrame> converted = encode_speech(speech, in_chip);
     EXPECT_EQ(chain(), bytes_of(converted, ChipId::tms5100));
     // The new document is read as that chip; undo gives the old document and its chip back.
@@ -211,7 +210,7 @@ TEST_F(RecordingDialogs, PourChoosesThePlayerAndIsRememberedByTheNextDialog) {
     } cases[] = {{EncoderTarget::talkie, "Arduino (Talkie)"},
                  {EncoderTarget::brantholm, "la synthèse brantholm"},
                  {EncoderTarget::chip, "la puce"}};
-    EncoderTarget previous = EncoderOptions{}.target;
+    EncoderTarget previous = EncoderOptions(ChipId::tms5220).target;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         QPointer<QDialog> d = open("file.import_recording", "import_dialog");
@@ -228,9 +227,8 @@ TEST_F(RecordingDialogs, PourChoosesThePlayerAndIsRememberedByTheNextDialog) {
         if (document_modified()) ui_answer_box("Ne pas enregistrer");
         dialog_click(d, "import");
         ASSERT_TRUE(closes(d));
-        EncoderOptions options;
+        EncoderOptions options(c.target == EncoderTarget::talkie ? ChipId::tms5220 : ChipId::tms5200);
         options.target = c.target;
-        options.chip = c.target == EncoderTarget::talkie ? ChipId::tms5220 : ChipId::tms5200;
         EXPECT_EQ(document_chip(), options.chip);  // the player reads the tms5220 layout
         EXPECT_EQ(chain(), bytes_of(encode_speech(speech, options), options.chip));
         EXPECT_EQ(desktop_settings().value(QStringLiteral("encoder/target")).toString().toStdString(),
@@ -263,7 +261,7 @@ TEST_F(RecordingDialogs, ComparerSaysTheEstimateAndPlaysTheRecordingThenTheChain
     for (int i = 0; i < 2000 && sample_playing(); i++) ui_wait(5);
     wave_out_headless_capture(nullptr);
     const QString said = summary->text();
-    const std::vector<LpcFrame> frames = encode_speech(speech, EncoderOptions{});
+    const std::vector<LpcFrame> frames = encode_speech(speech, EncoderOptions(ChipId::tms5220));
     const double estimate = target_intelligibility(speech, frames, EncoderTarget::chip, ChipId::tms5220);
     ASSERT_GT(estimate, 0.5);
     EXPECT_EQ(said, encoding_summary(frames, estimate, EncoderTarget::chip));
@@ -368,7 +366,7 @@ TEST_F(RecordingDialogs, ATakeFromTheMicrophoneIsMeteredAndEncoded) {
     std::vector<float> speech;
     std::string error;
     ASSERT_TRUE(speech_from_interleaved(recorder_samples(), 1, RECORD_RATE, speech, error)) << error;
-    const std::vector<LpcFrame> expected = encode_speech(speech, EncoderOptions{});
+    const std::vector<LpcFrame> expected = encode_speech(speech, EncoderOptions(ChipId::tms5220));
     ASSERT_TRUE(dialog_child<QPushButton>(d, "encode")->isEnabled());
     dialog_click(d, "encode");
     ASSERT_TRUE(closes(d));

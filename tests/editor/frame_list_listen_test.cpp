@@ -55,6 +55,7 @@ TEST_F(FrameListListens, EveryCommandListsTheRowsOnceWhereverItsSelectionLands) 
         const char* name;
         std::function<void()> run;
         int selected; // the list's line after the command
+        int rebuilt = 1; // times the whole list was built again (Modifier lists its one line alone)
     };
     const std::vector<Step> steps = {
         {"Load", [&] { load(path); }, 0},
@@ -77,7 +78,7 @@ TEST_F(FrameListListens, EveryCommandListsTheRowsOnceWhereverItsSelectionLands) 
              ui_click(dlg, ID_FIELD_UP + 3);
              ui_click(dlg, ID_MODIFY);
          },
-         2},
+         2, 0},
         {"Undo",
          [&] {
              editor_command(ID_UNDO);
@@ -98,9 +99,18 @@ TEST_F(FrameListListens, EveryCommandListsTheRowsOnceWhereverItsSelectionLands) 
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.name);
-        EXPECT_EQ(rebuilds(step.run), 1);
+        EXPECT_EQ(rebuilds(step.run), step.rebuilt);
         EXPECT_EQ(SendMessageA(list_box, LB_GETCURSEL, 0, 0), step.selected);
-        EXPECT_EQ(static_cast<int>(lines().size()), frame_table.frame_count + 1);
+        // Every line is the one its row gives, however much of the list was listed again.
+        std::vector<std::string> expected;
+        char line[FRAME_ROW_SIZE + 64];
+        for (int i = 0; i < frame_table.frame_count; i++) {
+            frame_list_line(i, line);
+            expected.push_back(line);
+        }
+        frame_end_line(line);
+        expected.push_back(line);
+        EXPECT_EQ(lines(), expected);
     }
 }
 

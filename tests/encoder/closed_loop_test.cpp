@@ -65,6 +65,7 @@ TEST(FrameProbe, SoundsExactlyAsTheSynthesizerOnEveryChip) {
     SCOPED_TRACE(chip_name(chip));
     SynthVoice probe = encoder_voice(chip);
     synth_params = SynthParams{};
+    synth_params.chip = chip;
     synth_reset();
     playback_voice.noise = probe.noise;  // the same pulses for unvoiced frames in both
     volume_level = 4;
@@ -93,7 +94,7 @@ TEST(FrameProbe, SoundsExactlyAsTheSynthesizerOnEveryChip) {
 
 TEST(ClosedLoop, ARefinedFrameIsNeverWorseThanItsStart) {
     std::vector<float> input = speech_like();
-    EncoderOptions options;
+    EncoderOptions options(ChipId::tms5220);
     options.repeat = false;
     options.target = EncoderTarget::brantholm;
     std::vector<LpcFrame> frames = encode_speech(input, options);
@@ -143,7 +144,7 @@ TEST(ClosedLoop, AChainThatClippedNoLongerClipsOnceEncoded) {
         probe.frame(out);
         heard.insert(heard.end(), out, out + FRAME_SAMPLES);
     }
-    EncoderOptions brantholm;
+    EncoderOptions brantholm(ChipId::tms5220);
     brantholm.target = EncoderTarget::brantholm;
     std::vector<LpcFrame> encoded = encode_speech(heard, brantholm);
     EXPECT_FALSE(frames_clip(encoded, ChipId::tms5220));
@@ -176,8 +177,7 @@ TEST(ClosedLoop, FramesAreQuantizedToTheChosenChip) {
     std::vector<float> vowel = synthetic_vowel(0.6, 80, VOWEL_K);
     for (ChipId chip : {ChipId::tms5220, ChipId::tms5100}) {
         SCOPED_TRACE(chip_name(chip));
-        EncoderOptions options;
-        options.chip = chip;
+        EncoderOptions options(chip);
         options.target = EncoderTarget::brantholm;
         std::vector<LpcFrame> frames = encode_speech(vowel, options);
         const ChipTables& t = chip_tables(chip);

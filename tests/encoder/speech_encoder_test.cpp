@@ -46,7 +46,7 @@ TEST(SpeechEncoder, ASyntheticVowelComesBackWithItsPitchAndFilter) {
     } cases[] = {{EncoderTarget::brantholm, 44}, {EncoderTarget::chip, 45}, {EncoderTarget::talkie, 44}};
     for (const auto& c : cases) {
         SCOPED_TRACE(target_name(c.target));
-        EncoderOptions options;
+        EncoderOptions options(ChipId::tms5220);
         options.repeat = false;
         options.target = c.target;
         std::vector<LpcFrame> frames = encode_speech(vowel, options);
@@ -77,7 +77,7 @@ TEST(SpeechEncoder, NoiseIsUnvoicedAndSilenceIsSilence) {
     input.insert(input.end(), noise.begin(), noise.end());
     input.insert(input.end(), quiet.begin(), quiet.end());
     EncodeStats stats;
-    std::vector<LpcFrame> frames = encode_speech(input, EncoderOptions{}, &stats);
+    std::vector<LpcFrame> frames = encode_speech(input, EncoderOptions(ChipId::tms5220), &stats);
     ASSERT_EQ(frames.size(), 60u);
     for (size_t f = 0; f < 18; f++) EXPECT_EQ(frames[f].energy, 0) << f;  // the lead-in (one frame before the onset aside)
     for (size_t f = 22; f < 38; f++) {
@@ -89,9 +89,9 @@ TEST(SpeechEncoder, NoiseIsUnvoicedAndSilenceIsSilence) {
     EXPECT_EQ(stats.voiced, 0);
 
     // All silence: silence frames only, and trimmed away entirely.
-    std::vector<LpcFrame> silent = encode_speech(quiet, EncoderOptions{});
+    std::vector<LpcFrame> silent = encode_speech(quiet, EncoderOptions(ChipId::tms5220));
     for (const LpcFrame& f : silent) EXPECT_EQ(f.energy, 0);
-    EncoderOptions trim;
+    EncoderOptions trim(ChipId::tms5220);
     trim.trim = true;
     EXPECT_TRUE(encode_speech(quiet, trim).empty());
     std::vector<LpcFrame> trimmed = encode_speech(input, trim);
@@ -102,7 +102,7 @@ TEST(SpeechEncoder, NoiseIsUnvoicedAndSilenceIsSilence) {
 
 TEST(SpeechEncoder, OptionsMoveTheIndices) {
     std::vector<float> vowel = synthetic_vowel(0.5, 80, VOWEL_K);
-    EncoderOptions base;
+    EncoderOptions base(ChipId::tms5220);
     base.repeat = false;
     EncoderOptions shifted = base;
     shifted.pitch_offset = 3;
@@ -121,7 +121,7 @@ TEST(SpeechEncoder, OptionsMoveTheIndices) {
     }
     // Repeated frames where the filter holds still.
     EncodeStats stats;
-    encode_speech(vowel, EncoderOptions{}, &stats);
+    encode_speech(vowel, EncoderOptions(ChipId::tms5220), &stats);
     EXPECT_GT(stats.repeated, 5);
 }
 
@@ -159,7 +159,7 @@ TEST(SpeechEncoder, TheUnitGainFollowsTheFilter) {
 TEST(SpeechEncoder, ProgressRisesToOne) {
     std::vector<float> vowel = synthetic_vowel(5.0, 80, VOWEL_K);
     std::vector<double> seen;
-    encode_speech(vowel, EncoderOptions{}, nullptr, [&seen](double done) { seen.push_back(done); });
+    encode_speech(vowel, EncoderOptions(ChipId::tms5220), nullptr, [&seen](double done) { seen.push_back(done); });
     ASSERT_GT(seen.size(), 3u);
     for (size_t i = 1; i < seen.size(); i++) EXPECT_GE(seen[i], seen[i - 1]) << i;
     EXPECT_GE(seen.front(), 0.0);
@@ -192,7 +192,7 @@ TEST(SpeechEncoder, WhisperedVowelsComeOutUnvoiced) {
         }
         for (float& v : whisper) v = static_cast<float>(v / top * 0.5);
         int speaking = 0, voiced = 0;
-        for (const LpcFrame& f : encode_speech(whisper, EncoderOptions{}))
+        for (const LpcFrame& f : encode_speech(whisper, EncoderOptions(ChipId::tms5220)))
             if (f.energy >= 1 && f.energy <= 14) {
                 speaking++;
                 voiced += f.pitch != 0;
@@ -208,7 +208,7 @@ TEST(SpeechEncoder, ABreathyVowelWithASteadyPitchStaysVoiced) {
     std::vector<float> vowel = synthetic_vowel(1.0, 80, VOWEL_K, 0.5);
     std::vector<float> noise = white_noise(1.0, 0.3, 7);
     for (size_t i = 0; i < vowel.size(); i++) vowel[i] += noise[i];
-    EncoderOptions options;
+    EncoderOptions options(ChipId::tms5220);
     options.repeat = false;
     EncodeStats stats;
     std::vector<LpcFrame> frames = encode_speech(vowel, options, &stats);
@@ -236,9 +236,8 @@ TEST(SpeechEncoder, AVoicedStretchSoundsWhereTheInputHasItOnEachTarget) {
                                                         {EncoderTarget::talkie, ChipId::tms5220}};
     for (const auto& [target, chip] : targets) {
         SCOPED_TRACE(std::string(target_name(target)) + " " + std::to_string(static_cast<int>(chip)));
-        EncoderOptions options;
+        EncoderOptions options(chip);
         options.target = target;
-        options.chip = chip;
         std::vector<float> heard = target_sound(encode_speech(input, options), target, chip);
         // A block is voiced when its sound correlates with itself 80 samples later.
         std::vector<int> voiced;

@@ -13,10 +13,12 @@
 
 #include <sndfile.h>
 
+#include "chain/bit_io.h"
 #include "encoder/closed_loop.h"
 #include "encoder/speech_encoder.h"
 #include "encoder/target_voice.h"
 #include "tests/encoder/encoder_test_util.h"
+#include "tests/support/lpc_frames.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -62,8 +64,8 @@ int counted(const std::string& line, const std::string& rest) {
 }  // namespace
 
 TEST(EncoderTarget, NamesDefaultsAndTheTalkieLayout) {
-    EXPECT_EQ(EncoderOptions{}.target, EncoderTarget::chip);
-    EXPECT_LT(EncoderOptions{}.allow_clip, 0.0);  // the target's own share
+    EXPECT_EQ(EncoderOptions(ChipId::tms5220).target, EncoderTarget::chip);
+    EXPECT_LT(EncoderOptions(ChipId::tms5220).allow_clip, 0.0);  // the target's own share
     for (int i = 0; i < TARGET_COUNT; i++) {
         EncoderTarget t = EncoderTarget::brantholm, back = EncoderTarget::brantholm;
         t = static_cast<EncoderTarget>(i);
@@ -80,9 +82,8 @@ TEST(EncoderTarget, NamesDefaultsAndTheTalkieLayout) {
     // A low voice (a pulse every 150 samples) needs a pitch index past 31: the player's
     // chains take the 6-bit layout even when a 5-bit chip was asked for.
     std::vector<float> low = synthetic_vowel(0.5, 150, LOUD_K, 0.3);
-    EncoderOptions talkie;
+    EncoderOptions talkie(ChipId::tms5100);
     talkie.target = EncoderTarget::talkie;
-    talkie.chip = ChipId::tms5100;
     int highest = 0;
     for (const LpcFrame& f : encode_speech(low, talkie)) highest = std::max(highest, f.pitch);
     EXPECT_GT(highest, 31);
@@ -94,7 +95,7 @@ TEST(EncoderTarget, NoFrameWrapsOnTheTargetEvenPushedToFullEnergy) {
     std::vector<float> vowel = synthetic_vowel(1.0, 57, LOUD_K, 0.9);
     for (EncoderTarget target : {EncoderTarget::chip, EncoderTarget::talkie}) {
         SCOPED_TRACE(target_name(target));
-        EncoderOptions options;
+        EncoderOptions options(ChipId::tms5220);
         options.gain = 14;
         options.target = EncoderTarget::brantholm;
         ASSERT_GT(marks_of(encode_speech(vowel, options), target).wrapped_frames, 0);
@@ -107,7 +108,7 @@ TEST(EncoderTarget, NoFrameWrapsOnTheTargetEvenPushedToFullEnergy) {
     }
     // Made for the chip (allowed to clip there) and asked to be clean on the player as
     // well: neither wraps.
-    EncoderOptions both;
+    EncoderOptions both(ChipId::tms5220);
     both.gain = 14;
     both.allow_clip = 1.0;
     both.target = EncoderTarget::chip;
@@ -122,7 +123,7 @@ TEST(EncoderTarget, ClippingOnTheChipStaysWithinItsShare) {
     // A loud vowel made for brantholm clips on the chip's DAC on many samples; made for the
     // chip, none of them clips, or at most the share the user allows for a louder chain.
     std::vector<float> vowel = synthetic_vowel(1.5, 80, LOUD_K, 0.95);
-    EncoderOptions options;
+    EncoderOptions options(ChipId::tms5220);
     options.target = EncoderTarget::brantholm;
     Marks before = marks_of(encode_speech(vowel, options), EncoderTarget::chip);
     ASSERT_GT(before.clipped, before.samples / 100);
@@ -147,7 +148,7 @@ TEST(EncoderTarget, TheChainIsTheSameWhateverTheThreadCount) {
     input.insert(input.end(), other.begin(), other.end());
     for (EncoderTarget target : {EncoderTarget::brantholm, EncoderTarget::chip, EncoderTarget::talkie}) {
         SCOPED_TRACE(target_name(target));
-        EncoderOptions options;
+        EncoderOptions options(ChipId::tms5220);
         options.target = target;
         options.threads = 1;
         std::vector<LpcFrame> one = encode_speech(input, options);
@@ -193,6 +194,26 @@ TEST(EncoderTarget, TheSummaryLineSaysWhetherTheChainIsClean) {
     EXPECT_NE(std::find(three.begin(), three.end(), line), three.end()) << line;
     const std::string one = target_summary({wrapping[0]}, EncoderTarget::chip, ChipId::tms5220);
     EXPECT_TRUE(one == "1 frame wraps on chip" || one == "1 frame clips, 1 wraps on chip") << one;
+}
+
+TEST(EncoderTarget, TheSummaryJudgesTheSynthesizerAsACheckOfTheChainDoes) {
+    // Unvoiced frames that stay clean with the closed loop's own noise and clip with the
+    // noise every playback pass, and so every check, starts from.
+    const std::vector<LpcFrame> frames = {make_frame(13, 0, 0, {20, 3, 14, 10}), make_frame(12, 0, 0, {19, 1, 14, 3}),
+                                          make_frame(14, 0, 0, {25, 3, 10, 6})};
+    std::vector<uint8_t> bytes(64);
+    BitWriter w(bytes.data(), static_cast<int64_t>(bytes.size()));
+    for (const LpcFrame& f : frames) w.write_frame(f, ChipId::tms5220);
+    w.write(CHAIN_ENDING, CHAIN_ENDING_BITS);
+    const ModelRender checked =
+        model_render({PlaybackModel::brantholm, ChipId::tms5220}, bytes.data(), w.stored());
+    ASSERT_EQ(checked.frames.size(), frames.size() + 1);
+    int clipping = 0;  // the stop frame counts with the last, as the summary counts it
+    for (size_t j = 0; j < frames.size(); j++)
+        clipping += checked.frames[j].clipped > 0 || (j + 1 == frames.size() && checked.frames[j + 1].clipped > 0);
+    ASSERT_GT(clipping, 0);
+    EXPECT_EQ(target_summary(frames, EncoderTarget::brantholm, ChipId::tms5220),
+              std::to_string(clipping) + (clipping == 1 ? " frame clips" : " frames clip") + " on brantholm");
 }
 
 TEST(EncoderTarget, EncodeTakesTheTargetAndPrintsItsSummaryLine) {

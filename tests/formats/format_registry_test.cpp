@@ -72,7 +72,7 @@ TEST(FormatRegistry, AWordIsWrittenBackThroughItsFormatsEntry) {
     const std::string source = "// keep\nconst uint8_t a[] = {0x01, 0x02};\nconst uint8_t b[] = {3};\n";
     Vocabulary v;
     std::string error;
-    VocabularyRequest request;
+    VocabularyRequest request(ChipId::tms5220);
     ASSERT_TRUE(read_vocabulary(source, request, &v, &error)) << error;
     ASSERT_EQ(v.format, ChainFormat::C);
     ASSERT_TRUE(chain_replaceable(v, v.chains[0]));

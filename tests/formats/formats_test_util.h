@@ -23,7 +23,7 @@ inline std::vector<uint8_t> demo_chain(const std::string& name) {
 inline Vocabulary read_text(const std::string& content) {
     Vocabulary v;
     std::string error;
-    VocabularyRequest request;
+    VocabularyRequest request(ChipId::tms5220);
     request.label = "test.txt";
     request.name = "test";
     read_vocabulary(content, request, &v, &error);
@@ -34,7 +34,7 @@ inline Vocabulary read_text(const std::string& content) {
 inline std::string read_error(const std::string& content) {
     Vocabulary v;
     std::string error;
-    VocabularyRequest request;
+    VocabularyRequest request(ChipId::tms5220);
     request.label = "test.txt";
     return read_vocabulary(content, request, &v, &error) ? std::string() : error;
 }

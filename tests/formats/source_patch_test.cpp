@@ -75,7 +75,7 @@ namespace {
 std::string saved(const std::string& source, const std::vector<uint8_t>& bytes, const std::string& label = "test.txt") {
     Vocabulary v;
     std::string error;
-    VocabularyRequest request;
+    VocabularyRequest request(ChipId::tms5220);
     request.label = label;
     read_vocabulary(source, request, &v, &error);
     if (v.chains.size() != 1 || !chain_replaceable(v, v.chains[0])) return "(not replaceable)";
@@ -204,7 +204,7 @@ TEST(SourcePatch, SizesSignednessUnnamedAndEmptyListsSaveBack) {
     const std::string unnamed = "# two lists\n[0x01, 0x02]\n(0x03, 0x04)\n";
     Vocabulary opened, again;
     std::string error;
-    VocabularyRequest request;
+    VocabularyRequest request(ChipId::tms5220);
     request.label = "/some/vocab.py";
     request.name = "vocab";
     ASSERT_TRUE(read_vocabulary(unnamed, request, &opened, &error));

@@ -100,7 +100,7 @@ TEST(TextReaders, PlainTextThatNoFormatReadsIsRefusedNamingTheClosestFormatAndLi
     for (const auto& c : cases) {
         Vocabulary v;
         std::string error;
-        VocabularyRequest request;
+        VocabularyRequest request(ChipId::tms5220);
         request.label = "test.txt";
         EXPECT_FALSE(read_vocabulary(c.content, request, &v, &error)) << c.content;
         EXPECT_TRUE(v.chains.empty());
@@ -118,7 +118,7 @@ TEST(TextReaders, PlainTextThatNoFormatReadsIsRefusedNamingTheClosestFormatAndLi
     // Forced raw, the same text is its bytes.
     Vocabulary raw;
     std::string error;
-    VocabularyRequest request;
+    VocabularyRequest request(ChipId::tms5220);
     request.forced = true;
     ASSERT_TRUE(read_vocabulary("Hello, world\n", request, &raw, &error));
     EXPECT_EQ(raw.chains.at(0).bytes, bytes_of("Hello, world\n"));
@@ -127,7 +127,7 @@ TEST(TextReaders, PlainTextThatNoFormatReadsIsRefusedNamingTheClosestFormatAndLi
     std::string start = "# brantholm frame text\n";
     while (start.size() < 65536) start += " 001    09     _    40    12  25  07  08  09  10  11  03  04  05\n";
     start.resize(65536);
-    request = VocabularyRequest{};
+    request = VocabularyRequest(ChipId::tms5220);
     request.label = "big.frames";
     request.content_size = int64_t{70} << 20;
     EXPECT_FALSE(read_vocabulary(start, request, &raw, &error));
@@ -181,7 +181,7 @@ TEST(TextReaders, FrameTextPastTheFrameLimitIsRefused) {
 }
 
 TEST(TextReaders, AForcedFormatReadsOnlyAsThatFormatAndNamesTheLine) {
-    VocabularyRequest request;
+    VocabularyRequest request(ChipId::tms5220);
     request.label = "w.lpc";
     request.name = "w";
     request.forced = true;

@@ -100,7 +100,7 @@ TEST(Vocabulary, TextReadFromAFileNamedBinaryIsSaid) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label + (" " + c.content));
         const std::string& digits = c.content;
-        VocabularyRequest request;
+        VocabularyRequest request(ChipId::tms5220);
         request.label = c.label;
         request.forced = c.forced;
         Vocabulary v;

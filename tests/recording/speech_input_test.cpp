@@ -70,7 +70,7 @@ TEST_F(SpeechInput, StereoHighRateAnd24BitFilesEncodeAlike) {
         {"stereo22k.aiff", 22050, 2, SF_FORMAT_AIFF | SF_FORMAT_PCM_24},
         {"mono16k.flac", 16000, 1, SF_FORMAT_FLAC | SF_FORMAT_PCM_16},
     };
-    EncoderOptions options;
+    EncoderOptions options(ChipId::tms5220);
     options.repeat = false;
     // On the synthesizer's wide scale: the chip's 8-bit DAC makes the closed loop's
     // choice between neighbouring K1 entries a near thing on these few dB.

@@ -86,7 +86,7 @@ TEST(ClosedLoop, TheSoundFollowsTheInputsLoudnessOverTime) {
         input.insert(input.end(), v.begin(), v.end());
         input.insert(input.end(), 800, 0.0f);
     }
-    EncoderOptions brantholm;
+    EncoderOptions brantholm(ChipId::tms5220);
     brantholm.target = EncoderTarget::brantholm;
     std::vector<LpcFrame> frames = encode_speech(input, brantholm);
     SynthVoice state = encoder_voice(ChipId::tms5220);

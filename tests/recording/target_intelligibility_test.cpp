@@ -28,7 +28,7 @@ TEST(TargetIntelligibility, JudgesTheChainAsTheTargetPlaysIt) {
     for (size_t i = 0; i < other.size(); i++) other[i] *= static_cast<float>(i % 3000 < 1500);
     for (EncoderTarget target : {EncoderTarget::chip, EncoderTarget::talkie, EncoderTarget::brantholm}) {
         SCOPED_TRACE(target_name(target));
-        EncoderOptions options;
+        EncoderOptions options(ChipId::tms5220);
         options.target = target;
         const std::vector<LpcFrame> frames = encode_speech(input, options);
         const double own = target_intelligibility(input, frames, target, ChipId::tms5220);
@@ -38,13 +38,13 @@ TEST(TargetIntelligibility, JudgesTheChainAsTheTargetPlaysIt) {
         const std::vector<LpcFrame> trimmed = encode_speech(input, options, &stats);
         ASSERT_GE(stats.trimmed_front, 15);
         EXPECT_NEAR(target_intelligibility(input, trimmed, target, ChipId::tms5220, stats.trimmed_front), own, 0.03);
-        EXPECT_LT(target_intelligibility(input, encode_speech(other, EncoderOptions{}), target, ChipId::tms5220),
+        EXPECT_LT(target_intelligibility(input, encode_speech(other, EncoderOptions(ChipId::tms5220)), target, ChipId::tms5220),
                   own - 0.2);
     }
     EXPECT_EQ(intelligibility_summary(0.8149, EncoderTarget::chip), "estimated intelligibility 0.81 on chip");
     // Too short to be measured: no line.
     EXPECT_LT(target_intelligibility(std::vector<float>(vowel.begin(), vowel.begin() + 2000),
-                                     encode_speech(std::vector<float>(vowel.begin(), vowel.begin() + 2000), {}),
+                                     encode_speech(std::vector<float>(vowel.begin(), vowel.begin() + 2000), EncoderOptions(ChipId::tms5220)),
                                      EncoderTarget::chip, ChipId::tms5220),
               0.0);
     EXPECT_EQ(intelligibility_summary(-1, EncoderTarget::chip), "");

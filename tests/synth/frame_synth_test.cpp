@@ -70,6 +70,7 @@ std::vector<uint8_t> synth(const SynthParams& p) {
 
 SynthParams steady(int32_t energy, int32_t pitch) {
     SynthParams p{};
+    p.chip = ChipId::tms5220;
     p.prev_energy = p.new_energy = energy;
     p.prev_pitch = p.new_pitch = pitch;
     return p;
@@ -125,6 +126,7 @@ TEST(FrameSynth, InterpolationInhibitRules) {
     // every sample is 128.
     reset_all();
     SynthParams p{};
+    p.chip = ChipId::tms5220;
     p.new_energy = 321;
     p.new_pitch = 40;
     for (uint8_t s : synth(p)) ASSERT_EQ(s, 128);

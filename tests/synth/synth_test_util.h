@@ -30,5 +30,6 @@ inline void reset_all() {
     fifo_reset();
     synth_reset();
     synth_params = SynthParams{};
+    synth_params.chip = ChipId::tms5220;
     volume_level = 2;
 }

@@ -48,7 +48,7 @@ TEST(TextToChain, EnglishAndFrenchGiveValidChainsThatGrowWithTheText) {
             std::vector<LpcFrame> frames;
             std::string error;
             EncodeStats stats;
-            ASSERT_TRUE(text_to_frames(text, voice, EncoderOptions{}, frames, error, &stats)) << error;
+            ASSERT_TRUE(text_to_frames(text, voice, EncoderOptions(ChipId::tms5220), frames, error, &stats)) << error;
             EXPECT_GT(stats.voiced, 5) << text;
             EXPECT_GT(stats.unvoiced + stats.silence, 0) << text;
             ASSERT_TRUE(frames_to_chain(frames, error, ChipId::tms5220)) << error;
@@ -62,7 +62,7 @@ TEST(TextToChain, EnglishAndFrenchGiveValidChainsThatGrowWithTheText) {
 
 TEST(TextToChain, EncoderOptionsApplyAndSilenceIsRefused) {
     VoiceOptions voice;
-    EncoderOptions plain, flat;
+    EncoderOptions plain(ChipId::tms5220), flat(ChipId::tms5220);
     flat.pitch_override = 40;
     flat.repeat = false;
     std::vector<LpcFrame> a, b;
@@ -89,11 +89,10 @@ TEST(TextToChain, EncoderOptionsApplyAndSilenceIsRefused) {
 
 TEST(TextToChain, TheChainIsEncodedInTheChosenChipsTables) {
     std::string error;
-    ASSERT_TRUE(text_to_chain("seven seas", VoiceOptions{}, EncoderOptions{}, error)) << error;
+    ASSERT_TRUE(text_to_chain("seven seas", VoiceOptions{}, EncoderOptions(ChipId::tms5220), error)) << error;
     expect_valid_chain(static_cast<size_t>(frame_table.frame_count));
     for (ChipId chip : {ChipId::tms5100, ChipId::tms5200}) {
-        EncoderOptions options;
-        options.chip = chip;
+        EncoderOptions options(chip);
         std::vector<LpcFrame> frames;
         ASSERT_TRUE(text_to_frames("seven seas", VoiceOptions{}, options, frames, error)) << error;
         ASSERT_TRUE(frames_to_chain(frames, error, chip)) << error;
@@ -124,8 +123,7 @@ TEST(TextToChain, ThePreviewSoundsAsTheChainPlays) {
     std::vector<LpcFrame> frames;
     std::string error;
     for (ChipId chip : {ChipId::tms5220, ChipId::tms5100}) {
-        EncoderOptions options;
-        options.chip = chip;
+        EncoderOptions options(chip);
         ASSERT_TRUE(text_to_frames("seven seas", VoiceOptions{}, options, frames, error)) << error;
         ASSERT_TRUE(frames_to_chain(frames, error, chip)) << error;
         // The same noise for unvoiced frames in both: each starts it at playback's seed.

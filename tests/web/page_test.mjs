@@ -258,6 +258,19 @@ try {
   check(decoded.length === 8000 && (await bytes()).equals(readFileSync(join(work, "speech.lpc"))),
     `the encoding in the worker equals the native one (${Date.now() - t0} ms)`);
 
+  // A chain made for a 5-bit chip, opened as the TMS5220: the editor's chip question, answered
+  // yes, reads it as that chip, and the choice is kept for the next visit.
+  const rec16 = join(work, "speech16.wav"), c5100 = join(work, "made-for-5100.lpc");
+  writeFileSync(rec16, recording());
+  native("encode", "--chip", "tms5100", rec16, c5100);
+  page.answers.push({ accept: true });
+  const asked = page.dialogs.length;
+  await give(c5100);
+  check(page.dialogs.slice(asked).some((d) => d.message.startsWith("Lue comme TMS5220 (hauteur sur 6 bits)")) &&
+    (await chipName()) === "tms5100" && (await rowsShown()) === nativeText("list", "--chip", "tms5100", c5100).replace(/\n$/, "") &&
+    (await page.evaluate("localStorage.getItem('brantholm.chip')")) === "tms5100",
+    "a chain made for the TMS5100 is offered as the editor offers it and read as that chip");
+
   if (shots) {
     writeFileSync(join(shots, "page-wide.png"), await page.screenshot());
     const narrow = await browser.page(server.url, 420, 900);
