@@ -38,10 +38,31 @@ std::string folder_of(const std::string& path) {
 }  // namespace
 
 int chain_temp_open(const std::string& target, std::string* temp) {
-    *temp = side_file_name(target, SideFile::temporary);
-    int fd = ::mkostemp(temp->data(), O_CLOEXEC);
-    if (fd < 0) return -1;
+    // The file is made without a name, noted in the record, and only then given its name:
+    // a kill at any point leaves no named file that the record does not hold.
+    int fd = ::open(folder_of(target).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
     struct stat st {};
+    if (fd >= 0 && ::fstat(fd, &st) == 0) {
+        const std::string proc = "/proc/self/fd/" + std::to_string(fd);
+        for (int attempt = 0; attempt < 100; attempt++) {
+            *temp = side_file_name(target, SideFile::temporary);
+            temp->replace(temp->size() - 6, 6, random_tail());
+            side_file_made(*temp, st);
+            if (::linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, temp->c_str(), AT_SYMLINK_FOLLOW) == 0) {
+                if (file_write_probe.temp_named) file_write_probe.temp_named();
+                return fd;
+            }
+            side_files_done(1);
+            if (errno != EEXIST) break;
+        }
+    }
+    if (fd >= 0) ::close(fd);
+    // Where the file system makes no file without a name (or /proc is not there), a named
+    // one: a kill between its making and its note leaves it behind.
+    *temp = side_file_name(target, SideFile::temporary);
+    fd = ::mkostemp(temp->data(), O_CLOEXEC);
+    if (fd < 0) return -1;
+    if (file_write_probe.temp_named) file_write_probe.temp_named();
     if (::fstat(fd, &st) == 0) side_file_made(*temp, st);
     return fd;
 }

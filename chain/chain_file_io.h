@@ -77,5 +77,6 @@ struct FileWriteProbe {
     int chunk = 0;
     void (*step)(int) = nullptr;
     int lock_wait_ms = 5000;
+    void (*temp_named)() = nullptr;  // called once a new temporary file has its name on disk
 };
 extern FileWriteProbe file_write_probe;

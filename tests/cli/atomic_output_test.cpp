@@ -92,3 +92,29 @@ TEST(AtomicOutput, TheNextWriteRemovesWhatAKilledListLeftAndNoFileOfTheUsers) {
     for (const auto& record : fs::directory_iterator(state.path / "brantholm" / "written"))
         EXPECT_EQ(fs::file_size(record.path()), 0u);
 }
+
+TEST(AtomicOutput, AWriterKilledAsItsTemporaryFileAppearsLeavesNothingBehind) {
+    // Killed the moment the temporary file has its name: the next write finds it in the
+    // killed process's record and removes it, for one file and for a list.
+    TempDir dir, state;
+    ::setenv("XDG_STATE_HOME", state.path.c_str(), 1);
+    const std::vector<std::vector<OutputFile>> writes = {
+        {{(dir.path / "one.lpc").string(), "new"}},
+        {{(dir.path / "a.lpc").string(), "new"}, {(dir.path / "b.lpc").string(), "new"}},
+    };
+    for (const std::vector<OutputFile>& files : writes) {
+        SCOPED_TRACE(files.size());
+        pid_t pid = ::fork();
+        if (pid == 0) {
+            file_write_probe.temp_named = [] { ::raise(SIGKILL); };
+            std::string failed, reason;
+            ::_exit(write_files_atomically(files, &failed, &reason) ? 0 : 1);
+        }
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status));
+        std::string failed, reason;
+        ASSERT_TRUE(write_files_atomically({{(state.path / "other.lpc").string(), "x"}}, &failed, &reason)) << reason;
+        EXPECT_EQ(names_in(dir.path), std::vector<std::string>{});
+    }
+}
