@@ -6,7 +6,7 @@ Each folder is one library. The floors, lowest first (folders on one floor may i
 each other):
 
   platform, fft | chain | synth | hardware | audio |
-  encoder, formats, analysis, transform, recording, tts | editor | desktop | cli | web
+  encoder, formats, analysis, transform, recording, tts, rom | editor | desktop | cli | web
 
 A file of a folder may include headers of its own floor and of the floors below it. An
 include of a higher floor's header is a wrong edge: it is printed with the file and line,
@@ -26,7 +26,7 @@ FLOORS = [
     ["synth"],
     ["hardware"],
     ["audio"],
-    ["encoder", "formats", "analysis", "transform", "recording", "tts"],
+    ["encoder", "formats", "analysis", "transform", "recording", "tts", "rom"],
     ["editor"],
     ["desktop"],
     ["cli"],
