@@ -6,7 +6,10 @@
 // left by a write that was killed.
 #include "chain/chain_state_folder.h"
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -193,8 +196,20 @@ int state_folder_open(const char* name, bool make, std::string* reason) {
 std::string random_tail() {
     static const char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     unsigned char bytes[TAIL];
-    if (::getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes))
-        for (size_t i = 0; i < TAIL; i++) bytes[i] = static_cast<unsigned char>(std::rand());
+    if (::getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes)) {
+        // No entropy to be had: the tail need only differ from the names in use (every caller
+        // makes its name exclusively and tries again), so the process, a count and the clock,
+        // mixed, serve.
+        static std::atomic<uint64_t> count{0};
+        uint64_t x = static_cast<uint64_t>(::getpid()) << 32 ^ count.fetch_add(1) ^
+                     static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+        for (size_t i = 0; i < TAIL; i++) {
+            x += 0x9e3779b97f4a7c15ull;  // splitmix64
+            uint64_t z = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ull;
+            z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
+            bytes[i] = static_cast<unsigned char>(z ^ (z >> 31));
+        }
+    }
     std::string tail;
     for (unsigned char b : bytes) tail += digits[b % (sizeof digits - 1)];
     return tail;

@@ -18,8 +18,10 @@ if ! node -e 'process.exit(parseInt(process.versions.node) >= 18 ? 0 : 1)' 2>/de
   web_packages="$web_packages nodejs"
 fi
 packages="cmake make g++ pkg-config qt6-base-dev libsdl2-dev libsndfile1-dev libcli11-dev libgtest-dev libbenchmark-dev qt6-translations-l10n libespeak-ng-dev espeak-ng-data help2man librsvg2-bin file dpkg-dev desktop-file-utils libxml2-utils shared-mime-info groff-base libsoxr-dev libfftw3-dev espeak-ng flite"
+# pocketsphinx-testdata: human recordings (read speech, spoken commands and digits, 1.8 MB)
+# that the encoder's tests and its quality benchmark use when they are there.
 case "$mode" in
-  test) packages="$packages $web_packages" ;;
+  test) packages="$packages $web_packages pocketsphinx-testdata" ;;
   web) packages="$web_packages dpkg-dev cmake make python3" ;;
 esac
 

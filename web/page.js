@@ -37,7 +37,6 @@ let vocabulary = null;
 
 const chip = () => doc.chip;
 const model = () => Number($("model").value);
-const modelChip = () => (catalogue.models[model()].startsWith("talkie") ? chipId("tms5220") : chip());
 const volume = () => Number($("volume").value);
 const rate = () => ($("high-rate").checked ? 10000 : 8000);
 const fmt = (text, ...args) => {
@@ -53,7 +52,7 @@ function refresh() {
   selected.first = Math.min(selected.first, Math.max(frames - 1, 0));
   selected.last = Math.min(Math.max(selected.last, selected.first), Math.max(frames - 1, 0));
   let check = { text: "", marks: new Int32Array(0) };
-  if (has) check = core.check(doc.bytes, modelChip(), model());
+  if (has) check = core.check(doc.bytes, chip(), model());
   marks = check.marks;
   $("check").textContent = check.text;
   showRows();
@@ -117,7 +116,7 @@ function drawSound() {
   const s = strip.getContext("2d");
   s.clearRect(0, 0, strip.width, strip.height);
   if (doc.bytes === null) return;
-  const r = core.render(doc.bytes, modelChip(), model(), volume());
+  const r = core.render(doc.bytes, chip(), model(), volume());
   const n = r.samples.length;
   if (n === 0) return;
   const mid = wave.height / 2;
@@ -212,7 +211,7 @@ function play() {
     player.stop();
     return;
   }
-  const r = core.render(doc.bytes, modelChip(), model(), volume());
+  const r = core.render(doc.bytes, chip(), model(), volume());
   const starts = frameStarts(r);
   player.play(r.samples, rate(), $("loop").checked, (sample) => {
     let frame = -1;
@@ -501,7 +500,7 @@ $("undo").addEventListener("click", () => { doc.undo(); refresh(); });
 $("redo").addEventListener("click", () => { doc.redo(); refresh(); });
 $("export").addEventListener("click", () => exportAs(Number($("format").value)));
 $("export-wav").addEventListener("click", () =>
-  download(wav(core.render(doc.bytes, modelChip(), model(), volume()).samples, rate()), `${stem()}-${catalogue.models[model()]}.wav`, "audio/wav"));
+  download(wav(core.render(doc.bytes, chip(), model(), volume()).samples, rate()), `${stem()}-${catalogue.models[model()]}.wav`, "audio/wav"));
 $("copy-c").addEventListener("click", () => copyAs("c"));
 $("copy-hex").addEventListener("click", () => copyAs("hex"));
 $("recording-file").addEventListener("change", (e) => e.target.files[0] && encodeFrom(e.target.files[0]));

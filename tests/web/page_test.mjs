@@ -15,10 +15,11 @@ const romPath = rom && rom !== "-" ? rom : null;
 const work = mkdtempSync(join(tmpdir(), "bh-page-"));
 const native = (...args) => execFileSync(cli, args, { encoding: "buffer", maxBuffer: 1 << 26, stdio: ["ignore", "pipe", "pipe"] });
 const nativeText = (...args) => native(...args).toString("utf8");
-let failures = 0;
+let failures = 0, passes = 0;
 const check = (ok, what) => {
   console.log(`${ok ? "ok  " : "FAIL"} ${what}`);
-  if (!ok) failures++;
+  if (ok) passes++;
+  else failures++;
 };
 const equal = (a, b) => a.length === b.length && a.every((v, i) => v === b[i]);
 
@@ -285,5 +286,5 @@ try {
   server.close();
   rmSync(work, { recursive: true, force: true });
 }
-console.log(failures === 0 ? "page: all passed" : `page: ${failures} failed`);
+console.log(`page: ${passes} passed, ${failures} failed`);
 setTimeout(() => process.exit(failures === 0 ? 0 : 1), 400);
