@@ -8,30 +8,19 @@
 
 #include <sys/wait.h>
 
+#include "tests/cli/cli_folder.h"
 #include "tests/support/temp_dir.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct Result {
-    int status;
-    std::string out, err;
-};
+using Result = CliResult;
 
 const std::string VOICED = "\xa9\x30\xd3\x23\xab\x9d\xfe";
 
-class CliFormats : public ::testing::Test {
+class CliFormats : public CliFolder {
   protected:
-    TempDir temp;
-    const fs::path& dir = temp.path;
-    void put(const std::string& name, const std::string& bytes) { std::ofstream(dir / name, std::ios::binary) << bytes; }
-    std::string get(const std::string& name) { return slurp(dir / name); }
-    Result run(const std::string& args) {
-        std::string cmd = "cd '" + dir.string() + "' && '" BRANTHOLM_CLI "' " + args + " </dev/null >o.txt 2>e.txt";
-        int status = std::system(cmd.c_str());
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, get("o.txt"), get("e.txt")};
-    }
     // Two words and a table that is not bytes.
     void put_vocabulary() {
         put("vocab.h",
