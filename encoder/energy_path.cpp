@@ -2,7 +2,6 @@
 #include "encoder/energy_path.h"
 
 #include <algorithm>
-#include <limits>
 
 namespace {
 
@@ -59,35 +58,33 @@ double energy_path_cost(const std::vector<LpcFrame>& frames, const std::vector<f
     return s.cost;
 }
 
-double choose_energies(std::vector<LpcFrame>& frames, const std::vector<float>& samples, const RefineOptions& options,
-                       WorkerPool& pool) {
+namespace {
+
+// The Viterbi search over `choices[f]` (one or more frames for each frame f; the stop frame
+// follows the last): each choice of frame f keeps the cheapest way into it, with the voice
+// and band amplitudes that way leaves. The frames take the cheapest sequence's choices when
+// it costs less than `start_cost`; returns the cost of the frames left.
+double choose_jointly(std::vector<LpcFrame>& frames, const std::vector<std::vector<LpcFrame>>& choices,
+                      const std::vector<float>& samples, const RefineOptions& options, WorkerPool& pool,
+                      double start_cost) {
     const int n = static_cast<int>(frames.size());
-    const double start_cost = energy_path_cost(frames, samples, options);
-    if (n == 0) return start_cost;
     ClosedLoop loop(samples, nullptr, options.input_scale);
     std::vector<State> states{start_state(options)};
-    // For each frame, each state's energy and the state of the frame before it came from;
-    // the stop frame after the last has one state: the end of the cheapest sequence.
-    std::vector<std::vector<int>> energy(static_cast<size_t>(n + 1)), from(static_cast<size_t>(n + 1));
+    // For each frame, the state of the frame before that each of its choices came from;
+    // the stop frame has one state: the end of the cheapest sequence.
+    std::vector<std::vector<int>> from(static_cast<size_t>(n + 1));
+    const std::vector<LpcFrame> stop{frame_at(frames, n)};
     for (int f = 0; f <= n; f++) {
         loop.prepare_input(f);
-        const LpcFrame& fr = frame_at(frames, f);
-        std::vector<int> choices;
-        if (f < n && speaking(fr))
-            for (int e = std::max(1, fr.energy - ENERGY_REACH); e <= std::min(14, fr.energy + ENERGY_REACH); e++)
-                choices.push_back(e);
-        else
-            choices.push_back(fr.energy);
-        const int m = static_cast<int>(states.size()), c = static_cast<int>(choices.size());
+        const std::vector<LpcFrame>& here = f < n ? choices[static_cast<size_t>(f)] : stop;
+        const int m = static_cast<int>(states.size()), c = static_cast<int>(here.size());
         std::vector<State> tried(static_cast<size_t>(m * c));
         pool.run(m * c, [&](int i) {
             State& s = tried[static_cast<size_t>(i)];
             s = states[static_cast<size_t>(i / c)];
-            LpcFrame alt = fr;
-            alt.energy = choices[static_cast<size_t>(i % c)];
-            play(s, alt, f, loop, options);
+            play(s, here[static_cast<size_t>(i % c)], f, loop, options);
         });
-        // Each energy keeps the cheapest way into it (the first on a tie).
+        // Each choice keeps the cheapest way into it (the first on a tie).
         std::vector<State> next(static_cast<size_t>(c));
         std::vector<int>& came = from[static_cast<size_t>(f)];
         came.assign(static_cast<size_t>(c), 0);
@@ -98,17 +95,36 @@ double choose_energies(std::vector<LpcFrame>& frames, const std::vector<float>& 
             next[static_cast<size_t>(j)] = tried[static_cast<size_t>(best)];
             came[static_cast<size_t>(j)] = best / c;
         }
-        energy[static_cast<size_t>(f)] = choices;
         states = std::move(next);
     }
-    // The search carries one voice per energy, so the sequence it finds is not always
+    // The search carries one voice per choice, so the sequence it finds is not always
     // cheaper than the one it started from: then that one stays.
     if (!(states[0].cost < start_cost)) return start_cost;
     int state = from[static_cast<size_t>(n)][0];
     for (int g = n - 1; g >= 0; g--) {
-        LpcFrame& out = frames[static_cast<size_t>(g)];
-        if (speaking(out)) out.energy = energy[static_cast<size_t>(g)][static_cast<size_t>(state)];
+        frames[static_cast<size_t>(g)] = choices[static_cast<size_t>(g)][static_cast<size_t>(state)];
         state = from[static_cast<size_t>(g)][static_cast<size_t>(state)];
     }
     return states[0].cost;
 }
+
+}  // namespace
+
+double choose_energies(std::vector<LpcFrame>& frames, const std::vector<float>& samples, const RefineOptions& options,
+                       WorkerPool& pool) {
+    std::vector<std::vector<LpcFrame>> choices(frames.size());
+    for (size_t f = 0; f < frames.size(); f++) {
+        const LpcFrame& fr = frames[f];
+        if (!speaking(fr)) {
+            choices[f] = {fr};
+            continue;
+        }
+        for (int e = std::max(1, fr.energy - ENERGY_REACH); e <= std::min(14, fr.energy + ENERGY_REACH); e++) {
+            LpcFrame alt = fr;
+            alt.energy = e;
+            choices[f].push_back(alt);
+        }
+    }
+    return choose_jointly(frames, choices, samples, options, pool, energy_path_cost(frames, samples, options));
+}
+
