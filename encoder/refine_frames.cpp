@@ -101,9 +101,9 @@ void refine_closed_loop(std::vector<LpcFrame>& frames, const std::vector<float>&
     }
     // The energies once more, jointly over the chain. Measured on human readings and
     // commands (pocketsphinx-testdata, 14 recordings, each heard on its target): STOI on the
-    // chip tms5220 0.760 -> 0.770 (held-out half 0.787 -> 0.791), tms5200 0.756 -> 0.763,
-    // the player 0.744 -> 0.745; the synthetic set on the chip 0.793 -> 0.803, the player
-    // 0.781 -> 0.782. Two steps either way instead of one: +0.001 for 1.5 times the work.
+    // chip tms5220 0.760 -> 0.777 (held-out half 0.787 -> 0.799), tms5200 0.756 -> 0.771
+    // (0.778 -> 0.790), the player 0.744 -> 0.753; the synthetic set on the chip 0.793 ->
+    // 0.807, the player 0.781 -> 0.787; bytes and voicing unchanged.
     choose_energies(frames, samples, options, pool);
 }
 
