@@ -83,13 +83,13 @@ double energy_path_cost(const std::vector<LpcFrame>& frames, const std::vector<f
 namespace {
 
 // The Viterbi search over `choices[f]` (one or more for each frame f; the stop frame follows
-// the last): each choice of frame f keeps the WAYS cheapest ways into it (sound and priors),
+// the last): each choice of frame f keeps the `ways` cheapest ways into it (sound and priors),
 // each with the voice and band amplitudes it leaves. The frames take the cheapest sequence's
 // choices when it costs less than `start_cost` (the frames as given, whose priors are 0);
 // returns the cost of the frames left (energy_path_cost).
 double choose_jointly(std::vector<LpcFrame>& frames, const std::vector<std::vector<Choice>>& choices,
                       const std::vector<float>& samples, const RefineOptions& options, WorkerPool& pool,
-                      double start_cost) {
+                      double start_cost, int ways) {
     const int n = static_cast<int>(frames.size());
     ClosedLoop loop(samples, nullptr, options.input_scale);
     std::vector<State> states{start_state(options)};
@@ -116,7 +116,7 @@ double choose_jointly(std::vector<LpcFrame>& frames, const std::vector<std::vect
         std::vector<int> order(static_cast<size_t>(m));
         for (int j = 0; j < c; j++) {
             for (int s = 0; s < m; s++) order[static_cast<size_t>(s)] = s;
-            const int keep = std::min(m, WAYS);
+            const int keep = std::min(m, ways);
             std::partial_sort(order.begin(), order.begin() + keep, order.end(), [&](int x, int y) {
                 const double cx = tried[static_cast<size_t>(x * c + j)].total(),
                              cy = tried[static_cast<size_t>(y * c + j)].total();
@@ -161,6 +161,25 @@ double choose_energies(std::vector<LpcFrame>& frames, const std::vector<float>& 
             choices[f].push_back({alt, STEP_COST * std::abs(e - fr.energy)});
         }
     }
-    return choose_jointly(frames, choices, samples, options, pool, energy_path_cost(frames, samples, options));
+    return choose_jointly(frames, choices, samples, options, pool, energy_path_cost(frames, samples, options), WAYS);
 }
 
+
+double choose_repeats(std::vector<LpcFrame>& frames, const std::vector<float>& samples, const RefineOptions& options,
+                      WorkerPool& pool) {
+    std::vector<std::vector<Choice>> choices(frames.size());
+    for (size_t f = 0; f < frames.size(); f++) {
+        const LpcFrame& fr = frames[f];
+        choices[f] = {{fr, 0.0}};
+        // A repeat plays the k in effect: those of the last frame before that carried them,
+        // of the same voicing whatever the frame before chooses.
+        if (!options.allow_repeat || !speaking(fr) || fr.repeat == 1 || f == 0 || !speaking(frames[f - 1]) ||
+            (frames[f - 1].pitch != 0) != (fr.pitch != 0))
+            continue;
+        LpcFrame repeat = fr;
+        repeat.repeat = 1;
+        for (int i = 1; i <= 10; i++) repeat.k[i] = 0;
+        choices[f].push_back({repeat, 0.0});
+    }
+    return choose_jointly(frames, choices, samples, options, pool, energy_path_cost(frames, samples, options), WAYS);
+}

@@ -90,3 +90,43 @@ TEST(EnergyPath, TheChosenEnergiesCostNoMoreAndFollowTheInputsLoudness) {
         EXPECT_GE(quieter, quiet * 2 / 3);
     }
 }
+
+TEST(EnergyPath, FramesRepeatTheKInEffectWhereThatSoundsNoWorse) {
+    // A steady vowel, a hiss and the vowel again, every speaking frame carrying its own k.
+    const std::vector<float> input = loud_and_quiet();
+    EncoderOptions encode(ChipId::tms5220);
+    encode.repeat = false;
+    const std::vector<LpcFrame> carried = encode_speech(input, encode);
+    for (bool allow : {true, false}) {
+        SCOPED_TRACE(allow ? "repeats allowed" : "no repeats");
+        RefineOptions options(ChipId::tms5220);
+        options.input_scale = 1.2;
+        options.allow_clip = 0;
+        options.allow_repeat = allow;
+        std::vector<LpcFrame> frames = carried;
+        WorkerPool pool(3);
+        const double cost = choose_repeats(frames, input, options, pool);
+        EXPECT_LE(cost, energy_path_cost(carried, input, options));
+        EXPECT_NEAR(energy_path_cost(frames, input, options), cost, 1e-6 * cost);
+        int repeats = 0;
+        for (size_t f = 0; f < frames.size(); f++) {
+            const LpcFrame& a = carried[f];
+            const LpcFrame& b = frames[f];
+            EXPECT_EQ(b.energy, a.energy) << f;
+            EXPECT_EQ(b.pitch, a.pitch) << f;
+            if (b.repeat == 0) {
+                EXPECT_TRUE(std::equal(a.k, a.k + 11, b.k)) << f;
+                continue;
+            }
+            repeats++;
+            // Only after a speaking frame of the same voicing, whose k it then plays.
+            ASSERT_GT(f, 0u);
+            EXPECT_TRUE(speaking(frames[f - 1])) << f;
+            EXPECT_EQ(frames[f - 1].pitch != 0, b.pitch != 0) << f;
+        }
+        if (allow)
+            EXPECT_GT(repeats, 5);
+        else
+            EXPECT_EQ(repeats, 0);
+    }
+}
