@@ -9,7 +9,7 @@
 #include "formats/frame_stream.h"
 #include "platform/cp1252.h"
 #include "platform/window_services.h"
-#include "editor/chip_guess.h"
+#include "formats/chip_guess.h"
 #include "editor/document.h"
 #include "editor/editor_shell.h"
 #include "editor/main_window.h"
