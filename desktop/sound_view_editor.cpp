@@ -154,10 +154,10 @@ class Follower final : public QObject {
     void followList() {
         if (list_selection == m_listSeen) return;
         m_listSeen = list_selection;
-        const FrameRange& r = frame_range;
-        if (r.first >= 0 && (list_selection < r.first || list_selection > r.last)) frame_range = {-1, -1};
-        if (frame_range.first >= 0)
-            m_view->setSelection(frame_range.first, frame_range.last, true);
+        const FrameRange& r = document_frame_range();
+        if (r.first >= 0 && (list_selection < r.first || list_selection > r.last)) document_frame_range() = {-1, -1};
+        if (document_frame_range().first >= 0)
+            m_view->setSelection(document_frame_range().first, document_frame_range().last, true);
         else
             m_view->setSelection(list_selection, list_selection, true);
         repaint_list();
@@ -178,7 +178,7 @@ class Follower final : public QObject {
         int rate = static_cast<int>(wave_ring.format.nSamplesPerSec);
         int64_t within = std::min<int64_t>(FRAME_SAMPLES - 1, m_since.elapsed() * rate / 1000);
         // A pass through another model: the frame whose start its samples reached.
-        const int64_t frame = model_pass_running() ? model_pass_line(played) : sounding_first_frame + played;
+        const int64_t frame = model_pass_running() ? model_pass_line(played) : sounding_first_frame() + played;
         m_view->setCursorSample(frame * FRAME_SAMPLES + within);
     }
 
@@ -235,13 +235,13 @@ void sound_view_attach(QWidget* window) {
     QObject::connect(the_view, &QWidget::customContextMenuRequested, the_view,
                      [](const QPoint& p) { view_menu(the_view->mapToGlobal(p)); });
     QObject::connect(the_view, &SoundView::frameClicked, the_view, [](int frame) {
-        frame_range = {-1, -1};
+        document_frame_range() = {-1, -1};
         select_line(frame);
     });
     QObject::connect(the_view, &SoundView::rangeSelected, the_view, [](int first, int last) {
         int top = std::max(0, frame_table.frame_count - 1);
-        frame_range = {std::min(first, top), std::min(last, top)};
-        select_line(frame_range.first);
+        document_frame_range() = {std::min(first, top), std::min(last, top)};
+        select_line(document_frame_range().first);
     });
     follower = new Follower(window, the_view);
     sound_view_make_room(window, the_view);

@@ -194,7 +194,7 @@ void shift_frames(int d) {
                                  : FrameSpan{last + 1, 0, grown};
     if (d < 0) {
         list_selection = first;
-        frame_range = {-1, -1};
+        document_frame_range() = {-1, -1};
     }
     if (list_selection >= frame_table.frame_count) list_selection = frame_table.frame_count - 1;
     if (list_selection < 0) list_selection = 0;
