@@ -44,12 +44,9 @@ int set_result(const std::string& text) {
 }
 
 bool chip_from(int id, ChipId* chip) {
-    for (ChipId c : CHIP_ORDER)
-        if (static_cast<int>(c) == id) {
-            *chip = c;
-            return true;
-        }
-    return false;
+    if (!chip_valid(static_cast<ChipId>(id))) return false;
+    *chip = static_cast<ChipId>(id);
+    return true;
 }
 
 bool model_from(int id, PlaybackModel* model) {
@@ -157,10 +154,10 @@ EMSCRIPTEN_KEEPALIVE int bh_open_checks(const uint8_t* bytes, int length, int ch
     open_chain(bytes, length, chip);
     const ChainEnd end = chain_scan_end(chip);
     std::string after = "null";
-    if (end.stopped && !end.clean && end.stop_end_bit <= int64_t{length} * 8) {
-        const int64_t stop_bytes = (end.stop_end_bit + 7) / 8;
-        after = "{\"frames\":" + std::to_string(end.frames) + ",\"stop_byte\":" + std::to_string(stop_bytes - 1) +
-                ",\"after\":" + std::to_string(length - stop_bytes) + "}";
+    const StopPlace stop = stop_place(end.stopped, end.stop_end_bit, length);
+    if (stop.inside && !end.clean) {
+        after = "{\"frames\":" + std::to_string(end.frames) + ",\"stop_byte\":" + std::to_string(stop.byte) +
+                ",\"after\":" + std::to_string(stop.after) + "}";
     }
     return set_result(std::string("{\"reversed\":") + (chain_looks_bit_reversed(b, chip) ? "true" : "false") +
                       ",\"other_chip\":" + std::to_string(other) + ",\"both_clean\":" + (guess.both_clean ? "true" : "false") +
@@ -180,17 +177,7 @@ EMSCRIPTEN_KEEPALIVE int bh_list(const uint8_t* bytes, int length, int chip_id) 
     ChipId chip;
     if (!chip_from(chip_id, &chip)) return -1;
     open_chain(bytes, length, chip);
-    std::string text;
-    char line[FRAME_ROW_SIZE];
-    for (int i = 0; i < frame_table.frame_count; i++) {
-        frame_list_line(i, line);
-        text += line;
-        text += '\n';
-    }
-    frame_end_line(line);
-    text += line;
-    text += '\n';
-    return set_result(text);
+    return set_result(frame_list_text());
 }
 
 // The chain played through a model at volume 0..4: unsigned 8-bit samples in the result, the
