@@ -22,10 +22,8 @@
 
 namespace {
 
-// The line the range started from: it stays one end while Shift moves the other.
-int32_t anchor = -1;
-
 void extend_to(QAbstractItemView* list, int32_t line) {
+    int32_t& anchor = document_range_anchor();
     const int32_t frames = frame_table.frame_count;
     if (frames <= 0) return;
     line = std::clamp<int32_t>(line, 0, frames - 1);

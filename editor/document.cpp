@@ -34,6 +34,7 @@ struct Document {
     ChipId chip = ChipId::tms5220;
     DocumentSource source;
     FrameRange frame_range{-1, -1};
+    int32_t range_anchor = -1;
 };
 
 Document doc;
@@ -236,6 +237,7 @@ ChipId document_chip() { return doc.chip; }
 
 DocumentSource& document_source() { return doc.source; }
 FrameRange& document_frame_range() { return doc.frame_range; }
+int32_t& document_range_anchor() { return doc.range_anchor; }
 
 bool document_set_chip(ChipId new_chip) {
     new_chip = chip_layout(new_chip).id;

@@ -97,3 +97,6 @@ DocumentSource& document_source();
 // The frames selected as a range (a drag in the sound view, Shift+arrows or Shift+click in
 // the list); first -1: none, the list's line alone. Undo and redo leave it as it is.
 FrameRange& document_frame_range();
+// The line a range selected with Shift started from: it stays one end while Shift moves the
+// other; -1 before any.
+int32_t& document_range_anchor();
