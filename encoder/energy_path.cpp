@@ -21,6 +21,10 @@ constexpr int WAYS = 4;
 // inputs that differ by little (a resampled copy) keep energies that differ by little.
 // Measured on the human set: STOI unchanged (0.777 on the chip with 0 or 3).
 constexpr double STEP_COST = 3;
+// Each bit a repeat saves counts this much for it: a repeat that sounds the same is taken.
+// Measured on the human set (chip tms5220): 0, 0.1, 0.3 give 152, 150, 139 bytes per second
+// of speech at STOI 0.837, 0.836, 0.831.
+constexpr double REPEAT_BIT_COST = 0.1;
 // A sample that wraps (or clips beyond the share allowed) costs as much as a block
 // heard a good deal worse: the search keeps clear of it wherever some sequence can.
 constexpr double MARK_COST = 1000;
@@ -33,6 +37,7 @@ struct State {
     double cost = 0;    // the blocks' path_error, wraps and clips (energy_path_cost)
     double prior = 0;   // what the choices taken cost besides (Choice::prior)
     double budget = 0;  // clipped samples still allowed, as refine_closed_loop counts them
+    bool given = true;  // the frames as given so far
     double total() const { return cost + prior; }
 };
 
@@ -82,11 +87,13 @@ double energy_path_cost(const std::vector<LpcFrame>& frames, const std::vector<f
 
 namespace {
 
-// The Viterbi search over `choices[f]` (one or more for each frame f; the stop frame follows
-// the last): each choice of frame f keeps the `ways` cheapest ways into it (sound and priors),
-// each with the voice and band amplitudes it leaves. The frames take the cheapest sequence's
-// choices when it costs less than `start_cost` (the frames as given, whose priors are 0);
-// returns the cost of the frames left (energy_path_cost).
+// The Viterbi search over `choices[f]` (one or more for each frame f, the first the frame as
+// given; the stop frame follows the last): each choice of frame f keeps the `ways` cheapest
+// ways into it (sound and priors), each with the voice and band amplitudes it leaves, and the
+// frames as given are kept as a way too, so that the search also tries every departure from
+// them. The frames take the cheapest sequence's choices when it costs less than `start_cost`
+// (the frames as given, whose priors are 0); returns the cost of the frames left
+// (energy_path_cost).
 double choose_jointly(std::vector<LpcFrame>& frames, const std::vector<std::vector<Choice>>& choices,
                       const std::vector<float>& samples, const RefineOptions& options, WorkerPool& pool,
                       double start_cost, int ways) {
@@ -122,18 +129,29 @@ double choose_jointly(std::vector<LpcFrame>& frames, const std::vector<std::vect
                              cy = tried[static_cast<size_t>(y * c + j)].total();
                 return cx < cy || (cx == cy && x < y);
             });
+            bool given_kept = false;
             for (int w = 0; w < keep; w++) {
                 const int s = order[static_cast<size_t>(w)];
-                next.push_back(std::move(tried[static_cast<size_t>(s * c + j)]));
+                State& way = tried[static_cast<size_t>(s * c + j)];
+                way.given = way.given && j == 0;
+                given_kept = given_kept || way.given;
+                next.push_back(std::move(way));
                 came.push_back(s);
                 pick.push_back(j);
+            }
+            for (int s = keep; s < m && j == 0 && !given_kept; s++) {
+                State& way = tried[static_cast<size_t>(order[static_cast<size_t>(s)] * c)];
+                if (!way.given) continue;
+                next.push_back(std::move(way));
+                came.push_back(order[static_cast<size_t>(s)]);
+                pick.push_back(0);
+                break;
             }
         }
         states = std::move(next);
     }
     // The states of the stop frame, cheapest first: the end of the cheapest sequence. The
-    // search carries a few voices per choice, so the sequence it finds is not always
-    // cheaper than the one it started from: then that one stays.
+    // frames as given are among them, so it costs no more than they do; on a tie they stay.
     if (!(states[0].total() < start_cost)) return start_cost;
     int state = from[static_cast<size_t>(n)][0];
     for (int g = n - 1; g >= 0; g--) {
@@ -155,7 +173,9 @@ double choose_energies(std::vector<LpcFrame>& frames, const std::vector<float>& 
             choices[f] = {{fr, 0.0}};
             continue;
         }
+        choices[f] = {{fr, 0.0}};
         for (int e = std::max(1, fr.energy - ENERGY_REACH); e <= std::min(14, fr.energy + ENERGY_REACH); e++) {
+            if (e == fr.energy) continue;
             LpcFrame alt = fr;
             alt.energy = e;
             choices[f].push_back({alt, STEP_COST * std::abs(e - fr.energy)});
@@ -179,7 +199,7 @@ double choose_repeats(std::vector<LpcFrame>& frames, const std::vector<float>& s
         LpcFrame repeat = fr;
         repeat.repeat = 1;
         for (int i = 1; i <= 10; i++) repeat.k[i] = 0;
-        choices[f].push_back({repeat, 0.0});
+        choices[f].push_back({repeat, -REPEAT_BIT_COST * (fr.pitch != 0 ? 39 : 18)});
     }
     return choose_jointly(frames, choices, samples, options, pool, energy_path_cost(frames, samples, options), WAYS);
 }

@@ -30,6 +30,6 @@ double energy_path_cost(const std::vector<LpcFrame>& frames, const std::vector<f
 // The same search over each speaking frame's repeat: a frame that carries its k may repeat
 // those in effect instead (39 bits fewer when voiced, 18 when unvoiced), where the frame
 // before is speaking with the same voicing and options.allow_repeat; it does when that
-// sequence sounds no worse.
+// sequence sounds no worse, the bits saved counted a little.
 double choose_repeats(std::vector<LpcFrame>& frames, const std::vector<float>& samples, const RefineOptions& options,
                       WorkerPool& pool);
