@@ -136,7 +136,8 @@ struct RefineOptions {
 // After a frame is refined its energy comes down until it wraps nowhere on the target (it
 // and the frame after it), and until its clipped samples fit in the budget: allow_clip of
 // the samples so far, less those already spent. Then the energies of all the frames are
-// chosen again jointly (choose_energies, encoder/energy_path.h). `progress` (may be empty) receives 0..1
+// chosen again jointly, and on the chip and the player the repeats too (choose_energies,
+// choose_repeats: encoder/energy_path.h). `progress` (may be empty) receives 0..1
 // now and then.
 void refine_closed_loop(std::vector<LpcFrame>& frames, const std::vector<float>& samples,
                         const std::vector<FrameAnalysis>& analysis, const RefineOptions& options,

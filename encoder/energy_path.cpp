@@ -11,11 +11,11 @@ constexpr int ENERGY_REACH = 1;
 // Ways kept into each choice of a frame: a sequence's cost depends on more than the frame
 // before (the voice's state, the band envelopes of the last 375 ms), so the cheapest way
 // into a choice now is not always the start of the cheapest sequence. Measured on human
-// readings and commands (pocketsphinx-testdata, 14 recordings, heard on the target): STOI
-// on the chip tms5220 with 1, 2, 3, 4, 5, 8 ways: 0.770, 0.773, 0.776, 0.777, 0.779, 0.780;
-// the work grows with the ways (4: the whole encoding takes about 1.6 times as long as
-// without the search).
-constexpr int WAYS = 4;
+// readings and commands (pocketsphinx-testdata, 14 recordings, heard on the target), STOI
+// on the chip tms5220 / tms5200 / the player with 1 way: 0.833 / 0.827 / 0.746; 2: 0.835 /
+// 0.830 / 0.753; 3: 0.836 / 0.833 / 0.754; 4: 0.836 / 0.833 / 0.753; 6: 0.837 / 0.834 /
+// 0.758. The work grows with the ways.
+constexpr int WAYS = 3;
 // Each step away from the energy the closed loop chose costs this much (a block's cost is
 // about 100): of sequences that sound alike the search keeps the closed loop's, so that
 // inputs that differ by little (a resampled copy) keep energies that differ by little.

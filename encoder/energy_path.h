@@ -12,7 +12,7 @@
 #include "encoder/closed_loop.h"
 
 // A Viterbi search over frames: the states of a speaking frame are its own energy and one
-// step either way, each reached by the four cheapest sequences of energies into it, each
+// step either way, each reached by the three cheapest sequences of energies into it, each
 // carried with the voice it leaves and the band amplitudes it made; a
 // sequence costs the sum over its blocks of ClosedLoop::path_error, and a sample that wraps
 // on the target, or clips there beyond options.allow_clip of the samples so far (as

@@ -114,13 +114,16 @@ void refine_closed_loop(std::vector<LpcFrame>& frames, const std::vector<float>&
     }
     // The energies once more, jointly over the chain, then the repeats. Measured on human
     // readings and commands (pocketsphinx-testdata, 14 recordings, each heard on its
-    // target): STOI on the chip tms5220 0.760 -> 0.777 (held-out half 0.787 -> 0.799),
-    // tms5200 0.756 -> 0.770 (0.778 -> 0.791), the player 0.744 -> 0.752; the synthetic set
-    // on the chip 0.793 -> 0.807, the player 0.781 -> 0.787. The repeats then take 158 ->
-    // 153 bytes per second of speech on the chip, 156 -> 150 on tms5200, 170 -> 166 on the
-    // player, STOI unchanged.
+    // target), STOI without and with: chip tms5220 0.833 -> 0.836 (held-out half 0.854 ->
+    // 0.856), tms5200 0.827 -> 0.833 (0.844 -> 0.848), the player 0.742 -> 0.754 (0.753 ->
+    // 0.762); the synthetic set on the chip 0.830 -> 0.832, the player 0.780 -> 0.789; bytes
+    // per second of speech 154 -> 150 on the chip, 151 -> 149 on tms5200, 149 -> 148 on the
+    // player. (Before the chip's filter was fitted against its chirp: 0.760 -> 0.778 on
+    // tms5220.)
+    // On the synthesizer the repeats stay the closed loop's: there the joint choice of them
+    // loses on a vowel swelling at 5 Hz (STOI 0.919 -> 0.915).
     choose_energies(frames, samples, options, pool);
-    choose_repeats(frames, samples, options, pool);
+    if (options.target != EncoderTarget::brantholm) choose_repeats(frames, samples, options, pool);
 }
 
 int remove_wraps(std::vector<LpcFrame>& frames, EncoderTarget target, ChipId chip, bool clips) {
