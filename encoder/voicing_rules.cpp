@@ -51,6 +51,32 @@ bool voicing_close(const PitchEstimate& p, double threshold) {
     return std::fabs(p.voicing - threshold) < CLOSE_VOICING;
 }
 
+// A voice's periodicity lasts longer than 50 ms; noise through a formant (a whisper, a
+// breath, a fricative's low band) correlates now and then for a frame or two. On the chip
+// both voicing changes around such an island are inhibited, so one voiced frame is heard
+// as 200 samples of buzz in the noise, 175 samples late. Measured on whispers made of human
+// readings, made for the chip: 95.5 % of speaking frames unvoiced before, 98.4 % after
+// (espeak-ng's whisper variant 89.9 % -> 97.5 %); on the human readings and commands STOI
+// unchanged (tms5220 0.760 -> 0.763, tms5200 0.756 -> 0.755, within a run's noise), 0-1
+// bytes per second fewer. Not on the player: its synthetic set lost 0.008 STOI with it.
+void unvoice_islands(std::vector<LpcFrame>& frames, const std::vector<FrameAnalysis>& analysis) {
+    auto speaking = [&](size_t g) { return frames[g].energy >= 1 && frames[g].energy <= 14; };
+    auto voiced = [&](size_t g) { return speaking(g) && frames[g].pitch != 0; };
+    auto unvoiced = [&](size_t g) { return speaking(g) && frames[g].pitch == 0; };
+    for (size_t f = 1; f + 1 < frames.size(); f++) {
+        if (!unvoiced(f - 1) || !voiced(f)) continue;
+        size_t end = f;
+        while (end < frames.size() && voiced(end)) end++;
+        if (end == frames.size() || !unvoiced(end) || end - f > VOICED_ISLAND) continue;
+        for (size_t g = f; g < end; g++) {
+            frames[g].pitch = 0;
+            frames[g].repeat = 0;
+            for (int i = 1; i <= 10; i++) frames[g].k[i] = i <= 4 ? analysis[g].k[i] : 0;
+        }
+        f = end;
+    }
+}
+
 // The chip starts a frame that follows silence with energy 0 throughout (interpolation is
 // inhibited), and holds a voiced frame's targets for a whole frame when silence follows.
 // So the silence frame before an onset takes the onset's parameters (its own sound stays
