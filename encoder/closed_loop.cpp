@@ -32,7 +32,7 @@ constexpr double LEAST_WEIGHT = 0.1;
 // for no more STOI.
 constexpr int BANDS = ClosedLoop::BANDS;
 constexpr int NFFT = 512;
-constexpr int ENVELOPE_BLOCKS = 15;  // 375 ms
+constexpr int ENVELOPE_BLOCKS = ClosedLoop::WINDOW;  // 375 ms
 constexpr double ENVELOPE_WEIGHT = 180;
 constexpr double UNVOICED_ENVELOPE_WEIGHT = 360;
 constexpr double STEADY = 0.05;
@@ -165,30 +165,18 @@ double ClosedLoop::block_distance(const float* heard, int block) const {
     return std::sqrt(sum / weights);
 }
 
-double ClosedLoop::envelope_mismatch(const float* heard, const float* heard_next, int f) const {
-    if (f >= blocks()) return 0.0;
-    double got[2][BANDS];
-    band_amplitudes(heard, got[0]);
-    const int last = heard_next != nullptr && f + 1 < blocks() ? f + 1 : f;
-    if (last > f) band_amplitudes(heard_next, got[1]);
-    const int first = std::max(0, f - ENVELOPE_BLOCKS + 2);
-    const double count = last - first + 1;
-    // The window's input and sound band amplitudes, gathered once for all the bands.
-    double in[ENVELOPE_BLOCKS][BANDS], heard_before[ENVELOPE_BLOCKS][BANDS];
-    for (int j = first; j <= last; j++) {
-        InputBlock spare;
-        std::copy_n(input(j, spare).bands, BANDS, in[j - first]);
-        if (j < f) {
-            const HeardBlock& h = heard_[static_cast<size_t>(j % RING)];
-            for (int b = 0; b < BANDS; b++) heard_before[j - first][b] = h.block == j ? h.bands[b] : 0.0;
-        }
-    }
+namespace {
+
+// Mean over the bands of 1 - the correlation between the input's band amplitudes `in` and
+// the sound's `got` over `count` blocks, each variance raised by STEADY^2 times the squared
+// mean (0..2).
+double band_mismatch(const double (*in)[BANDS], const double (*got)[BANDS], int count) {
     double sum = 0;
     for (int b = 0; b < BANDS; b++) {
         double sx = 0, sy = 0, sxx = 0, syy = 0, sxy = 0;
-        for (int j = first; j <= last; j++) {
-            double x = in[j - first][b];
-            double y = j < f ? heard_before[j - first][b] : got[j - f][b];
+        for (int j = 0; j < count; j++) {
+            double x = in[j][b];
+            double y = got[j][b];
             sx += x;
             sy += y;
             sxx += x * x;
@@ -202,6 +190,51 @@ double ClosedLoop::envelope_mismatch(const float* heard, const float* heard_next
         sum += 1.0 - (d > 1e-30 ? cxy / d : 0.0);
     }
     return sum / BANDS;
+}
+
+}  // namespace
+
+double ClosedLoop::envelope_mismatch(const float* heard, const float* heard_next, int f) const {
+    if (f >= blocks()) return 0.0;
+    const int last = heard_next != nullptr && f + 1 < blocks() ? f + 1 : f;
+    const int first = std::max(0, f - ENVELOPE_BLOCKS + 2);
+    // The window's input and sound band amplitudes, gathered once for all the bands.
+    double in[ENVELOPE_BLOCKS][BANDS], got[ENVELOPE_BLOCKS][BANDS];
+    for (int j = first; j <= last; j++) {
+        InputBlock spare;
+        std::copy_n(input(j, spare).bands, BANDS, in[j - first]);
+        if (j < f) {
+            const HeardBlock& h = heard_[static_cast<size_t>(j % RING)];
+            for (int b = 0; b < BANDS; b++) got[j - first][b] = h.block == j ? h.bands[b] : 0.0;
+        }
+    }
+    band_amplitudes(heard, got[f - first]);
+    if (last > f) band_amplitudes(heard_next, got[last - first]);
+    return band_mismatch(in, got, last - first + 1);
+}
+
+void ClosedLoop::PathBands::push(const double* block) {
+    if (count == WINDOW - 1) {
+        std::copy(&bands[1][0], &bands[0][0] + (WINDOW - 1) * BANDS, &bands[0][0]);
+        count--;
+    }
+    std::copy_n(block, BANDS, bands[count++]);
+}
+
+double ClosedLoop::path_error(const float* heard, int f, int pitch, EncoderTarget target, const PathBands& path,
+                              double* bands) const {
+    band_amplitudes(heard, bands);
+    if (f >= blocks()) return 0.0;
+    const int first = std::max(0, f - path.count);
+    double in[ENVELOPE_BLOCKS][BANDS], got[ENVELOPE_BLOCKS][BANDS];
+    for (int j = first; j <= f; j++) {
+        InputBlock spare;
+        std::copy_n(input(j, spare).bands, BANDS, in[j - first]);
+        std::copy_n(j < f ? path.bands[path.count - (f - j)] : bands, BANDS, got[j - first]);
+    }
+    const double weight = target == EncoderTarget::brantholm ? 1.0 : HARDWARE_ENVELOPE_FACTOR;
+    return block_distance(heard, f) +
+           weight * (pitch == 0 ? UNVOICED_ENVELOPE_WEIGHT : ENVELOPE_WEIGHT) * band_mismatch(in, got, f - first + 1);
 }
 
 double ClosedLoop::error(const TargetVoice& before, const LpcFrame& frame, const LpcFrame* next, int f) const {

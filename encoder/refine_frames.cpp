@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The closed loop over a whole chain (refine_closed_loop), the wrap removal after it, and
-// the encoder's voice of the synthesizer (encoder/closed_loop.h).
+// The closed loop over a whole chain (refine_closed_loop: each frame in order, then the
+// energies jointly, encoder/energy_path.h), the wrap removal after it, and the encoder's
+// voice of the synthesizer (encoder/closed_loop.h).
 #include <algorithm>
 
 #include "encoder/closed_loop.h"
+#include "encoder/energy_path.h"
 
 namespace {
 
@@ -97,6 +99,12 @@ void refine_closed_loop(std::vector<LpcFrame>& frames, const std::vector<float>&
         budget = std::max(0.0, budget - marks.clipped);
         loop.commit(f, heard);
     }
+    // The energies once more, jointly over the chain. Measured on human readings and
+    // commands (pocketsphinx-testdata, 14 recordings, each heard on its target): STOI on the
+    // chip tms5220 0.760 -> 0.770 (held-out half 0.787 -> 0.791), tms5200 0.756 -> 0.763,
+    // the player 0.744 -> 0.745; the synthetic set on the chip 0.793 -> 0.803, the player
+    // 0.781 -> 0.782. Two steps either way instead of one: +0.001 for 1.5 times the work.
+    choose_energies(frames, samples, options, pool);
 }
 
 int remove_wraps(std::vector<LpcFrame>& frames, EncoderTarget target, ChipId chip, bool clips) {
