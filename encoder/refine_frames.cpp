@@ -14,6 +14,11 @@ constexpr int BLOCK = FRAME_SAMPLES;
 // the target): 1.02 -> 1.03 takes 162 -> 153 bytes per second of speech on the chip
 // with STOI unchanged (0.742; the synthetic set 0.792 -> 0.794); 1.05 costs 0.011 STOI.
 constexpr double REPEAT_TOLERANCE = 1.03;
+// On the chip and the player the voiced filter is fitted against their chirp, and a
+// frame's error is about half what it is on the synthesizer: there a repeat within 3 % of
+// it is a much closer call. Measured on the human set: 177 -> 157 bytes per second of
+// speech on the chip for STOI 0.820 -> 0.818 (tms5200 175 -> 149, 0.821 -> 0.812).
+constexpr double HARDWARE_REPEAT_TOLERANCE = 1.06;
 
 bool speaking(const LpcFrame& f) { return f.energy >= 1 && f.energy <= 14; }
 
@@ -72,7 +77,9 @@ void refine_closed_loop(std::vector<LpcFrame>& frames, const std::vector<float>&
                 std::vector<double> e = loop.errors(state, {best, rep}, next, f);
                 bool same = true;
                 for (int i = 1; i <= (best.pitch != 0 ? 10 : 4); i++) same = same && best.k[i] == effect_k[i];
-                if (same || e[1] <= e[0] * REPEAT_TOLERANCE) best = rep;
+                const double tolerance =
+                    options.target == EncoderTarget::brantholm ? REPEAT_TOLERANCE : HARDWARE_REPEAT_TOLERANCE;
+                if (same || e[1] <= e[0] * tolerance) best = rep;
             }
             // No sample may wrap, and the clipped ones must fit in the budget: the energy
             // comes down until they do, in this frame and in the next one, which starts from
