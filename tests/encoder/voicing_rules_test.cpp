@@ -98,6 +98,29 @@ TEST(VoicingRules, AVoicedRunOfOneOrTwoFramesBetweenUnvoicedFramesBecomesUnvoice
     }
 }
 
+TEST(VoicingRules, TheClosedLoopMayNotFlipAFrameIntoAnIsland) {
+    // Every frame's voicing a near thing: which may the closed loop still try the other way
+    // ('1') without making a voiced run of one or two frames between unvoiced ones?
+    const std::pair<const char*, const char*> cases[] = {
+        {"uuuuu", "10001"},          // voicing 1, 2 or 3 makes an island; 0 and 4 lack an unvoiced side
+        {"uvvvu", "10001"},          // unvoicing any of the three cuts the run short
+        {"vvvvvv", "111111"},        // no unvoiced frame: nothing bounds a run
+        {"uuvvvvvuu", "111000111"},  // unvoicing 3, 4 or 5 leaves one or two frames apart
+        {"u_uuu", "11101"},          // after silence a voiced frame is an onset, not an island
+    };
+    for (const auto& [in, want] : cases) {
+        SCOPED_TRACE(in);
+        std::vector<FrameAnalysis> analysis;
+        std::vector<LpcFrame> frames = frames_of(in, analysis);
+        for (FrameAnalysis& a : analysis) a.voicing_close = true;
+        unvoice_islands(frames, analysis);
+        EXPECT_EQ(pattern_of(frames), in);
+        std::string close;
+        for (const FrameAnalysis& a : analysis) close += a.voicing_close ? '1' : '0';
+        EXPECT_EQ(close, want);
+    }
+}
+
 TEST(VoicingRules, AWhisperMadeForTheChipHasNoShortVoicedRuns) {
     for (ChipId chip : {ChipId::tms5220, ChipId::tms5200}) {
         for (uint32_t seed : {3u, 17u}) {
