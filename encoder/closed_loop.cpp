@@ -36,12 +36,22 @@ constexpr int ENVELOPE_BLOCKS = ClosedLoop::WINDOW;  // 375 ms
 constexpr double ENVELOPE_WEIGHT = 180;
 constexpr double UNVOICED_ENVELOPE_WEIGHT = 360;
 constexpr double STEADY = 0.05;
-// On the chip and the player the envelope term counts twice as much: their 8-bit outputs at
-// full scale and their coarser interpolation (none on the player) make the block-by-block
-// fit a poorer guide to intelligibility there. Measured over the benchmark's set, on the
-// chip: STOI 0.794 -> 0.801, spectral distance 8.37 -> 8.52 dB; on the player 0.770 ->
-// 0.779 (three times: 0.800 on the chip, 4.0: 0.799).
-constexpr double HARDWARE_ENVELOPE_FACTOR = 2.0;
+// On the player the envelope term counts twice as much: its 8-bit output at full scale and
+// its lack of interpolation make the block-by-block fit a poorer guide to intelligibility
+// there (measured over the benchmark's synthetic set: STOI 0.770 -> 0.779). On the chip,
+// whose voiced filter is fitted against its chirp, the block-by-block fit is a good guide
+// and the term counts half: on human readings and commands (pocketsphinx-testdata) STOI
+// 0.817 -> 0.833 (held-out recordings 0.842 -> 0.852), tms5200 0.812 -> 0.827, with the
+// repeat tolerance of encoder/refine_frames.cpp that keeps the bytes; the synthetic set
+// on the chip 0.837 -> 0.830. On the player a half costs 0.02 STOI.
+double envelope_factor(EncoderTarget target) {
+    switch (target) {
+        case EncoderTarget::brantholm: return 1.0;
+        case EncoderTarget::chip: return 0.5;
+        case EncoderTarget::talkie: return 2.0;
+    }
+    return 1.0;
+}
 
 struct Tables {
     double cos_[BINS][LPC_ORDER + 1], sin_[BINS][LPC_ORDER + 1];
@@ -232,7 +242,7 @@ double ClosedLoop::path_error(const float* heard, int f, int pitch, EncoderTarge
         std::copy_n(input(j, spare).bands, BANDS, in[j - first]);
         std::copy_n(j < f ? path.bands[path.count - (f - j)] : bands, BANDS, got[j - first]);
     }
-    const double weight = target == EncoderTarget::brantholm ? 1.0 : HARDWARE_ENVELOPE_FACTOR;
+    const double weight = envelope_factor(target);
     return block_distance(heard, f) +
            weight * (pitch == 0 ? UNVOICED_ENVELOPE_WEIGHT : ENVELOPE_WEIGHT) * band_mismatch(in, got, f - first + 1);
 }
@@ -257,7 +267,7 @@ double ClosedLoop::error(const TargetVoice& before, const LpcFrame& frame, const
         e += block_distance(heard_next, f + 1);
     }
     if (!envelopes) return e;
-    const double weight = before.target == EncoderTarget::brantholm ? 1.0 : HARDWARE_ENVELOPE_FACTOR;
+    const double weight = envelope_factor(before.target);
     return e + weight * (frame.pitch == 0 ? UNVOICED_ENVELOPE_WEIGHT : ENVELOPE_WEIGHT) *
                    envelope_mismatch(heard, next != nullptr ? heard_next : nullptr, f);
 }

@@ -16,9 +16,17 @@ constexpr int BLOCK = FRAME_SAMPLES;
 constexpr double REPEAT_TOLERANCE = 1.03;
 // On the chip and the player the voiced filter is fitted against their chirp, and a
 // frame's error is about half what it is on the synthesizer: there a repeat within 3 % of
-// it is a much closer call. Measured on the human set: 177 -> 157 bytes per second of
-// speech on the chip for STOI 0.820 -> 0.818 (tms5200 175 -> 149, 0.821 -> 0.812).
-constexpr double HARDWARE_REPEAT_TOLERANCE = 1.06;
+// it is a much closer call. Measured on the human set: on the player 1.06 takes 170 -> 149
+// bytes per second of speech for STOI 0.744 -> 0.742; on the chip, whose envelope term
+// also counts less (encoder/closed_loop.cpp), 1.11 keeps 154 bytes per second.
+double repeat_tolerance(EncoderTarget target) {
+    switch (target) {
+        case EncoderTarget::brantholm: return REPEAT_TOLERANCE;
+        case EncoderTarget::chip: return 1.11;
+        case EncoderTarget::talkie: return 1.06;
+    }
+    return REPEAT_TOLERANCE;
+}
 
 bool speaking(const LpcFrame& f) { return f.energy >= 1 && f.energy <= 14; }
 
@@ -77,9 +85,7 @@ void refine_closed_loop(std::vector<LpcFrame>& frames, const std::vector<float>&
                 std::vector<double> e = loop.errors(state, {best, rep}, next, f);
                 bool same = true;
                 for (int i = 1; i <= (best.pitch != 0 ? 10 : 4); i++) same = same && best.k[i] == effect_k[i];
-                const double tolerance =
-                    options.target == EncoderTarget::brantholm ? REPEAT_TOLERANCE : HARDWARE_REPEAT_TOLERANCE;
-                if (same || e[1] <= e[0] * tolerance) best = rep;
+                if (same || e[1] <= e[0] * repeat_tolerance(options.target)) best = rep;
             }
             // No sample may wrap, and the clipped ones must fit in the budget: the energy
             // comes down until they do, in this frame and in the next one, which starts from
