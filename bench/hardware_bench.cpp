@@ -15,6 +15,7 @@
 #include "cli/check_command.h"
 #include "formats/frame_stream.h"
 #include "hardware/chip_voice.h"
+#include "hardware/model_trace.h"
 #include "hardware/playback_model.h"
 #include "transform/chain_transforms.h"
 #include "transform/model_fit.h"
@@ -51,6 +52,43 @@ void BM_ModelRender64K(benchmark::State& state) {
     }
     state.SetLabel(model_name(model));
     state.counters["sound_s"] = static_cast<double>(samples) / 8000.0;
+}
+
+// A trace of the full chain brought up to date after frame `at` changed (its k1 one step
+// on, then back), per model and kept-state spacing. Arguments: PlaybackModel, keep_every,
+// the frame changed. kept_kb: the voice states the trace holds.
+void BM_ModelTraceUpdate64K(benchmark::State& state) {
+    const auto model = static_cast<PlaybackModel>(state.range(0));
+    const int at = static_cast<int>(state.range(2));
+    make_voiced_chain(FULL_CHAIN_VOICED_FRAMES, ChipId::tms5220);
+    const std::vector<uint8_t> before(chain_buffer.bytes, chain_buffer.bytes + chain_buffer.chain_length);
+    chain_parse_all(ChipId::tms5220);
+    lpc_frame = LpcFrame{};
+    lpc_frame.energy = row_read_field(frame_table.rows[at].text, COL_ENERGY);
+    lpc_frame.pitch = row_read_field(frame_table.rows[at].text, COL_PITCH);
+    for (int k = 1; k <= 10; k++) lpc_frame.k[k] = row_read_field(frame_table.rows[at].text, k_column(k));
+    lpc_frame.k[1] ^= 1;
+    frame_format_row(at);
+    chain_encode_all(ChipId::tms5220);
+    const std::vector<uint8_t> after(chain_buffer.bytes, chain_buffer.bytes + chain_buffer.chain_length);
+    const ModelOptions options(model, ChipId::tms5220);
+    ModelTrace trace;
+    trace.keep_every = static_cast<int32_t>(state.range(1));
+    model_trace_update(options, before.data(), static_cast<int64_t>(before.size()), trace);
+    bool edited = false;
+    double redone = 0;
+    for (auto _ : state) {
+        edited = !edited;
+        const std::vector<uint8_t>& bytes = edited ? after : before;
+        model_trace_update(options, bytes.data(), static_cast<int64_t>(bytes.size()), trace);
+        redone += trace.redone_frames;
+        benchmark::DoNotOptimize(trace.render.samples.data());
+    }
+    size_t kept = 0;
+    std::visit([&kept](const auto& k) { kept = k.size() * sizeof(k.front()); }, trace.kept);
+    state.SetLabel(model_name(model));
+    state.counters["kept_kb"] = static_cast<double>(kept) / 1024.0;
+    state.counters["redone_frames"] = redone / static_cast<double>(state.iterations());
 }
 
 // 611 words of 20 to 60 voiced frames (about 0.5 to 1.5 s each, 40 on average), checked
@@ -143,5 +181,8 @@ BENCHMARK(BM_FitRealWords)
 BENCHMARK(BM_FitModel)->Args({0, 400})->Args({1, 400})->Args({2, 400})->Args({1, FULL_CHAIN_VOICED_FRAMES})
     ->Args({2, FULL_CHAIN_VOICED_FRAMES})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ModelRender64K)->DenseRange(0, MODEL_COUNT - 1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ModelTraceUpdate64K)
+    ->ArgsProduct({{0, 1, 2}, {1, 4, 16, 64}, {100, FULL_CHAIN_VOICED_FRAMES / 2, FULL_CHAIN_VOICED_FRAMES - 1}})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CheckVocabulary611)->DenseRange(0, MODEL_COUNT - 1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ChipRender64K)->DenseRange(0, CHIP_COUNT - 1)->Unit(benchmark::kMillisecond);

@@ -6,6 +6,7 @@
 #include "chain/chain_format.h"
 #include "editor/bh5220.h"
 #include "editor/document_change.h"
+#include "editor/editor_window.h"
 #include "editor/main_window.h"
 
 int32_t list_selection = 0;
@@ -76,8 +77,6 @@ void selection_sync() {
 
 namespace {
 
-DocumentListening listening;
-
 // Lists again only the lines of frames that changed in place (as many came as went, so
 // no later line is renumbered); false when the change needs the whole list again.
 bool list_lines_again(const FrameSpan& span) {
@@ -100,10 +99,11 @@ bool list_lines_again(const FrameSpan& span) {
 }  // namespace
 
 void frame_list_unlisten() {
-    listening.stop();
+    editor_window().list_listening.stop();
 }
 
 void frame_list_listen() {
+    DocumentListening& listening = editor_window().list_listening;
     if (listening.listening()) return;
     listening = document_listen_first([](unsigned changed) {
         if (!(changed & DocumentChange::rows)) return;

@@ -5,14 +5,11 @@
 
 #include <cstdint>
 
-struct FrameRange {
-    int32_t first;  // frames, 0-based, inclusive; -1: no range (the list's line alone)
-    int32_t last;
-};
+#include "transform/chain_transforms.h"
+#include "editor/document.h"
 
-extern FrameRange frame_range;
-// The frame of the wave ring's first buffer in the pass sounding now: 0 after Play.
-extern int32_t sounding_first_frame;
+// The range is the document's (document_frame_range): frames, 0-based, inclusive; first -1
+// when there is none.
 
 // The range when it holds the list's selected line, else that line alone; false when
 // no frame line is selected.

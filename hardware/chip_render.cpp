@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// A whole chain through the chip: its bit input, frame by frame, and the samples written.
+// A whole chain through the chip: its bit input, frame by frame (the sample loop is
+// model_trace.cpp's, one for every model).
 #include <algorithm>
 #include <vector>
 
@@ -32,44 +33,22 @@ struct ChipInput {
 }  // namespace
 
 ModelRender chip_render(ChipId chip, const uint8_t* bytes, int64_t length, int volume) {
-    ModelRender render;
-    render.full_scale = CHIP_FULL_SCALE;
+    return model_render({PlaybackModel::chip, chip, volume}, bytes, length);
+}
+
+std::vector<FrameRead> chip_reads(ChipId chip, const uint8_t* bytes, int64_t length) {
     ChipVoice voice;
     chip_voice_start(voice, chip);
     ChipInput in(voice.fifo_chip, bytes, length);
-
-    std::vector<int8_t> dac;
-    dac.resize(static_cast<size_t>(CHIP_LEAD_IN_SAMPLES));
-    chip_voice_lead_in(voice, ChipOutput{nullptr, dac.data(), nullptr});
-    while (voice.speaking) {
-        const FrameRead read = in.bits.read_fields(chip);
-        // On a 52xx the FIFO ran empty during this frame: speech ends after it.
-        chip_voice_parse(voice, read.frame, read.fields, voice.fifo_chip && read.data_ended);
-        size_t start = dac.size();
-        dac.resize(start + CHIP_FRAME_SAMPLES);
-        render.frame_start.push_back(static_cast<int32_t>(start));
-        render.frames.emplace_back();
-        int played = chip_voice_play(voice, ChipOutput{nullptr, dac.data() + start, &render.frames.back()});
-        dac.resize(start + static_cast<size_t>(played));
-    }
-
-    render.samples.resize(dac.size());
-    for (size_t i = 0; i < dac.size(); i++) {
-        int v = 128 + dac[i] * volume / 4;
-        render.samples[i] = static_cast<uint8_t>(std::clamp(v, 0, 255));
-    }
-    return render;
+    std::vector<FrameRead> reads;
+    do {
+        reads.push_back(in.bits.read_fields(chip));
+    } while (reads.back().frame.energy != STOP_ENERGY && !(voice.fifo_chip && reads.back().data_ended));
+    return reads;
 }
 
 std::vector<LpcFrame> chip_frames(ChipId chip, const uint8_t* bytes, int64_t length) {
-    ChipVoice voice;
-    chip_voice_start(voice, chip);
-    ChipInput in(voice.fifo_chip, bytes, length);
     std::vector<LpcFrame> frames;
-    FrameRead read;
-    do {
-        read = in.bits.read_fields(chip);
-        frames.push_back(read.frame);
-    } while (read.frame.energy != STOP_ENERGY && !(voice.fifo_chip && read.data_ended));
+    for (const FrameRead& read : chip_reads(chip, bytes, length)) frames.push_back(read.frame);
     return frames;
 }

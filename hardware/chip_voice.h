@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "chain/bit_io.h"
 #include "chain/chain_format.h"
 #include "chain/chip_variant.h"
 #include "hardware/chip_arith.h"
@@ -48,6 +49,9 @@ struct ChipVoice {
     uint16_t noise = CHIP_NOISE_RESET;  // the 13-bit noise register
 
     int32_t b[10] = {};  // the lattice's delayed values b_1..b_10, kept wide (see chip_voice.cpp)
+
+    // Two voices in the same state play the same samples from here on, given the same frames.
+    bool operator==(const ChipVoice&) const = default;
 };
 
 // Speech begins: the state at the first speaking sample of `chip` after a reset (noise
@@ -98,6 +102,10 @@ inline int chip_voice_frame(ChipVoice& voice, const LpcFrame& frame, ChipOutput 
 // Samples: 128 + d * volume / 4 (d the DAC code, the quotient truncated toward zero, then
 // kept within 0..255), so volume 4 gives the chip's code + 128. full_scale = 2048.
 ModelRender chip_render(ChipId chip, const uint8_t* bytes, int64_t length, int volume);
+
+// What chip_render's parser takes, one read per frame it plays: the frame, the fields it
+// read and whether the data had ended by its end (on a 52xx, the frame that ends speech).
+std::vector<FrameRead> chip_reads(ChipId chip, const uint8_t* bytes, int64_t length);
 
 // The frames chip_render reads, one per frame it plays: fields past a 52xx's data read as
 // 0 and those its parser did not reach stay 0; a 51xx reads 1 bits.

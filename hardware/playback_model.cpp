@@ -5,6 +5,8 @@
 #include <cstdlib>
 
 #include "hardware/chip_voice.h"
+#include "hardware/model_bytes.h"
+#include "hardware/model_trace.h"
 #include "hardware/talkie_voice.h"
 #include "chain/bit_io.h"
 #include "synth/synth_voice.h"
@@ -40,8 +42,6 @@ std::string model_name_list(const char* separator) {
 
 namespace {
 
-bool is_talkie(PlaybackModel model) { return model == PlaybackModel::talkie || model == PlaybackModel::talkie32; }
-
 // The frames of `bytes` read in `from`'s layout, laid out again in `to`'s up to the stop
 // frame: what a player of the other layout reads for the same frames.
 std::vector<uint8_t> laid_out(const uint8_t* bytes, int64_t length, ChipId from, ChipId to) {
@@ -60,71 +60,21 @@ std::vector<uint8_t> laid_out(const uint8_t* bytes, int64_t length, ChipId from,
     return out;
 }
 
-// The bytes the model reads: the talkie players' layout is tms5220's.
-struct ModelBytes {
-    std::vector<uint8_t> converted;
-    const uint8_t* bytes;
-    int64_t length;
-
-    ModelBytes(const ModelOptions& options, const uint8_t* data, int64_t size) : bytes(data), length(size) {
-        if (!is_talkie(options.model) || options.chip == ChipId::tms5220) return;
-        converted = laid_out(data, size, options.chip, ChipId::tms5220);
-        bytes = converted.data();
-        length = static_cast<int64_t>(converted.size());
-    }
-};
-
-// The editor's own synthesizer over the bytes, one frame per 200 samples.
-ModelRender brantholm_render(const ModelOptions& options, const uint8_t* bytes, int64_t length);
-
 }  // namespace
+
+ModelBytes::ModelBytes(const ModelOptions& options, const uint8_t* data, int64_t size) : bytes(data), length(size) {
+    if (!is_talkie(options.model) || options.chip == ChipId::tms5220) return;
+    converted = laid_out(data, size, options.chip, ChipId::tms5220);
+    bytes = converted.data();
+    length = static_cast<int64_t>(converted.size());
+}
 
 ModelRender model_render(const ModelOptions& options, const uint8_t* data, int64_t size) {
-    const ModelBytes in(options, data, size);
-    switch (options.model) {
-        case PlaybackModel::chip: return chip_render(options.chip, in.bytes, in.length, options.volume);
-        case PlaybackModel::talkie: return talkie_render(true, in.bytes, in.length, options.volume);
-        case PlaybackModel::talkie32: return talkie_render(false, in.bytes, in.length, options.volume);
-        case PlaybackModel::brantholm: break;
-    }
-    return brantholm_render(options, in.bytes, in.length);
+    ModelTrace trace;
+    trace.keep_every = MODEL_RENDER_ONCE;
+    model_trace_update(options, data, size, trace);
+    return std::move(trace.render);
 }
-
-namespace {
-
-// Playback's own path (synth/chain_render.h): the frames as the chip's FIFO hands them
-// over (0xFF past the end), a voice of its own from a reset whose noise is seeded as a
-// playback pass seeds it, so the samples are exactly those render_chain gives. The clip
-// report is the voice's: samples whose lattice output reached CLIP_LEVEL.
-ModelRender brantholm_render(const ModelOptions& options, const uint8_t* bytes, int64_t length) {
-    ModelRender render;
-    render.full_scale = CLIP_LEVEL;
-    const int heard = std::clamp(options.volume, 0, 4);
-    SynthVoice voice(options.chip);
-    voice.noise = VoiceNoise::seeded(options.noise_seed);
-    voice.reset();
-    BitReader reader(bytes, length);
-    int32_t u[FRAME_SAMPLES];
-    LpcFrame frame;
-    do {
-        frame = reader.read_frame(options.chip);
-        voice.set_targets(frame);
-        const size_t start = render.samples.size();
-        render.frame_start.push_back(static_cast<int32_t>(start));
-        render.samples.resize(start + FRAME_SAMPLES);
-        uint8_t* s = render.samples.data() + start;
-        FrameMarks marks;
-        marks.clipped = voice.frame(u);
-        for (int i = 0; i < FRAME_SAMPLES; i++) {
-            s[i] = static_cast<uint8_t>(int64_t{u[i]} * heard / 2048 + 128);
-            marks.peak = std::max(marks.peak, std::abs(u[i]));
-        }
-        render.frames.push_back(marks);
-    } while (frame.energy != STOP_ENERGY);
-    return render;
-}
-
-}  // namespace
 
 std::vector<LpcFrame> model_frames(const ModelOptions& options, const uint8_t* data, int64_t size) {
     const ModelBytes in(options, data, size);

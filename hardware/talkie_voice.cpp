@@ -169,7 +169,5 @@ ModelRender talkie_play(TalkieVoice& voice, const uint8_t* bytes, int64_t length
 }
 
 ModelRender talkie_render(bool avr, const uint8_t* bytes, int64_t length, int volume) {
-    TalkieVoice voice;
-    talkie_voice_start(voice, avr);
-    return talkie_play(voice, bytes, length, volume);
+    return model_render({avr ? PlaybackModel::talkie : PlaybackModel::talkie32, ChipId::tms5220, volume}, bytes, length);
 }

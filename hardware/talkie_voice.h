@@ -44,6 +44,8 @@ struct TalkieVoice {
     int32_t counter = 0; // c, period counter 0..255
     uint32_t noise = 1;  // r, 16-bit noise register
     bool avr = true;     // 16-bit products (8-bit AVR board) or exact ones (32-bit board)
+
+    bool operator==(const TalkieVoice&) const = default;
 };
 
 // The state after reset: E = P = c = 0, K and b all 0, r = 1.

@@ -23,6 +23,7 @@ struct LatticeState {
     // Held in 64 bits: with valid chains the products k * x pass 32 bits.
     int64_t x[12];
     int32_t pitch_counter;  // position in the current pitch period, 0..160 (0..212 on a tms5200)
+    bool operator==(const LatticeState&) const = default;
 };
 
 // Previous targets: where the synthesizer starts a frame. Current (new_) targets: where it
@@ -31,6 +32,7 @@ struct SynthParams {
     int32_t prev_energy, prev_pitch, prev_k[11];
     int32_t new_energy, new_pitch, new_k[11];
     ChipId chip;  // whose chirp excites the voiced samples: the chip of the last target step
+    bool operator==(const SynthParams&) const = default;
 };
 
 // The seed every render of the synthesizer starts its noise from: each playback pass, each
@@ -65,6 +67,9 @@ struct VoiceNoise {
     int32_t next_additive();
     // +64 or -64 from this generator.
     int pulse();
+
+    // The same kind and state: the same draws from here on.
+    bool operator==(const VoiceNoise&) const = default;
 };
 
 struct SynthVoice {
@@ -101,4 +106,7 @@ struct SynthVoice {
 
     // The last target step was the stop frame's. This voice only.
     bool ended() const;
+
+    // Two voices in the same state give the same samples from here on, given the same frames.
+    bool operator==(const SynthVoice&) const = default;
 };
