@@ -90,3 +90,56 @@ TEST(EnergyPath, TheChosenEnergiesCostNoMoreAndFollowTheInputsLoudness) {
         EXPECT_GE(quieter, quiet * 2 / 3);
     }
 }
+
+TEST(EnergyPath, FramesRepeatTheKInEffectWhereThatSoundsNoWorse) {
+    // A vowel, a hiss and the vowel again, every speaking frame carrying its own k: as the
+    // encoder made them, and with the k of each voicing all alike (a repeat then sounds the
+    // same as the frame it replaces).
+    const std::vector<float> input = loud_and_quiet();
+    EncoderOptions encode(ChipId::tms5220);
+    encode.repeat = false;
+    const std::vector<LpcFrame> encoded = encode_speech(input, encode);
+    std::vector<LpcFrame> steady = encoded;
+    for (LpcFrame& fr : steady)
+        if (speaking(fr))
+            for (int i = 1; i <= 10; i++) fr.k[i] = fr.pitch != 0 ? 8 + i % 3 : 4;
+    struct Case {
+        const char* name;
+        const std::vector<LpcFrame>* frames;
+        bool allow;
+        int least, most;  // repeats expected
+    };
+    for (const Case& c : {Case{"as encoded", &encoded, true, 0, 1000}, Case{"steady", &steady, true, 40, 1000},
+                          Case{"steady, no repeats", &steady, false, 0, 0}}) {
+        SCOPED_TRACE(c.name);
+        const std::vector<LpcFrame>& carried = *c.frames;
+        RefineOptions options(ChipId::tms5220);
+        options.input_scale = 1.2;
+        options.allow_clip = 0;
+        options.allow_repeat = c.allow;
+        std::vector<LpcFrame> frames = carried;
+        WorkerPool pool(3);
+        const double cost = choose_repeats(frames, input, options, pool);
+        EXPECT_NEAR(energy_path_cost(frames, input, options), cost, 1e-6 * cost);
+        int repeats = 0;
+        for (size_t f = 0; f < frames.size(); f++) {
+            const LpcFrame& a = carried[f];
+            const LpcFrame& b = frames[f];
+            EXPECT_EQ(b.energy, a.energy) << f;
+            EXPECT_EQ(b.pitch, a.pitch) << f;
+            if (b.repeat == 0) {
+                EXPECT_TRUE(std::equal(a.k, a.k + 11, b.k)) << f;
+                continue;
+            }
+            repeats++;
+            // Only after a speaking frame of the same voicing, whose k it then plays.
+            ASSERT_GT(f, 0u);
+            EXPECT_TRUE(speaking(frames[f - 1])) << f;
+            EXPECT_EQ(frames[f - 1].pitch != 0, b.pitch != 0) << f;
+        }
+        EXPECT_GE(repeats, c.least);
+        EXPECT_LE(repeats, c.most);
+        // What it sounds like costs no more than before, but for the bits saved.
+        EXPECT_LE(cost, energy_path_cost(carried, input, options) + 0.1 * 39 * repeats);
+    }
+}
