@@ -29,6 +29,7 @@
 #include "editor/document.h"
 #include "editor/document_change.h"
 #include "editor/model_playback.h"
+#include "hardware/model_trace.h"
 
 namespace {
 
@@ -154,11 +155,13 @@ class MarksFollower final : public QObject {
         // playback seeds it, as check and Adoucir judge): any thread.
         m_busy = true;
         std::vector<uint8_t> bytes(chain_buffer.bytes, chain_buffer.bytes + chain_buffer.chain_length);
-        m_worker = std::thread([this, next, bytes = std::move(bytes)]() mutable {
-            ModelRender render =
-                model_render({next->model, next->chip, MARK_VOLUME, PLAYBACK_NOISE_SEED}, bytes.data(), static_cast<int64_t>(bytes.size()));
-            next->frames = std::move(render.frames);
-            next->full_scale = render.full_scale;
+        // The last render is brought up to date: only the frames from the first one the
+        // change reached are played again. Only the worker touches the trace while it runs.
+        m_worker = std::thread([this, next, trace = m_trace, bytes = std::move(bytes)] {
+            model_trace_update({next->model, next->chip, MARK_VOLUME, PLAYBACK_NOISE_SEED}, bytes.data(),
+                               static_cast<int64_t>(bytes.size()), *trace);
+            next->frames = trace->render.frames;
+            next->full_scale = trace->render.full_scale;
             QMetaObject::invokeMethod(this, [this, next] {
                 m_worker.join();
                 m_busy = false;
@@ -187,6 +190,7 @@ class MarksFollower final : public QObject {
     QLabel* m_status;
     DocumentListening m_listening;
     std::shared_ptr<const Marks> m_shown;
+    std::shared_ptr<ModelTrace> m_trace = std::make_shared<ModelTrace>();  // the render the marks come from
     std::thread m_worker;
     bool m_busy = false;
     bool m_changed = true;

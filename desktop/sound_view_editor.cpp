@@ -22,6 +22,7 @@
 #include "chain/chain_format.h"
 #include "chain/frame_table.h"
 #include "desktop/sound_view_layout.h"
+#include "hardware/model_trace.h"
 #include "hardware/playback_model.h"
 #include "desktop/warning_box.h"
 #include "desktop/sound_view_widget.h"
@@ -120,14 +121,20 @@ class Follower final : public QObject {
         m_busy = true;
         // The last analysis serves again only for the same model's sound.
         std::shared_ptr<const ChainAnalysis> before = before_model == m_model ? m_shown : nullptr;
-        m_worker = std::thread([this, before, bytes = m_bytes, rate = m_rate, chip = m_chip, model = m_model] {
+        // Another model's sound comes from its last render brought up to date; only the
+        // worker touches the trace while it runs.
+        m_worker = std::thread([this, before, trace = m_trace, bytes = m_bytes, rate = m_rate, chip = m_chip,
+                                model = m_model] {
             ChainSound sound;
-            const bool synth = model == PlaybackModel::brantholm;
+            // The frames' tracks and the synthesizer's states come from the analysis for
+            // every model (an analysis of the same model's sound serves again for those).
             analyse_chain(bytes.data(), static_cast<int>(bytes.size()), rate, ANALYSIS_VOLUME, sound, chip,
-                          before && synth ? &before->sound : nullptr);
-            if (!synth)
-                take_model_sound(sound, model_render({model, chip, ANALYSIS_VOLUME}, bytes.data(),
-                                                     static_cast<int64_t>(bytes.size())));
+                          before ? &before->sound : nullptr);
+            if (model != PlaybackModel::brantholm) {
+                model_trace_update({model, chip, ANALYSIS_VOLUME}, bytes.data(), static_cast<int64_t>(bytes.size()),
+                                   *trace);
+                take_model_sound(sound, trace->render);
+            }
             auto next = std::make_shared<ChainAnalysis>();
             if (before && before->sound.rate == sound.rate && before->sound.chip == sound.chip) {
                 *next = *before;
@@ -193,6 +200,7 @@ class Follower final : public QObject {
     PlaybackModel m_model = PlaybackModel::brantholm;
     std::vector<uint8_t> m_bytes;
     std::shared_ptr<const ChainAnalysis> m_shown;
+    std::shared_ptr<ModelTrace> m_trace = std::make_shared<ModelTrace>();  // another model's render
     std::thread m_worker;
     bool m_busy = false;
     int32_t m_listSeen = -2;

@@ -5,10 +5,11 @@
 // spectrum is far from flat: the later chirp (tms5200, tms5220, the player) has every entry
 // at or above 0, so its spectrum falls about 12 dB from 0 to 400 Hz and 25 dB by 3 kHz. A
 // filter fitted to the input's envelope, as though the excitation were flat, then sounds
-// that much too dark through the chirp. The voiced analysis therefore fits the filter to
-// the input whitened by the chirp's own spectrum: the input is first passed through the
-// inverse of an order-2 all-pole model of one period of the excitation, so that chirp
-// times filter follows the input's envelope.
+// that much too dark through the chirp. The voiced analysis for the chip and the player
+// therefore fits the filter to the input whitened by the chirp's own spectrum: the input
+// is first passed through the inverse of an order-2 all-pole model of one period of the
+// excitation, so that chirp times filter follows the input's envelope. (The synthesizer's
+// own chirp is nearly flat above 500 Hz; its filter is fitted to the input itself.)
 #pragma once
 
 #include <vector>

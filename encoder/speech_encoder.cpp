@@ -228,6 +228,7 @@ std::vector<LpcFrame> encode_speech(const std::vector<float>& samples, const Enc
         (voiced ? count.voiced : count.unvoiced)++;
     }
     shape_transitions(out, analysis);
+    if (target == EncoderTarget::chip) unvoice_islands(out, analysis);
     RefineOptions refine(chip);
     refine.target = target;
     refine.allow_repeat = options.repeat;

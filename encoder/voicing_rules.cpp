@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "encoder/voicing_rules.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -49,6 +50,60 @@ bool frame_voiced(const std::vector<PitchEstimate>& pitch, int f, double unvoice
 
 bool voicing_close(const PitchEstimate& p, double threshold) {
     return std::fabs(p.voicing - threshold) < CLOSE_VOICING;
+}
+
+namespace {
+
+enum class Voicing { silent, unvoiced, voiced };
+
+Voicing voicing_of(const LpcFrame& fr) {
+    if (fr.energy < 1 || fr.energy > 14) return Voicing::silent;
+    return fr.pitch != 0 ? Voicing::voiced : Voicing::unvoiced;
+}
+
+// The first frame of a voiced run of at most VOICED_ISLAND frames, with an unvoiced frame on
+// each side, that starts within [from, to]; v.size() when there is none.
+size_t island_from(const std::vector<Voicing>& v, size_t from, size_t to) {
+    for (size_t s = std::max<size_t>(from, 1); s <= to && s < v.size(); s++) {
+        if (v[s - 1] != Voicing::unvoiced || v[s] != Voicing::voiced) continue;
+        size_t end = s;
+        while (end < v.size() && v[end] == Voicing::voiced) end++;
+        if (end < v.size() && v[end] == Voicing::unvoiced && end - s <= VOICED_ISLAND) return s;
+    }
+    return v.size();
+}
+
+}  // namespace
+
+// A voice's periodicity lasts longer than 50 ms; noise through a formant (a whisper, a
+// breath, a fricative's low band) correlates now and then for a frame or two. On the chip
+// both voicing changes around such an island are inhibited, so one voiced frame is heard
+// as 200 samples of buzz in the noise, 175 samples late. Measured on whispers made of human
+// readings, made for the chip: 95.4 % of speaking frames unvoiced before, 99.1 % after
+// (espeak-ng's whisper variant 90.8 % -> 99.2 %); on the human readings and commands STOI
+// unchanged (tms5220 0.817 -> 0.818, tms5200 0.812 -> 0.812), 3 bytes per second fewer on
+// tms5220. Not on the player: its synthetic set lost 0.008 STOI with it.
+void unvoice_islands(std::vector<LpcFrame>& frames, std::vector<FrameAnalysis>& analysis) {
+    const size_t n = frames.size();
+    std::vector<Voicing> v(n);
+    for (size_t f = 0; f < n; f++) v[f] = voicing_of(frames[f]);
+    for (size_t f = island_from(v, 1, n); f < n; f = island_from(v, f, n)) {
+        for (; f < n && v[f] == Voicing::voiced; f++) {
+            frames[f].pitch = 0;
+            frames[f].repeat = 0;
+            for (int i = 1; i <= 10; i++) frames[f].k[i] = i <= 4 ? analysis[f].k[i] : 0;
+            v[f] = Voicing::unvoiced;
+        }
+    }
+    // The closed loop tries the other voicing where the decision was close: not where that
+    // would make an island (a frame voiced between unvoiced ones, or a voiced run cut short).
+    for (size_t f = 0; f < n; f++) {
+        if (!analysis[f].voicing_close || v[f] == Voicing::silent) continue;
+        const Voicing was = v[f];
+        v[f] = was == Voicing::voiced ? Voicing::unvoiced : Voicing::voiced;
+        if (island_from(v, f >= VOICED_ISLAND ? f - VOICED_ISLAND : 0, f + 1) < n) analysis[f].voicing_close = false;
+        v[f] = was;
+    }
 }
 
 // The chip starts a frame that follows silence with energy 0 throughout (interpolation is

@@ -147,3 +147,48 @@ TEST_F(Marks, TheSoundViewDrawsTheChosenModelsSound) {
     analyse_chain(chain_buffer.bytes, chain_buffer.chain_length, 8000, ANALYSIS_VOLUME, synth, ChipId::tms5220);
     EXPECT_EQ(view->analysis()->sound.samples, synth.samples);
 }
+
+// Each edit brings the marks and the view's sound up to date from the last render: after
+// every command they are what a whole render of the chain as it stands gives.
+TEST_F(Marks, AfterEveryEditTheMarksAndTheViewAreThoseOfAWholeRender) {
+    std::vector<LpcFrame> frames;
+    for (int i = 0; i < 40; i++) frames.push_back(i % 9 == 4 ? loud() : quiet(i));
+    struct Step {
+        const char* name;
+        int line;
+        std::vector<int> ids;
+    };
+    const Step steps[] = {
+        {"Modifier", 20, {ID_FIELD_UP + 3, ID_MODIFY}}, {"Supprimer", 12, {ID_DELETE}},
+        {"Dupliquer", 30, {ID_DUPLICATE}},              {"Énergie", 5, {ID_ENERGY_DOWN}},
+        {"Annuler", 5, {ID_UNDO}},                      {"Modifier, last frame", 38, {ID_FIELD_DOWN + 3, ID_MODIFY}},
+    };
+    open(frames);
+    for (const char* model : {"play.model.chip", "play.model.talkie"}) {
+        action(model)->trigger();
+        for (const Step& s : steps) {
+            SCOPED_TRACE(std::string(model) + ", " + s.name);
+            select(s.line);
+            for (int id : s.ids) id == ID_UNDO ? editor_command(id) : ui_click(dlg, id);
+            model_marks_settle();
+            const ModelRender whole = model_render({editor_model(), ChipId::tms5220}, chain_buffer.bytes,
+                                                   chain_buffer.chain_length);
+            ASSERT_EQ(model_marks_of(static_cast<int>(whole.frames.size())), nullptr);
+            for (size_t j = 0; j < whole.frames.size(); j++) {
+                const FrameMarks* m = model_marks_of(static_cast<int>(j));
+                ASSERT_NE(m, nullptr) << j;
+                ASSERT_TRUE(m->clipped == whole.frames[j].clipped && m->wrapped == whole.frames[j].wrapped &&
+                            m->peak == whole.frames[j].peak)
+                    << "frame " << j;
+            }
+            const ChainAnalysis* a = view->analysis();
+            ASSERT_NE(a, nullptr);
+            for (size_t j = 0; j + 1 < whole.frames.size(); j++) {
+                const auto from = whole.samples.begin() + whole.frame_start[j];
+                ASSERT_TRUE(std::equal(from, from + FRAME_SAMPLES,
+                                       a->sound.samples.begin() + static_cast<std::ptrdiff_t>(j * FRAME_SAMPLES)))
+                    << "frame " << j;
+            }
+        }
+    }
+}
