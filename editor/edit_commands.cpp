@@ -233,5 +233,6 @@ void global_energy(int d) {
         return;
     }
     chain_encode_all(document_chip());
-    document_announce(DocumentChange::bytes | DocumentChange::rows, ListPlace{list_selection, -1, false, false});
+    document_announce(DocumentChange::bytes | DocumentChange::rows, ListPlace{list_selection, -1, false, false},
+                      FrameSpan{0, count, count});
 }
