@@ -154,8 +154,13 @@ int64_t chain_bits_read() {
     return int64_t{c.chain_pos - 1} * 8 + c.bit_count;
 }
 
+StopPlace stop_place(bool stopped, int64_t stop_end_bit, int64_t length) {
+    if (!stopped || stop_end_bit > length * 8) return {false, -1, 0};
+    const int64_t stop_bytes = (stop_end_bit + 7) / 8;
+    return {true, stop_bytes - 1, length - stop_bytes};
+}
+
 ChainEnd chain_scan_end(ChipId chip) {
-    const int64_t stored_bits = int64_t{chain_buffer.chain_length} * 8;
     BitReader r(chain_buffer.bytes, chain_buffer.chain_length);
     ChainEnd end{CHAIN_CAPACITY, false, 0, false};
     for (int i = 0; i < CHAIN_CAPACITY; i++) {
@@ -164,9 +169,10 @@ ChainEnd chain_scan_end(ChipId chip) {
             break;
         }
     }
-    if (!end.stopped || end.stop_end_bit > stored_bits) return end;
+    const StopPlace stop = stop_place(end.stopped, end.stop_end_bit, chain_buffer.chain_length);
+    if (!stop.inside) return end;
     end.clean = true;
-    for (int64_t i = (end.stop_end_bit + 7) / 8; i < chain_buffer.chain_length; i++) {
+    for (int64_t i = stop.byte + 1; i < chain_buffer.chain_length; i++) {
         uint8_t b = chain_buffer.bytes[i];
         if (b != 0x00 && b != 0xFF) end.clean = false;
     }

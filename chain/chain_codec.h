@@ -51,6 +51,16 @@ int chain_rows_overflow(ChipId chip);
 // repeat and pitch say it carries, the others 0.
 void frame_read_row(const char* row, LpcFrame& frame);
 
+// Where a stop code whose energy field ends at bit `stop_end_bit` stands in `length` stored
+// bytes. It lies inside them when it was read (`stopped`) and its last bit is a stored one;
+// then `byte` is the byte that holds that bit and `after` how many stored bytes follow it.
+struct StopPlace {
+    bool inside;
+    int64_t byte;   // -1 when not inside
+    int64_t after;  // 0 when not inside
+};
+StopPlace stop_place(bool stopped, int64_t stop_end_bit, int64_t length);
+
 // How the chain's bytes read with one layout, without touching the rows or the cursor.
 struct ChainEnd {
     int32_t frames;        // frames before the stop code (65,536 when none came)

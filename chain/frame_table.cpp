@@ -133,3 +133,17 @@ int frame_end_line(char* out) {
     p = put_text(p, "15");
     return static_cast<int>(p - out);
 }
+
+std::string frame_list_text() {
+    std::string text;
+    char line[FRAME_ROW_SIZE];
+    for (int i = 0; i < frame_table.frame_count; i++) {
+        frame_list_line(i, line);
+        text += line;
+        text += '\n';
+    }
+    frame_end_line(line);
+    text += line;
+    text += '\n';
+    return text;
+}

@@ -12,6 +12,8 @@
 // "_" is repeat 0, "<>" a field the frame does not carry.
 #pragma once
 
+#include <string>
+
 #include "chain/chain_format.h"
 
 inline constexpr int FRAME_ROW_SIZE = 100;
@@ -56,3 +58,6 @@ int frame_list_line(int index, char* out);
 
 // The list's last line, " %03i    15" with frame_count + 1.
 int frame_end_line(char* out);
+
+// The whole list as text: every frame's line, then the end line, each followed by "\n".
+std::string frame_list_text();

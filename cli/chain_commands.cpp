@@ -34,13 +34,7 @@ void print_layout_ends(ChipId chip) {
 int cli_list(const ChainInput& input, ChipId chip) {
     if (!cli_load_chain(input)) return 1;
     chain_parse_all(chip);
-    char line[FRAME_ROW_SIZE];
-    for (int i = 0; i < frame_table.frame_count; i++) {
-        frame_list_line(i, line);
-        std::puts(line);
-    }
-    frame_end_line(line);
-    std::puts(line);
+    std::fputs(frame_list_text().c_str(), stdout);
     return cli_flush_standard_output();
 }
 
@@ -62,7 +56,7 @@ int cli_info(const ChainInput& input, ChipId chip, const PlaybackModel* model) {
     int64_t stop_end_bit = chain_bits_read();
     int length = chain_buffer.chain_length;
     bool stopped = count < CHAIN_CAPACITY;
-    bool stop_inside = stopped && stop_end_bit <= int64_t{length} * 8;
+    const StopPlace stop = stop_place(stopped, stop_end_bit, length);
     // Playing queues one 200-sample buffer per frame and one for the stop frame.
     double samples = (count + 1) * 200.0;
     std::printf("bytes: %d\n", length);
@@ -73,10 +67,9 @@ int cli_info(const ChainInput& input, ChipId chip, const PlaybackModel* model) {
     std::printf("repeated: %d\n", counts.repeated);
     std::printf("duration at 8000 Hz: %.3f s\n", samples / 8000.0);
     std::printf("duration at 10000 Hz: %.3f s\n", samples / 10000.0);
-    if (stop_inside) {
-        int stop_bytes = static_cast<int>((stop_end_bit + 7) / 8);
-        std::printf("stop code: in the file, ends in byte %d\n", stop_bytes - 1);
-        std::printf("bytes after stop code: %d\n", length - stop_bytes);
+    if (stop.inside) {
+        std::printf("stop code: in the file, ends in byte %lld\n", static_cast<long long>(stop.byte));
+        std::printf("bytes after stop code: %lld\n", static_cast<long long>(stop.after));
     } else {
         std::printf("stop code: %s\n", stopped ? "none in the file (1-bits after its end complete it)"
                                                : "none within 65536 frames");

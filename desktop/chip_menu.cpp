@@ -16,7 +16,7 @@
 
 namespace {
 
-const QString CHIP_KEY = QString::fromLatin1(CHIP_SETTING);
+constexpr const char* CHIP_KEY = CHIP_SETTING;
 
 // The product a chip is best known from, after its name ("&&" shows one "&").
 const char* product_hint(ChipId chip) {

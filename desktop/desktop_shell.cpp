@@ -30,22 +30,22 @@
 
 namespace {
 
-QPointer<QWidget> window;
-
 class DesktopShell final : public EditorShell {
   public:
+    QWidget* window() const { return m_window; }
+
     void window_opened(HWND dialog) override {
-        window = dialogOf(dialog);
-        if (!window) return;
-        build_menu_bar(window);
-        polish_window(window);
-        sound_view_attach(window);
-        model_marks_attach(window, sound_view());
-        window_keys_attach(window);
+        m_window = dialogOf(dialog);
+        if (!m_window) return;
+        build_menu_bar(m_window);
+        polish_window(m_window);
+        sound_view_attach(m_window);
+        model_marks_attach(m_window, sound_view());
+        window_keys_attach(m_window);
     }
 
     void state_changed() override {
-        if (!window) return;
+        if (!m_window) return;
         // Another document (opened, made, or none): the recording compared with the last
         // one is not this one's.
         std::string document = document_is_open() ? (document_untitled() ? "untitled:" : "file:") +
@@ -56,12 +56,12 @@ class DesktopShell final : public EditorShell {
             sound_view_drop_compare();
         }
         refresh_menu_items();
-        polish_refresh(window);
+        polish_refresh(m_window);
         model_marks_follow();  // the playback model may have changed
     }
 
     void tick() override {
-        if (!window) return;
+        if (!m_window) return;
         // The line being played is marked, and followed while it moves.
         if (auto* list = qobject_cast<ListBox*>(reinterpret_cast<QWidget*>(list_box))) {
             int line = sounding_line();
@@ -94,7 +94,7 @@ class DesktopShell final : public EditorShell {
 
     void status_note(const std::string& text) override { model_marks_note(QString::fromStdString(text)); }
 
-    int pick_word(const Vocabulary& vocabulary) override { return pick_word_dialog(vocabulary, window); }
+    int pick_word(const Vocabulary& vocabulary) override { return pick_word_dialog(vocabulary, m_window); }
 
     void import_recording(const char* path) override {
         QDialog* dialog = open_import_dialog();
@@ -103,6 +103,7 @@ class DesktopShell final : public EditorShell {
     }
 
   private:
+    QPointer<QWidget> m_window;  // the dialog the shell is built around
     std::string m_document;
     bool m_active = false;
     int m_selection = -1;
@@ -114,4 +115,4 @@ DesktopShell shell;
 
 void desktop_install() { editor_shell_install(&shell); }
 
-QWidget* desktop_window() { return window; }
+QWidget* desktop_window() { return shell.window(); }

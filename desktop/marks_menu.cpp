@@ -28,7 +28,7 @@ void marked(int step) {
 
 void go_to_line(int line) {
     if (line < 0 || line > frame_table.frame_count) return;
-    frame_range = {-1, -1};
+    document_frame_range() = {-1, -1};
     SendMessageA(list_box, LB_SETCURSEL, static_cast<WPARAM>(line), 0);
     selection_sync();
     SetFocus(list_box);

@@ -38,8 +38,13 @@ struct ItemState {
     std::function<QString()> label;
     std::function<bool()> visible;
 };
-std::vector<ItemState> items;
-QMenuBar* bar = nullptr;
+// The window's menu bar and the items it refreshes.
+struct MenuBar {
+    std::vector<ItemState> items;
+    QMenuBar* bar = nullptr;
+};
+
+MenuBar menus;
 
 void refresh(const ItemState& item) {
     if (item.enabled) item.action->setEnabled(item.enabled());
@@ -69,9 +74,9 @@ QAction* add_menu_item(QMenu* menu, MenuItem item) {
         editor_refresh();
     });
     menu->addAction(action);
-    items.push_back({action, std::move(item.enabled), std::move(item.checked), std::move(item.label),
+    menus.items.push_back({action, std::move(item.enabled), std::move(item.checked), std::move(item.label),
                      std::move(item.visible)});
-    refresh(items.back());
+    refresh(menus.items.back());
     return action;
 }
 
@@ -83,31 +88,31 @@ QAction* add_command_item(QMenu* menu, const char* name, const QString& text, QL
 
 QMenuBar* build_menu_bar(QWidget* window) {
     forget_menu_items();
-    bar = new QMenuBar(window);
-    bar->setObjectName(QStringLiteral("menu_bar"));
+    menus.bar = new QMenuBar(window);
+    menus.bar->setObjectName(QStringLiteral("menu_bar"));
     for (const MenuEntry& entry : menu_table) {
-        QMenu* menu = bar->addMenu(QString::fromUtf8(entry.title));
+        QMenu* menu = menus.bar->addMenu(QString::fromUtf8(entry.title));
         menu->setObjectName(QString::fromLatin1(entry.name));
         entry.build(menu);
         QObject::connect(menu, &QMenu::aboutToShow, menu, refresh_menu_items);
     }
-    if (auto* dialog = qobject_cast<DialogWindow*>(window)) dialog->frameLayout()->setMenuBar(bar);
-    QObject::connect(bar, &QObject::destroyed, [] {
-        items.clear();
-        bar = nullptr;
+    if (auto* dialog = qobject_cast<DialogWindow*>(window)) dialog->frameLayout()->setMenuBar(menus.bar);
+    QObject::connect(menus.bar, &QObject::destroyed, [] {
+        menus.items.clear();
+        menus.bar = nullptr;
     });
-    return bar;
+    return menus.bar;
 }
 
 void refresh_menu_items() {
-    for (const ItemState& item : items) refresh(item);
+    for (const ItemState& item : menus.items) refresh(item);
 }
 
-void forget_menu_items() { items.clear(); }
+void forget_menu_items() { menus.items.clear(); }
 
-QMenuBar* desktop_menu_bar() { return bar; }
+QMenuBar* desktop_menu_bar() { return menus.bar; }
 
 QAction* desktop_action(const char* name) {
-    if (!bar) return nullptr;
-    return bar->findChild<QAction*>(QString::fromLatin1(name));
+    if (!menus.bar) return nullptr;
+    return menus.bar->findChild<QAction*>(QString::fromLatin1(name));
 }

@@ -26,7 +26,7 @@
 
 namespace {
 
-const QString MODEL_KEY = QStringLiteral("model");
+constexpr const char* MODEL_KEY = "model";
 
 // The menu's models, in its order.
 const PlaybackModel MENU_MODELS[] = {PlaybackModel::brantholm, PlaybackModel::chip, PlaybackModel::talkie};

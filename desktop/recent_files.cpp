@@ -7,7 +7,7 @@
 
 namespace {
 
-const QString KEY = QStringLiteral("recent_files");
+constexpr const char* KEY = "recent_files";
 
 }  // namespace
 

@@ -17,7 +17,7 @@
 
 namespace {
 
-const QString TARGET_KEY = QStringLiteral("encoder/target");
+constexpr const char* TARGET_KEY = "encoder/target";
 
 }  // namespace
 
@@ -118,10 +118,14 @@ OptionFields add_option_fields(QWidget* parent, QFormLayout* form) {
 
 
 std::string save_take(const std::vector<float>& take, int rate) {
-    static QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/brantholm-XXXXXX"));
-    static int takes = 0;
-    if (!folder.isValid()) return {};
-    std::string path = QFile::encodeName(folder.filePath(QStringLiteral("micro-%1.wav").arg(++takes))).toStdString();
+    // The run's takes: one folder, removed at exit, and how many were saved in it.
+    static struct Takes {
+        QTemporaryDir folder{QDir::tempPath() + QStringLiteral("/brantholm-XXXXXX")};
+        int count = 0;
+    } takes;
+    if (!takes.folder.isValid()) return {};
+    std::string path =
+        QFile::encodeName(takes.folder.filePath(QStringLiteral("micro-%1.wav").arg(++takes.count))).toStdString();
     QByteArray w("RIFF");
     auto u32 = [&w](uint32_t v) {
         for (int i = 0; i < 4; i++) w.append(static_cast<char>((v >> (8 * i)) & 0xff));

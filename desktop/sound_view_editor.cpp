@@ -161,10 +161,10 @@ class Follower final : public QObject {
     void followList() {
         if (list_selection == m_listSeen) return;
         m_listSeen = list_selection;
-        const FrameRange& r = frame_range;
-        if (r.first >= 0 && (list_selection < r.first || list_selection > r.last)) frame_range = {-1, -1};
-        if (frame_range.first >= 0)
-            m_view->setSelection(frame_range.first, frame_range.last, true);
+        const FrameRange& r = document_frame_range();
+        if (r.first >= 0 && (list_selection < r.first || list_selection > r.last)) document_frame_range() = {-1, -1};
+        if (document_frame_range().first >= 0)
+            m_view->setSelection(document_frame_range().first, document_frame_range().last, true);
         else
             m_view->setSelection(list_selection, list_selection, true);
         repaint_list();
@@ -185,7 +185,7 @@ class Follower final : public QObject {
         int rate = static_cast<int>(wave_ring.format.nSamplesPerSec);
         int64_t within = std::min<int64_t>(FRAME_SAMPLES - 1, m_since.elapsed() * rate / 1000);
         // A pass through another model: the frame whose start its samples reached.
-        const int64_t frame = model_pass_running() ? model_pass_line(played) : sounding_first_frame + played;
+        const int64_t frame = model_pass_running() ? model_pass_line(played) : sounding_first_frame() + played;
         m_view->setCursorSample(frame * FRAME_SAMPLES + within);
     }
 
@@ -208,9 +208,15 @@ class Follower final : public QObject {
     QElapsedTimer m_since;
 };
 
-QWidget* the_window = nullptr;
-SoundView* the_view = nullptr;
-Follower* follower = nullptr;
+// The window's sound view: the window it sits in, the view and the follower that feeds it
+// (both the window's children).
+struct WindowSoundView {
+    QWidget* window = nullptr;
+    SoundView* view = nullptr;
+    Follower* follower = nullptr;
+};
+
+WindowSoundView parts;
 
 void select_line(int line) {
     SendMessageA(list_box, LB_SETCURSEL, static_cast<WPARAM>(line), 0);
@@ -219,77 +225,77 @@ void select_line(int line) {
 }
 
 void view_menu(const QPoint& at) {
-    QMenu menu(the_view);
+    QMenu menu(parts.view);
     menu.addAction(QStringLiteral("Jouer la sélection"), [] { editor_command(ID_PLAY_SELECTION); });
     menu.addSeparator();
     menu.addAction(QStringLiteral("Comparer avec un enregistrement…"), [] { sound_view_compare_command(); });
     QAction* play_recording = menu.addAction(QStringLiteral("Écouter l'enregistrement"), [] { sound_view_play_recording(); });
-    play_recording->setEnabled(the_view->compare() != nullptr);
+    play_recording->setEnabled(parts.view->compare() != nullptr);
     menu.addAction(QStringLiteral("Exporter l'image…"), [] { sound_view_export_command(); });
     menu.addSeparator();
-    menu.addAction(QStringLiteral("Zoom avant"), [] { the_view->zoom(1.5, the_view->layout().plot.center().x()); });
-    menu.addAction(QStringLiteral("Zoom arrière"), [] { the_view->zoom(1 / 1.5, the_view->layout().plot.center().x()); });
-    menu.addAction(QStringLiteral("Tout afficher"), [] { the_view->fitAll(); });
+    menu.addAction(QStringLiteral("Zoom avant"), [] { parts.view->zoom(1.5, parts.view->layout().plot.center().x()); });
+    menu.addAction(QStringLiteral("Zoom arrière"), [] { parts.view->zoom(1 / 1.5, parts.view->layout().plot.center().x()); });
+    menu.addAction(QStringLiteral("Tout afficher"), [] { parts.view->fitAll(); });
     menu.exec(at);
 }
 
 }  // namespace
 
 void sound_view_attach(QWidget* window) {
-    if (the_view) return;
-    the_window = window;
-    the_view = new SoundView(window);
-    the_view->setContextMenuPolicy(Qt::CustomContextMenu);
-    QObject::connect(the_view, &QWidget::customContextMenuRequested, the_view,
-                     [](const QPoint& p) { view_menu(the_view->mapToGlobal(p)); });
-    QObject::connect(the_view, &SoundView::frameClicked, the_view, [](int frame) {
-        frame_range = {-1, -1};
+    if (parts.view) return;
+    parts.window = window;
+    parts.view = new SoundView(window);
+    parts.view->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(parts.view, &QWidget::customContextMenuRequested, parts.view,
+                     [](const QPoint& p) { view_menu(parts.view->mapToGlobal(p)); });
+    QObject::connect(parts.view, &SoundView::frameClicked, parts.view, [](int frame) {
+        document_frame_range() = {-1, -1};
         select_line(frame);
     });
-    QObject::connect(the_view, &SoundView::rangeSelected, the_view, [](int first, int last) {
+    QObject::connect(parts.view, &SoundView::rangeSelected, parts.view, [](int first, int last) {
         int top = std::max(0, frame_table.frame_count - 1);
-        frame_range = {std::min(first, top), std::min(last, top)};
-        select_line(frame_range.first);
+        document_frame_range() = {std::min(first, top), std::min(last, top)};
+        select_line(document_frame_range().first);
     });
-    follower = new Follower(window, the_view);
-    sound_view_make_room(window, the_view);
-    the_view->show();
+    parts.follower = new Follower(window, parts.view);
+    sound_view_make_room(window, parts.view);
+    parts.view->show();
     // The view and its follower are the window's children and go with it.
     QObject::connect(window, &QObject::destroyed, [] {
-        the_view = nullptr;
-        follower = nullptr;
-        the_window = nullptr;
+        parts.view = nullptr;
+        parts.follower = nullptr;
+        parts.window = nullptr;
     });
 }
 
-SoundView* sound_view() { return the_view; }
+SoundView* sound_view() { return parts.view; }
 
 void sound_view_follow() {
-    if (follower) follower->follow();
+    if (parts.follower) parts.follower->follow();
 }
 
 void sound_view_settle() {
-    if (!follower) return;
+    if (!parts.follower) return;
     QElapsedTimer limit;
     limit.start();
-    follower->follow();
-    while (!follower->settled() && limit.elapsed() < 10000) {
+    parts.follower->follow();
+    while (!parts.follower->settled() && limit.elapsed() < 10000) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        follower->follow();
+        parts.follower->follow();
     }
 }
 
 void sound_view_compare_command() {
-    if (!the_view) return;
+    if (!parts.view) return;
     QString path = QFileDialog::getOpenFileName(
-        the_window, QStringLiteral("Comparer avec un enregistrement"), QString(),
+        parts.window, QStringLiteral("Comparer avec un enregistrement"), QString(),
         QStringLiteral("Enregistrements (*.wav *.flac *.ogg *.aiff *.aif *.au *.caf *.w64);;Tous les fichiers (*)"),
         nullptr, QFileDialog::DontUseNativeDialog);
     if (!path.isEmpty()) sound_view_compare(path);
 }
 
 bool sound_view_compare(const QString& path) {
-    if (!the_view) return false;
+    if (!parts.view) return false;
     auto c = std::make_shared<CompareAnalysis>();
     std::string reason;
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -300,52 +306,52 @@ bool sound_view_compare(const QString& path) {
     }
     QApplication::restoreOverrideCursor();
     if (!ok) {
-        QMessageBox::warning(the_window, QStringLiteral("Erreur"),
+        QMessageBox::warning(parts.window, QStringLiteral("Erreur"),
                              QStringLiteral("Impossible de lire l'enregistrement %1 :\n%2")
                                  .arg(path.section('/', -1), reason_text(reason)));
         return false;
     }
-    follower->showCompare(std::move(c));
+    parts.follower->showCompare(std::move(c));
     editor_refresh();  // the items that need a recording
     return true;
 }
 
 bool sound_view_compare_samples(const QString& name, std::vector<float> samples, int rate) {
-    if (!the_view || rate <= 0) return false;
+    if (!parts.view || rate <= 0) return false;
     auto c = std::make_shared<CompareAnalysis>();
     c->name = name;
     c->recording.rate = rate;
     c->recording.samples = std::move(samples);
     analyse_compare(*c);
-    follower->showCompare(std::move(c));
+    parts.follower->showCompare(std::move(c));
     editor_refresh();
     return true;
 }
 
 void sound_view_drop_compare() {
-    if (the_view && the_view->compare()) the_view->setCompare(nullptr);
+    if (parts.view && parts.view->compare()) parts.view->setCompare(nullptr);
 }
 
 void sound_view_export_command() {
-    if (!the_view) return;
-    QString path = QFileDialog::getSaveFileName(the_window, QStringLiteral("Exporter l'image"),
+    if (!parts.view) return;
+    QString path = QFileDialog::getSaveFileName(parts.window, QStringLiteral("Exporter l'image"),
                                                 QStringLiteral("chaine.png"), QStringLiteral("Images PNG (*.png)"),
                                                 nullptr, QFileDialog::DontUseNativeDialog);
     if (path.isEmpty()) return;
     if (!path.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive)) path += QStringLiteral(".png");
     if (!sound_view_export(path))
-        QMessageBox::warning(the_window, QStringLiteral("Erreur"),
+        QMessageBox::warning(parts.window, QStringLiteral("Erreur"),
                              QStringLiteral("L'image n'a pas pu être écrite dans %1.").arg(path));
 }
 
 bool sound_view_export(const QString& path) {
-    if (!the_view) return false;
+    if (!parts.view) return false;
     sound_view_settle();
-    return the_view->picture().save(path, "PNG");
+    return parts.view->picture().save(path, "PNG");
 }
 
 void sound_view_play_recording() {
-    const CompareAnalysis* c = the_view ? the_view->compare() : nullptr;
+    const CompareAnalysis* c = parts.view ? parts.view->compare() : nullptr;
     if (!c || c->recording.rate <= 0) return;
     stop_playback();
     // At its own rate where the device takes it, else by linear interpolation to the
@@ -363,7 +369,7 @@ void sound_view_play_recording() {
     }
     std::string error;
     if (!sample_play(std::move(out), rate, error))
-        QMessageBox::warning(the_window, QStringLiteral("Erreur"),
+        QMessageBox::warning(parts.window, QStringLiteral("Erreur"),
                              QStringLiteral("L'enregistrement ne peut pas être écouté :\n%1")
                                  .arg(reason_text(error)));
 }

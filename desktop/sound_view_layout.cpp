@@ -29,8 +29,8 @@ class RangeDelegate final : public QStyledItemDelegate {
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         int row = index.row();
         model_marks_paint_row(painter, option.rect, row);
-        if (frame_range.first >= 0 && frame_range.last > frame_range.first && row >= frame_range.first &&
-            row <= frame_range.last) {
+        if (document_frame_range().first >= 0 && document_frame_range().last > document_frame_range().first && row >= document_frame_range().first &&
+            row <= document_frame_range().last) {
             QColor tint = option.palette.highlight().color();
             tint.setAlpha(70);
             painter->fillRect(option.rect, tint);

@@ -22,18 +22,16 @@
 
 namespace {
 
-// The line the range started from: it stays one end while Shift moves the other.
-int32_t anchor = -1;
-
 void extend_to(QAbstractItemView* list, int32_t line) {
+    int32_t& anchor = document_range_anchor();
     const int32_t frames = frame_table.frame_count;
     if (frames <= 0) return;
     line = std::clamp<int32_t>(line, 0, frames - 1);
-    const bool ranged = frame_range.first >= 0 && frame_range.first <= list_selection &&
-                        list_selection <= frame_range.last;
-    if (!ranged || anchor < frame_range.first || anchor > frame_range.last)
+    const bool ranged = document_frame_range().first >= 0 && document_frame_range().first <= list_selection &&
+                        list_selection <= document_frame_range().last;
+    if (!ranged || anchor < document_frame_range().first || anchor > document_frame_range().last)
         anchor = std::clamp<int32_t>(list_selection, 0, frames - 1);
-    frame_range = {std::min(anchor, line), std::max(anchor, line)};
+    document_frame_range() = {std::min(anchor, line), std::max(anchor, line)};
     SendMessageA(list_box, LB_SETCURSEL, static_cast<WPARAM>(line), 0);
     selection_sync();
     list->viewport()->update();

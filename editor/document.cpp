@@ -16,6 +16,7 @@
 #include "editor/format_files.h"
 #include "editor/main_window.h"
 #include "synth/chip_convert.h"
+#include "transform/chain_transforms.h"
 
 namespace {
 
@@ -31,6 +32,9 @@ struct Document {
     std::string file;           // the document's own file
     std::string untitled_name;  // set while the document has no file
     ChipId chip = ChipId::tms5220;
+    DocumentSource source;
+    FrameRange frame_range{-1, -1};
+    int32_t range_anchor = -1;
 };
 
 Document doc;
@@ -38,14 +42,14 @@ Document doc;
 DocumentState capture() {
     DocumentState s = state_capture(doc.open, doc.file, doc.untitled_name, doc.chip);
     s.id = doc.current_id;
-    s.source = document_source;
+    s.source = doc.source;
     return s;
 }
 
 void restore(const DocumentState& s) {
     // A state of another document (before an untitled one was opened) is another file.
     bool other = s.open != doc.open || s.file != doc.file || s.untitled_name != doc.untitled_name ||
-                 s.source.path != document_source.path || s.source.word != document_source.word;
+                 s.source.path != doc.source.path || s.source.word != doc.source.word;
     bool rechip = s.chip != doc.chip;
     document_ask_playback(PlaybackRequest::stop_reading);
     if (other) document_ask_playback(PlaybackRequest::halt);
@@ -55,7 +59,7 @@ void restore(const DocumentState& s) {
     doc.open = s.open;
     doc.file = s.file;
     doc.untitled_name = s.untitled_name;
-    document_source = s.source;
+    doc.source = s.source;
     doc.current_id = s.id;
     ListPlace place{s.selection, s.top, true, !s.open || !chain_is_open()};
     document_announce(DocumentChange::all, place);
@@ -175,7 +179,7 @@ std::string document_name() {
     if (!doc.open) return {};
     if (doc.file.empty()) return doc.untitled_name;
     // A word of a file of several chains is named with its file.
-    const DocumentSource& src = document_source;
+    const DocumentSource& src = doc.source;
     if (src.count > 1 && !src.word.empty() && src.path == doc.file) return src.word + " (" + base_name(doc.file) + ")";
     return base_name(doc.file);
 }
@@ -221,7 +225,7 @@ bool document_open_untitled(const uint8_t* bytes, int length, const char* name, 
     doc.file.clear();
     doc.untitled_name = shown;
     // A chain of no file: no source until a caller says what it was read from.
-    document_source = DocumentSource{};
+    doc.source = DocumentSource{};
     chain_parse_all(doc.chip);
     document_announce(DocumentChange::all);
     return true;
@@ -230,6 +234,10 @@ bool document_open_untitled(const uint8_t* bytes, int length, const char* name, 
 size_t document_history_bytes() { return doc.history_total; }
 
 ChipId document_chip() { return doc.chip; }
+
+DocumentSource& document_source() { return doc.source; }
+FrameRange& document_frame_range() { return doc.frame_range; }
+int32_t& document_range_anchor() { return doc.range_anchor; }
 
 bool document_set_chip(ChipId new_chip) {
     new_chip = chip_layout(new_chip).id;

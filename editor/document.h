@@ -18,6 +18,9 @@
 
 #include "chain/chip_variant.h"
 
+struct DocumentSource;  // editor/format_files.h
+struct FrameRange;      // transform/chain_transforms.h
+
 // Undo keeps this many steps; older ones go first. A chain's states take about its length
 // each (64 KB); rows that no parse gives back add to that, and the oldest steps also go
 // once both histories together would pass HISTORY_BYTES_MAX.
@@ -88,3 +91,12 @@ bool document_convert_chip(ChipId chip);
 
 // Memory held by the undo and redo histories.
 size_t document_history_bytes();
+
+// Where the chain came from and goes back to on Save: file, format, word, bit order.
+DocumentSource& document_source();
+// The frames selected as a range (a drag in the sound view, Shift+arrows or Shift+click in
+// the list); first -1: none, the list's line alone. Undo and redo leave it as it is.
+FrameRange& document_frame_range();
+// The line a range selected with Shift started from: it stays one end while Shift moves the
+// other; -1 before any.
+int32_t& document_range_anchor();

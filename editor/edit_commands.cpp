@@ -2,12 +2,12 @@
 #include "editor/edit_commands.h"
 
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <algorithm>
 #include <vector>
 
 #include "chain/chain_codec.h"
+#include "chain/frame_edits.h"
 #include "chain/frame_table.h"
 #include "platform/cp1252.h"
 #include "platform/window_services.h"
@@ -30,15 +30,7 @@ int read_field(int id, int characters) {
     return row_read_field(text, 0);
 }
 
-int limit(int value, int top) { return value < 0 ? 0 : (value > top ? top : value); }
-
-int k_limit(int i, int value) {
-    if (value < 0) value = 0;
-    if (value > 31) value = 31;
-    if (i > 2 && value > 15) value = 15;
-    if (i > 7 && value > 7) value = 7;
-    return value;
-}
+int bound(int field, int value) { return frame_field_bound(field, value, document_chip()); }
 
 void show_field(int id, const char* format, int value) {
     char text[12];
@@ -80,22 +72,22 @@ std::string field_note(int id, int characters, int stored, const char* limited) 
 
 }  // namespace
 
-void read_energy_field() { lpc_frame.energy = limit(read_field(ID_ENERGY, 2), 14); }
-void read_repeat_field() { lpc_frame.repeat = limit(read_field(ID_REPEAT, 1), 1); }
-void read_pitch_field() { lpc_frame.pitch = limit(read_field(ID_PITCH, 2), chip_layout(document_chip()).pitch_max); }
-void read_k_field(int i) { lpc_frame.k[i] = k_limit(i, read_field(ID_K_BASE + i, 2)); }
+void read_energy_field() { lpc_frame.energy = bound(FIELD_ENERGY, read_field(ID_ENERGY, 2)); }
+void read_repeat_field() { lpc_frame.repeat = bound(FIELD_REPEAT, read_field(ID_REPEAT, 1)); }
+void read_pitch_field() { lpc_frame.pitch = bound(FIELD_PITCH, read_field(ID_PITCH, 2)); }
+void read_k_field(int i) { lpc_frame.k[i] = bound(FIELD_K1 + i - 1, read_field(ID_K_BASE + i, 2)); }
 
 void show_energy_field() {
-    if (frame_selected()) show_field(ID_ENERGY, "%02i", limit(lpc_frame.energy, 14));
+    if (frame_selected()) show_field(ID_ENERGY, "%02i", bound(FIELD_ENERGY, lpc_frame.energy));
 }
 void show_repeat_field() {
-    if (frame_selected()) show_field(ID_REPEAT, "%i", limit(lpc_frame.repeat, 1));
+    if (frame_selected()) show_field(ID_REPEAT, "%i", bound(FIELD_REPEAT, lpc_frame.repeat));
 }
 void show_pitch_field() {
-    if (frame_selected()) show_field(ID_PITCH, "%02i", limit(lpc_frame.pitch, chip_layout(document_chip()).pitch_max));
+    if (frame_selected()) show_field(ID_PITCH, "%02i", bound(FIELD_PITCH, lpc_frame.pitch));
 }
 void show_k_field(int i) {
-    if (frame_selected()) show_field(ID_K_BASE + i, "%02i", k_limit(i, lpc_frame.k[i]));
+    if (frame_selected()) show_field(ID_K_BASE + i, "%02i", bound(FIELD_K1 + i - 1, lpc_frame.k[i]));
 }
 
 void field_button(int f, int d) {
@@ -202,7 +194,7 @@ void shift_frames(int d) {
                                  : FrameSpan{last + 1, 0, grown};
     if (d < 0) {
         list_selection = first;
-        frame_range = {-1, -1};
+        document_frame_range() = {-1, -1};
     }
     if (list_selection >= frame_table.frame_count) list_selection = frame_table.frame_count - 1;
     if (list_selection < 0) list_selection = 0;
@@ -213,26 +205,10 @@ void shift_frames(int d) {
 void global_energy(int d) {
     if (!document_is_open()) return;
     document_checkpoint();
-    int count = frame_table.frame_count;
-    // Each energy as it was, to undo a change that would not fit.
-    std::vector<int8_t> before(static_cast<size_t>(count));
-    char digits[12];
-    for (int i = 0; i < count; i++) {
-        char* row = frame_table.rows[i].text;
-        int energy = row_read_field(row, COL_ENERGY);
-        before[static_cast<size_t>(i)] = static_cast<int8_t>(energy);
-        std::snprintf(digits, sizeof digits, "%02i", limit(energy + d, 14));
-        std::memcpy(row + COL_ENERGY, digits, 2);
-    }
-    if (int over = chain_rows_overflow(document_chip())) {
-        for (int i = 0; i < count; i++) {
-            std::snprintf(digits, sizeof digits, "%02i", before[static_cast<size_t>(i)]);
-            std::memcpy(frame_table.rows[i].text + COL_ENERGY, digits, 2);
-        }
+    if (int over = frame_rows_shift_energy(d, document_chip())) {
         refuse(over);
         return;
     }
-    chain_encode_all(document_chip());
     document_announce(DocumentChange::bytes | DocumentChange::rows, ListPlace{list_selection, -1, false, false},
-                      FrameSpan{0, count, count});
+                      FrameSpan{0, frame_table.frame_count, frame_table.frame_count});
 }

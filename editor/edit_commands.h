@@ -6,8 +6,9 @@
 // no longer fit in 65,536 bytes is refused, and the chain stays as it was.
 #pragma once
 
-// Field limits: energy 0..14 (an edited frame never becomes a stop code), repeat 0..1,
-// pitch 0..63, k1 k2 0..31, k3..k7 0..15, k8..k10 0..7.
+// Each field is held to its range on the document's chip (chain/frame_edits.h): energy
+// 0..14 (an edited frame never becomes a stop code), repeat 0..1, pitch 0..63 (0..31 with a
+// 5-bit pitch), k1 k2 0..31, k3..k7 0..15, k8..k10 0..7.
 void read_energy_field();
 void read_repeat_field();
 void read_pitch_field();

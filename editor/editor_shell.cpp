@@ -1,12 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "editor/editor_shell.h"
 
-namespace {
+#include "editor/editor_window.h"
 
-EditorShell none;
-EditorShell* installed = &none;
-
-}  // namespace
-
-void editor_shell_install(EditorShell* shell) { installed = shell ? shell : &none; }
-EditorShell& editor_shell() { return *installed; }
+void editor_shell_install(EditorShell* shell) {
+    EditorWindow& w = editor_window();
+    w.shell = shell ? shell : &w.no_shell;
+}
+EditorShell& editor_shell() { return *editor_window().shell; }

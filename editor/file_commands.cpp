@@ -17,6 +17,7 @@
 #include "editor/document.h"
 #include "editor/document_change.h"
 #include "editor/editor_shell.h"
+#include "editor/editor_window.h"
 #include "editor/format_files.h"
 #include "editor/frame_list.h"
 #include "editor/main_window.h"
@@ -75,7 +76,7 @@ const char* plural(int n) { return n > 1 ? "s" : ""; }
 // The question before Enregistrer: a word of a source file is written back into it, the
 // rest of the file kept; any other file is replaced.
 bool save_question() {
-    const DocumentSource& src = document_source;
+    const DocumentSource& src = document_source();
     bool word = src.path == chain_path && !src.word.empty() &&
                 format_entry(src.format).write_back != nullptr;
     if (!word) return chain_save_question();
@@ -90,10 +91,11 @@ bool save_question() {
 void show_chain_path() { SetDlgItemTextA(main_dialog, ID_PATH, utf8_to_cp1252(chain_path).c_str()); }
 
 void path_box_listen() {
-    static const DocumentListening listening = document_listen([](unsigned changed) {
-        if (changed & DocumentChange::file) show_chain_path();
-    });
-    (void)listening;
+    DocumentListening& listening = editor_window().path_box_listening;
+    if (!listening.listening())
+        listening = document_listen([](unsigned changed) {
+            if (changed & DocumentChange::file) show_chain_path();
+        });
 }
 
 void browse_command() { choose_to_read(); }
@@ -204,7 +206,7 @@ void save_document_command() {
 bool save_as_command() {
     if (!document_is_open()) return false;
     std::string before = chain_path;
-    chain_chooser_select_filter(filter_of_format(document_source.format, true));
+    chain_chooser_select_filter(filter_of_format(document_source().format, true));
     if (!choose_save_file()) {
         set_chain_path(before.c_str());
         show_chain_path();

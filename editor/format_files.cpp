@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "audio/wave_ring.h"
 #include "chain/chain_codec.h"
@@ -18,12 +19,12 @@
 #include "editor/bh5220.h"
 #include "editor/document.h"
 #include "editor/editor_shell.h"
+#include "editor/editor_window.h"
 #include "editor/file_commands.h"
 #include "editor/main_window.h"
 #include "editor/open_checks.h"
 #include "editor/playback_controls.h"
 
-DocumentSource document_source;
 
 namespace {
 
@@ -147,7 +148,7 @@ bool read_content(const std::string& content, int64_t size, const std::string& l
 std::vector<uint8_t> chain_now() { return {chain_buffer.bytes, chain_buffer.bytes + chain_buffer.chain_length}; }
 
 std::string word_name() {
-    if (!document_source.word.empty()) return document_source.word;
+    if (!document_source().word.empty()) return document_source().word;
     std::string name = document_name();
     return name.empty() ? std::string("chain") : path_stem(name);
 }
@@ -177,7 +178,7 @@ bool write_text(const std::string& content) {
 // Saving a word back into the source it came from: the file is read again, the word found
 // by its name, and only its values replaced.
 bool write_back_into_source(const std::vector<uint8_t>& bytes) {
-    const DocumentSource& src = document_source;
+    const DocumentSource& src = document_source();
     std::string content, reason;
     int64_t size = 0;
     if (!format_file_read(src.path, &content, &size, &reason)) {
@@ -227,9 +228,13 @@ bool write_back_into_source(const std::vector<uint8_t>& bytes) {
 }  // namespace
 
 void format_choosers_install() {
-    // The choosers keep the texts' addresses: they live as long as the program.
-    static const std::string open = filter_text(false), save = filter_text(true);
-    chain_chooser_filters(open.c_str(), save.c_str());
+    // The choosers keep the texts' addresses: they live as long as the window.
+    EditorWindow& w = editor_window();
+    if (w.open_filters.empty()) {
+        w.open_filters = filter_text(false);
+        w.save_filters = filter_text(true);
+    }
+    chain_chooser_filters(w.open_filters.c_str(), w.save_filters.c_str());
 }
 
 std::string format_chooser_filters(bool saving) { return filter_text(saving); }
@@ -296,7 +301,7 @@ bool chain_load_any() {
     else if (!v.names_chip && !asked) asked = ask_chip_for(bytes);
     // A question about the end already said the chain does not end cleanly.
     if (format_entry(v.format).kind == FormatKind::Bytes && !asked) tell_bytes_after_stop(path);
-    document_source = {path, v.format, v.chains[static_cast<size_t>(index)].name, index,
+    document_source() = {path, v.format, v.chains[static_cast<size_t>(index)].name, index,
                        static_cast<int>(v.chains.size()), reversed};
     return true;
 }
@@ -328,7 +333,7 @@ bool chain_append_any(int64_t* file_size) {
 bool document_write_any(bool chosen) {
     if (!chain_is_open()) return false;
     std::vector<uint8_t> bytes = chain_now();
-    DocumentSource& src = document_source;
+    DocumentSource& src = document_source();
     if (src.path == chain_path) {
         const ChainFormatEntry& entry = format_entry(src.format);
         bytes = bytes_for_players(bytes, src.format, chain_path);
@@ -358,7 +363,7 @@ bool document_write_any(bool chosen) {
 
 bool document_write_own() {
     if (!chain_is_open()) return false;
-    if (document_source.path != chain_path) {
+    if (document_source().path != chain_path) {
         error_box(CP1252("Ce document n'a pas été lu dans le fichier\n") + shown(chain_path) +
                   CP1252("\nL'enregistrer là pourrait remplacer ce fichier par un fichier d'une autre sorte. "
                          "Choisissez Enregistrer sous") + "\x85" +
@@ -423,7 +428,7 @@ bool open_chain_text(const std::string& text) {
     if (ask_reversed(bytes)) bytes = bytes_bit_reversed(bytes);
     const std::string& name = v.chains[static_cast<size_t>(index)].name;
     if (!document_open_untitled(bytes.data(), static_cast<int>(bytes.size()), name.c_str())) return false;
-    document_source = {"", v.format, name, 0, 1, false};
+    document_source() = {"", v.format, name, 0, 1, false};
     return true;
 }
 
@@ -431,8 +436,7 @@ void play_word_preview(const std::vector<uint8_t>& bytes) {
     stop_playback();
     // The word goes through the chip in place of the chain, which comes back at once: a
     // word that fits the wave ring is queued whole by play_chain.
-    static ChainBuffer saved;
-    saved = chain_buffer;
+    const auto saved = std::make_unique<ChainBuffer>(chain_buffer);
     ChainCursor cursor = chain_cursor;
     std::string path = chain_path;
     if (!chain_is_open()) std::strcpy(chain_path, "-");
@@ -447,7 +451,7 @@ void play_word_preview(const std::vector<uint8_t>& bytes) {
     high_rate = IsDlgButtonChecked(main_dialog, ID_HIGH_RATE) != BST_UNCHECKED;
     audio_reopen();
     play_chain(document_chip());
-    chain_buffer = saved;
+    chain_buffer = *saved;
     chain_cursor = cursor;
     std::snprintf(chain_path, CHAIN_PATH_SIZE, "%s", path.c_str());
 }

@@ -18,7 +18,6 @@ struct DocumentSource {
     int count = 1;                          // chains in the file
     bool reversed = false;                  // read with the bit order of every byte reversed
 };
-extern DocumentSource document_source;
 
 // The choosers' filters: "Tous les fichiers" (the format read from the content) and one
 // entry per format of the table, which reads or writes that format (the save choosers list

@@ -7,6 +7,7 @@
 #include "chain/chain_format.h"
 #include "editor/bh5220.h"
 #include "editor/document_change.h"
+#include "editor/editor_window.h"
 #include "editor/main_window.h"
 
 int32_t list_selection = 0;
@@ -77,8 +78,6 @@ void selection_sync() {
 
 namespace {
 
-DocumentListening listening;
-
 constexpr int LINES_MOVED_MAX = 64;
 
 // Line `line` takes the text `text`: deleted and inserted again at its place.
@@ -128,10 +127,11 @@ bool list_lines_again(const FrameSpan& span) {
 }  // namespace
 
 void frame_list_unlisten() {
-    listening.stop();
+    editor_window().list_listening.stop();
 }
 
 void frame_list_listen() {
+    DocumentListening& listening = editor_window().list_listening;
     if (listening.listening()) return;
     listening = document_listen_first([](unsigned changed) {
         if (!(changed & DocumentChange::rows)) return;

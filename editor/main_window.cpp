@@ -18,6 +18,7 @@
 #include "editor/edit_commands.h"
 #include "editor/document_change.h"
 #include "editor/editor_shell.h"
+#include "editor/editor_window.h"
 #include "editor/file_commands.h"
 #include "editor/format_files.h"
 #include "editor/frame_list.h"
@@ -29,8 +30,6 @@ HWND main_dialog = nullptr;
 HWND list_box = nullptr;
 
 namespace {
-
-std::string start_file;
 
 // The in-place saves that a crash interrupted are finished from their recovery copies, or
 // kept aside, and said.
@@ -75,7 +74,7 @@ void init_dialog(HWND dialog) {
     main_dialog = dialog;
     list_box = GetDlgItem(dialog, ID_FRAME_LIST);
     format_choosers_install();
-    document_source = DocumentSource{};
+    document_source() = DocumentSource{};
     SendMessageA(list_box, LB_SETHORIZONTALEXTENT, 800, 0);
     SetWindowTextA(dialog, MAIN_TITLE);
     show_volume();
@@ -87,10 +86,11 @@ void init_dialog(HWND dialog) {
     frame_list_listen();
     playback_listen();
     path_box_listen();
-    static const DocumentListening window_listens = document_listen([](unsigned changed) {
-        if (changed & DocumentChange::all) editor_refresh();
-    });
-    (void)window_listens;
+    EditorWindow& window = editor_window();
+    if (!window.refresh_listening.listening())
+        window.refresh_listening = document_listen([](unsigned changed) {
+            if (changed & DocumentChange::all) editor_refresh();
+        });
     document_reset("");
     document_set_chip(ChipId::tms5220);  // a new window starts with the default; the shell may restore another
     editor_shell().window_opened(dialog);
@@ -104,6 +104,7 @@ void tick() {
     model_pass_poll();
     loop_check();
     selection_sync();
+    std::string& start_file = editor_window().start_file;
     if (!start_file.empty()) {
         std::string path = start_file;
         start_file.clear();
@@ -207,7 +208,7 @@ void quit_command() {
     EndDialog(main_dialog, ID_QUIT);
 }
 
-void open_at_start(const char* path) { start_file = path ? path : ""; }
+void open_at_start(const char* path) { editor_window().start_file = path ? path : ""; }
 
 INT_PTR dialog_proc(HWND dialog, UINT message, WPARAM wparam, LPARAM) {
     switch (message) {

@@ -9,7 +9,7 @@
 #include "formats/frame_stream.h"
 #include "platform/cp1252.h"
 #include "platform/window_services.h"
-#include "editor/chip_guess.h"
+#include "formats/chip_guess.h"
 #include "editor/document.h"
 #include "editor/editor_shell.h"
 #include "editor/main_window.h"
@@ -87,15 +87,15 @@ bool ask_chip_for(const std::vector<uint8_t>& bytes) {
 void tell_bytes_after_stop(const std::string& label) {
     ChainEnd end = chain_scan_end(document_chip());
     int64_t length = chain_buffer.chain_length;
-    if (!end.stopped || end.clean || end.stop_end_bit > length * 8) return;
-    int64_t stop_bytes = (end.stop_end_bit + 7) / 8;
-    int64_t after = length - stop_bytes;
+    const StopPlace stop = stop_place(end.stopped, end.stop_end_bit, length);
+    if (!stop.inside || end.clean) return;
+    const int64_t after = stop.after;
     if (after <= 2) return;
     char text[400];
     std::snprintf(text, sizeof text,
                   CP1252("La chaîne s'arrête à son code de fin après %d trame%s (octet %lld) : les %lld octets qui "
                          "suivent sont ignorés. Ce fichier n'est peut-être pas une chaîne LPC."),
-                  end.frames, end.frames > 1 ? "s" : "", static_cast<long long>(stop_bytes - 1),
+                  end.frames, end.frames > 1 ? "s" : "", static_cast<long long>(stop.byte),
                   static_cast<long long>(after));
     MessageBoxA(main_dialog, (utf8_to_cp1252(label) + "\n" + text).c_str(), "Attention", MB_OK | MB_ICONWARNING);
 }

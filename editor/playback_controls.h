@@ -2,6 +2,8 @@
 // Play, Stop, the 10 kHz and loop boxes, and the volume buttons.
 #pragma once
 
+#include <cstdint>
+
 // Play (1): reopens the device at the rate of box 611 and plays the chain from its start.
 void play_command();
 // Stops the sound at once: every buffer comes back, the chip takes no more bytes, and the
@@ -17,6 +19,11 @@ void playback_stop_reading();
 // The line of the frame the device is sounding now, from the buffers it has handed back;
 // -1 while nothing plays.
 int sounding_line();
+// The frame of the wave ring's first buffer in the pass sounding now: 0 after Play, the
+// first frame played after Jouer la sélection.
+int32_t sounding_first_frame();
+// The pass about to be queued begins with frame `frame`.
+void sounding_from(int32_t frame);
 void volume_down();  // 691
 void volume_up();    // 692
 // Every tick, after playback_poll: with box 610 checked, a pass that Play started and that

@@ -13,16 +13,13 @@
 #include "editor/playback_controls.h"
 #include "editor/model_playback.h"
 
-FrameRange frame_range = {-1, -1};
-int32_t sounding_first_frame = 0;
-
 bool selected_frames(int32_t* first, int32_t* last) {
     int32_t line = list_selection;
     if (line < 0 || line >= frame_table.frame_count) return false;
-    if (frame_range.first >= 0 && frame_range.first <= line && line <= frame_range.last &&
-        frame_range.last < frame_table.frame_count) {
-        *first = frame_range.first;
-        *last = frame_range.last;
+    if (document_frame_range().first >= 0 && document_frame_range().first <= line && line <= document_frame_range().last &&
+        document_frame_range().last < frame_table.frame_count) {
+        *first = document_frame_range().first;
+        *last = document_frame_range().last;
     } else {
         *first = *last = line;
     }
@@ -36,7 +33,7 @@ void play_selection_command() {
     stop_playback();  // a pass of Play ends here and does not loop
     high_rate = IsDlgButtonChecked(main_dialog, ID_HIGH_RATE) != BST_UNCHECKED;
     audio_reopen();
-    sounding_first_frame = first;
+    sounding_from(first);
     if (editor_model() == PlaybackModel::brantholm)
         play_frames(first, last, document_chip());
     else

@@ -1,18 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The frames the sound view has selected as a range, and "Jouer la sélection": playing
-// only them, from the state the chip has at the first of them.
+// The frames selected as a range (the document's, document_frame_range: 0-based, inclusive,
+// first -1 when there is none), and "Jouer la sélection": playing only them, from the state
+// the chip has at the first of them.
 #pragma once
 
 #include <cstdint>
 
-struct FrameRange {
-    int32_t first;  // frames, 0-based, inclusive; -1: no range (the list's line alone)
-    int32_t last;
-};
-
-extern FrameRange frame_range;
-// The frame of the wave ring's first buffer in the pass sounding now: 0 after Play.
-extern int32_t sounding_first_frame;
+#include "transform/chain_transforms.h"
+#include "editor/document.h"
 
 // The range when it holds the list's selected line, else that line alone; false when
 // no frame line is selected.

@@ -32,16 +32,26 @@ constexpr double LEAST_WEIGHT = 0.1;
 // for no more STOI.
 constexpr int BANDS = ClosedLoop::BANDS;
 constexpr int NFFT = 512;
-constexpr int ENVELOPE_BLOCKS = 15;  // 375 ms
+constexpr int ENVELOPE_BLOCKS = ClosedLoop::WINDOW;  // 375 ms
 constexpr double ENVELOPE_WEIGHT = 180;
 constexpr double UNVOICED_ENVELOPE_WEIGHT = 360;
 constexpr double STEADY = 0.05;
-// On the chip and the player the envelope term counts twice as much: their 8-bit outputs at
-// full scale and their coarser interpolation (none on the player) make the block-by-block
-// fit a poorer guide to intelligibility there. Measured over the benchmark's set, on the
-// chip: STOI 0.794 -> 0.801, spectral distance 8.37 -> 8.52 dB; on the player 0.770 ->
-// 0.779 (three times: 0.800 on the chip, 4.0: 0.799).
-constexpr double HARDWARE_ENVELOPE_FACTOR = 2.0;
+// On the player the envelope term counts twice as much: its 8-bit output at full scale and
+// its lack of interpolation make the block-by-block fit a poorer guide to intelligibility
+// there (measured over the benchmark's synthetic set: STOI 0.770 -> 0.779). On the chip,
+// whose voiced filter is fitted against its chirp, the block-by-block fit is a good guide
+// and the term counts half: on human readings and commands (pocketsphinx-testdata) STOI
+// 0.817 -> 0.833 (held-out recordings 0.842 -> 0.852), tms5200 0.812 -> 0.827, with the
+// repeat tolerance of encoder/refine_frames.cpp that keeps the bytes; the synthetic set
+// on the chip 0.837 -> 0.830. On the player a half costs 0.02 STOI.
+double envelope_factor(EncoderTarget target) {
+    switch (target) {
+        case EncoderTarget::brantholm: return 1.0;
+        case EncoderTarget::chip: return 0.5;
+        case EncoderTarget::talkie: return 2.0;
+    }
+    return 1.0;
+}
 
 struct Tables {
     double cos_[BINS][LPC_ORDER + 1], sin_[BINS][LPC_ORDER + 1];
@@ -165,30 +175,18 @@ double ClosedLoop::block_distance(const float* heard, int block) const {
     return std::sqrt(sum / weights);
 }
 
-double ClosedLoop::envelope_mismatch(const float* heard, const float* heard_next, int f) const {
-    if (f >= blocks()) return 0.0;
-    double got[2][BANDS];
-    band_amplitudes(heard, got[0]);
-    const int last = heard_next != nullptr && f + 1 < blocks() ? f + 1 : f;
-    if (last > f) band_amplitudes(heard_next, got[1]);
-    const int first = std::max(0, f - ENVELOPE_BLOCKS + 2);
-    const double count = last - first + 1;
-    // The window's input and sound band amplitudes, gathered once for all the bands.
-    double in[ENVELOPE_BLOCKS][BANDS], heard_before[ENVELOPE_BLOCKS][BANDS];
-    for (int j = first; j <= last; j++) {
-        InputBlock spare;
-        std::copy_n(input(j, spare).bands, BANDS, in[j - first]);
-        if (j < f) {
-            const HeardBlock& h = heard_[static_cast<size_t>(j % RING)];
-            for (int b = 0; b < BANDS; b++) heard_before[j - first][b] = h.block == j ? h.bands[b] : 0.0;
-        }
-    }
+namespace {
+
+// Mean over the bands of 1 - the correlation between the input's band amplitudes `in` and
+// the sound's `got` over `count` blocks, each variance raised by STEADY^2 times the squared
+// mean (0..2).
+double band_mismatch(const double (*in)[BANDS], const double (*got)[BANDS], int count) {
     double sum = 0;
     for (int b = 0; b < BANDS; b++) {
         double sx = 0, sy = 0, sxx = 0, syy = 0, sxy = 0;
-        for (int j = first; j <= last; j++) {
-            double x = in[j - first][b];
-            double y = j < f ? heard_before[j - first][b] : got[j - f][b];
+        for (int j = 0; j < count; j++) {
+            double x = in[j][b];
+            double y = got[j][b];
             sx += x;
             sy += y;
             sxx += x * x;
@@ -202,6 +200,51 @@ double ClosedLoop::envelope_mismatch(const float* heard, const float* heard_next
         sum += 1.0 - (d > 1e-30 ? cxy / d : 0.0);
     }
     return sum / BANDS;
+}
+
+}  // namespace
+
+double ClosedLoop::envelope_mismatch(const float* heard, const float* heard_next, int f) const {
+    if (f >= blocks()) return 0.0;
+    const int last = heard_next != nullptr && f + 1 < blocks() ? f + 1 : f;
+    const int first = std::max(0, f - ENVELOPE_BLOCKS + 2);
+    // The window's input and sound band amplitudes, gathered once for all the bands.
+    double in[ENVELOPE_BLOCKS][BANDS], got[ENVELOPE_BLOCKS][BANDS];
+    for (int j = first; j <= last; j++) {
+        InputBlock spare;
+        std::copy_n(input(j, spare).bands, BANDS, in[j - first]);
+        if (j < f) {
+            const HeardBlock& h = heard_[static_cast<size_t>(j % RING)];
+            for (int b = 0; b < BANDS; b++) got[j - first][b] = h.block == j ? h.bands[b] : 0.0;
+        }
+    }
+    band_amplitudes(heard, got[f - first]);
+    if (last > f) band_amplitudes(heard_next, got[last - first]);
+    return band_mismatch(in, got, last - first + 1);
+}
+
+void ClosedLoop::PathBands::push(const double* block) {
+    if (count == WINDOW - 1) {
+        std::copy(&bands[1][0], &bands[0][0] + (WINDOW - 1) * BANDS, &bands[0][0]);
+        count--;
+    }
+    std::copy_n(block, BANDS, bands[count++]);
+}
+
+double ClosedLoop::path_error(const float* heard, int f, int pitch, EncoderTarget target, const PathBands& path,
+                              double* bands) const {
+    band_amplitudes(heard, bands);
+    if (f >= blocks()) return 0.0;
+    const int first = std::max(0, f - path.count);
+    double in[ENVELOPE_BLOCKS][BANDS], got[ENVELOPE_BLOCKS][BANDS];
+    for (int j = first; j <= f; j++) {
+        InputBlock spare;
+        std::copy_n(input(j, spare).bands, BANDS, in[j - first]);
+        std::copy_n(j < f ? path.bands[path.count - (f - j)] : bands, BANDS, got[j - first]);
+    }
+    const double weight = envelope_factor(target);
+    return block_distance(heard, f) +
+           weight * (pitch == 0 ? UNVOICED_ENVELOPE_WEIGHT : ENVELOPE_WEIGHT) * band_mismatch(in, got, f - first + 1);
 }
 
 double ClosedLoop::error(const TargetVoice& before, const LpcFrame& frame, const LpcFrame* next, int f) const {
@@ -224,7 +267,7 @@ double ClosedLoop::error(const TargetVoice& before, const LpcFrame& frame, const
         e += block_distance(heard_next, f + 1);
     }
     if (!envelopes) return e;
-    const double weight = before.target == EncoderTarget::brantholm ? 1.0 : HARDWARE_ENVELOPE_FACTOR;
+    const double weight = envelope_factor(before.target);
     return e + weight * (frame.pitch == 0 ? UNVOICED_ENVELOPE_WEIGHT : ENVELOPE_WEIGHT) *
                    envelope_mismatch(heard, next != nullptr ? heard_next : nullptr, f);
 }

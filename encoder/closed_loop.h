@@ -34,6 +34,7 @@ class ClosedLoop {
 public:
     static constexpr int BINS = 32;   // envelope bins, 0..4 kHz
     static constexpr int BANDS = 15;  // one-third-octave bands from 150 Hz
+    static constexpr int WINDOW = 15;  // blocks the envelope term correlates (375 ms)
     // `samples` times `scale` (each product rounded to float) are on the target's input
     // scale; they are read, not copied, and must outlive the loop. `pool` (may be null: one
     // thread) judges the candidates of a step at once.
@@ -57,6 +58,23 @@ public:
                                const LpcFrame* next, int f) const;
 
     int blocks() const { return blocks_; }
+
+    // The band amplitudes of the last WINDOW - 1 blocks a sequence of frames made, oldest
+    // first: the sound's side of the envelope term for the block after them.
+    struct PathBands {
+        double bands[WINDOW - 1][BANDS] = {};
+        int count = 0;
+        void push(const double* block);
+    };
+    // Error of block f heard as `heard` after the blocks `path` holds (those just before f):
+    // its spectral distance plus the envelope term over the window that ends at f, weighted
+    // as error() weighs it for a frame with `pitch` on `target`. `bands` receives block f's
+    // band amplitudes.
+    double path_error(const float* heard, int f, int pitch, EncoderTarget target, const PathBands& path,
+                      double* bands) const;
+    // Makes the input tables of block `block` ready, as commit() does for the blocks after
+    // the one it records (not while the pool judges).
+    void prepare_input(int block) { prepare(block); }
 
     // Records the sound that frame `block` was committed with (as heard, target_frame):
     // its band envelopes count in the error of the frames after it, up to the envelope
@@ -117,7 +135,8 @@ struct RefineOptions {
 // Refines every speaking frame in order, keeping repeated frames where they cost nothing.
 // After a frame is refined its energy comes down until it wraps nowhere on the target (it
 // and the frame after it), and until its clipped samples fit in the budget: allow_clip of
-// the samples so far, less those already spent. `progress` (may be empty) receives 0..1
+// the samples so far, less those already spent. Then the energies of all the frames are
+// chosen again jointly (choose_energies, encoder/energy_path.h). `progress` (may be empty) receives 0..1
 // now and then.
 void refine_closed_loop(std::vector<LpcFrame>& frames, const std::vector<float>& samples,
                         const std::vector<FrameAnalysis>& analysis, const RefineOptions& options,

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The closed loop over a whole chain (refine_closed_loop), the wrap removal after it, and
-// the encoder's voice of the synthesizer (encoder/closed_loop.h).
+// The closed loop over a whole chain (refine_closed_loop: each frame in order, then the
+// energies jointly, encoder/energy_path.h), the wrap removal after it, and the encoder's
+// voice of the synthesizer (encoder/closed_loop.h).
 #include <algorithm>
 
 #include "encoder/closed_loop.h"
+#include "encoder/energy_path.h"
 
 namespace {
 
@@ -12,6 +14,19 @@ constexpr int BLOCK = FRAME_SAMPLES;
 // the target): 1.02 -> 1.03 takes 162 -> 153 bytes per second of speech on the chip
 // with STOI unchanged (0.742; the synthetic set 0.792 -> 0.794); 1.05 costs 0.011 STOI.
 constexpr double REPEAT_TOLERANCE = 1.03;
+// On the chip and the player the voiced filter is fitted against their chirp, and a
+// frame's error is about half what it is on the synthesizer: there a repeat within 3 % of
+// it is a much closer call. Measured on the human set: on the player 1.06 takes 170 -> 149
+// bytes per second of speech for STOI 0.744 -> 0.742; on the chip, whose envelope term
+// also counts less (encoder/closed_loop.cpp), 1.11 keeps 154 bytes per second.
+double repeat_tolerance(EncoderTarget target) {
+    switch (target) {
+        case EncoderTarget::brantholm: return REPEAT_TOLERANCE;
+        case EncoderTarget::chip: return 1.11;
+        case EncoderTarget::talkie: return 1.06;
+    }
+    return REPEAT_TOLERANCE;
+}
 
 bool speaking(const LpcFrame& f) { return f.energy >= 1 && f.energy <= 14; }
 
@@ -70,7 +85,7 @@ void refine_closed_loop(std::vector<LpcFrame>& frames, const std::vector<float>&
                 std::vector<double> e = loop.errors(state, {best, rep}, next, f);
                 bool same = true;
                 for (int i = 1; i <= (best.pitch != 0 ? 10 : 4); i++) same = same && best.k[i] == effect_k[i];
-                if (same || e[1] <= e[0] * REPEAT_TOLERANCE) best = rep;
+                if (same || e[1] <= e[0] * repeat_tolerance(options.target)) best = rep;
             }
             // No sample may wrap, and the clipped ones must fit in the budget: the energy
             // comes down until they do, in this frame and in the next one, which starts from
@@ -97,6 +112,15 @@ void refine_closed_loop(std::vector<LpcFrame>& frames, const std::vector<float>&
         budget = std::max(0.0, budget - marks.clipped);
         loop.commit(f, heard);
     }
+    // The energies once more, jointly over the chain, then the repeats. Measured on human
+    // readings and commands (pocketsphinx-testdata, 14 recordings, each heard on its
+    // target): STOI on the chip tms5220 0.760 -> 0.777 (held-out half 0.787 -> 0.799),
+    // tms5200 0.756 -> 0.770 (0.778 -> 0.791), the player 0.744 -> 0.752; the synthetic set
+    // on the chip 0.793 -> 0.807, the player 0.781 -> 0.787. The repeats then take 158 ->
+    // 153 bytes per second of speech on the chip, 156 -> 150 on tms5200, 170 -> 166 on the
+    // player, STOI unchanged.
+    choose_energies(frames, samples, options, pool);
+    choose_repeats(frames, samples, options, pool);
 }
 
 int remove_wraps(std::vector<LpcFrame>& frames, EncoderTarget target, ChipId chip, bool clips) {

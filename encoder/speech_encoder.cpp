@@ -9,8 +9,10 @@
 #include "chain/chain_codec.h"
 #include "chain/frame_table.h"
 #include "encoder/closed_loop.h"
+#include "encoder/excitation_fit.h"
 #include "encoder/lpc_math.h"
 #include "encoder/pitch_tracker.h"
+#include "encoder/voicing_rules.h"
 #include "hardware/chip_raw_tables.h"
 #include "hardware/talkie_tables.h"
 #include "synth/chip_tables.h"
@@ -34,36 +36,6 @@ constexpr int TALKIE_ANALYSIS_OFFSET = 100;
 constexpr double LOUDEST_RMS = 0.3;
 constexpr double FULL_SCALE = CLIP_LEVEL;  // input 1.0 is the synthesizer's clip level
 constexpr double SILENCE_RMS = 0.0015;     // about -56 dB of full scale
-constexpr double HYSTERESIS = 0.05;        // periodicity above/below the threshold to start/end voicing
-constexpr double CLOSE_VOICING = 0.1;      // periodicity this near the threshold: both are tried
-// A weakly periodic frame (periodicity down to this much below the threshold) is voiced
-// when STEADY_NEIGHBOURS of the four frames around it are as periodic and their own lags
-// within STEADY_PERIOD of its own (or of its octaves): a breathy voice keeps a steady
-// pitch, the best lags of noise through a formant wander. (Three of four rather than both
-// next frames: one stray lag no longer unvoices the three frames around it.)
-constexpr double STEADY_MARGIN = 0.1;
-constexpr double STEADY_PERIOD = 0.15;
-constexpr int STEADY_NEIGHBOURS = 3;
-constexpr size_t ONSET_STRETCH = 5;  // voiced frames in a row whose onset comes a frame earlier
-
-// True when STEADY_NEIGHBOURS of frames f - 2 .. f + 2 have a lag within STEADY_PERIOD of
-// frame f's (or of twice or half of it), each with a periodicity of at least `least`. The
-// frames' own lags are compared, not the smoothed track's, which is steady by its making.
-bool steady_pitch(const std::vector<PitchEstimate>& pitch, int f, double least) {
-    const double period = pitch[static_cast<size_t>(f)].lag;
-    if (period <= 0) return false;
-    int steady = 0;
-    for (int g : {f - 2, f - 1, f + 1, f + 2}) {
-        if (g < 0 || g >= static_cast<int>(pitch.size())) continue;
-        const PitchEstimate& q = pitch[static_cast<size_t>(g)];
-        if (q.lag <= 0 || q.periodicity < least) continue;
-        bool near = false;
-        for (double ratio : {1.0, 2.0, 0.5}) near = near || std::fabs(q.lag / (period * ratio) - 1.0) < STEADY_PERIOD;
-        steady += near;
-    }
-    return steady >= STEADY_NEIGHBOURS;
-}
-
 int nearest(const int32_t* table, int first, int last, double value) {
     int best = first;
     for (int i = first; i <= last; i++)
@@ -84,57 +56,6 @@ double rms(const std::vector<float>& x, int from, int to) {
     int n = 0;
     for (int i = std::max(from, 0); i < std::min(to, static_cast<int>(x.size())); i++, n++) sum += double(x[i]) * x[i];
     return n ? std::sqrt(sum / (to - from)) : 0.0;
-}
-
-// The chip starts a frame that follows silence with energy 0 throughout (interpolation is
-// inhibited), and holds a voiced frame's targets for a whole frame when silence follows.
-// So the silence frame before an onset takes the onset's parameters (its own sound stays
-// silent, and the onset then starts at full level), and the silence frame after a voiced
-// frame becomes a quiet repeat of it (the voice fades instead of holding for 25 ms).
-//
-// A voiced stretch of at least ONSET_STRETCH frames starts one frame earlier: the speaking
-// unvoiced frame before it takes its first frame's voicing, pitch and k (keeping its own
-// energy): the voice starting a frame before the frame the voicing decision (with its
-// hysteresis) voices follows the band envelopes of an onset better. Only before a longer
-// stretch, so that a stray voiced frame in a whisper does not grow. Measured on human readings and commands (pocketsphinx-testdata,
-// each chain heard on its target): STOI on the chip 0.742 -> 0.760 (held-out recordings
-// 0.766 -> 0.787), tms5200 0.744 -> 0.756, the player 0.736 -> 0.744; the synthetic set
-// on the player 0.772 -> 0.781, elsewhere unchanged; whispers as unvoiced as before.
-// Moving the end of a voiced stretch earlier as well cost 0.008 STOI on the chip.
-void shape_transitions(std::vector<LpcFrame>& frames, std::vector<FrameAnalysis>& analysis) {
-    for (size_t f = 1; f < frames.size(); f++) {
-        if (frames[f - 1].energy == 0 && frames[f].energy > 0 && frames[f].repeat == 0) frames[f - 1] = frames[f];
-    }
-    for (size_t f = 1; f < frames.size(); f++) {
-        const LpcFrame& before = frames[f - 1];
-        if (before.energy > 0 && before.pitch > 0 && frames[f].energy == 0) {
-            LpcFrame fade{};
-            fade.energy = 1;
-            fade.repeat = 1;
-            fade.pitch = before.pitch;
-            frames[f] = fade;
-            f++;  // the frame after the fade may stay silent
-        }
-    }
-    auto speaking = [](const LpcFrame& fr) { return fr.energy >= 1 && fr.energy <= 14; };
-    for (size_t f = 1; f < frames.size(); f++) {
-        LpcFrame& before = frames[f - 1];
-        const LpcFrame& at = frames[f];
-        if (!speaking(before) || !speaking(at) || before.pitch != 0 || at.pitch == 0) continue;
-        size_t stretch = 0;
-        while (f + stretch < frames.size() && speaking(frames[f + stretch]) && frames[f + stretch].pitch != 0) stretch++;
-        if (stretch < ONSET_STRETCH) continue;
-        const int energy = before.energy;
-        before = at;
-        before.energy = energy;
-        if (before.repeat == 1) {
-            // A repeat of the frame before the onset (not made by the open loop, which
-            // repeats only within one voicing): the onset's own k.
-            before.repeat = 0;
-            for (int i = 1; i <= 10; i++) before.k[i] = analysis[f].k[i];
-        }
-        analysis[f - 1] = analysis[f];
-    }
 }
 
 }  // namespace
@@ -199,7 +120,17 @@ std::vector<LpcFrame> encode_speech(const std::vector<float>& samples, const Enc
     const int k1_first = target == EncoderTarget::talkie ? 2 : 0;
     const int k1_last = target == EncoderTarget::talkie ? K_MAX[1] - 2 : K_MAX[1];
     std::vector<float> window = hamming_window(LPC_WINDOW);
-    std::vector<float> block(LPC_WINDOW);
+    // The inverse of each pitch index's pulse, made on first use.
+    PulseInverse inverses[64];
+    bool have_inverse[64] = {};
+    auto voiced_inverse = [&](int index) -> const PulseInverse& {
+        if (!have_inverse[index]) {
+            std::vector<double> pulse = target_pulse(target, chip, index);
+            inverses[index] = pulse_inverse(pulse.data(), static_cast<int>(pulse.size()));
+            have_inverse[index] = true;
+        }
+        return inverses[index];
+    };
     std::vector<LpcFrame> out;
     out.reserve(static_cast<size_t>(frames));
     EncodeStats count;
@@ -223,40 +154,46 @@ std::vector<LpcFrame> encode_speech(const std::vector<float>& samples, const Enc
             continue;
         }
         FrameAnalysis& an = analysis[static_cast<size_t>(f)];
-        for (int i = 0; i < LPC_WINDOW; i++) {
-            int at = centre - LPC_WINDOW / 2 + i;
-            // On the target's scale, sample by sample: the input is not copied.
-            float s = at >= 0 && at < static_cast<int>(samples.size())
-                          ? static_cast<float>(samples[static_cast<size_t>(at)] * scale)
-                          : 0.0f;
-            block[static_cast<size_t>(i)] = s * window[static_cast<size_t>(i)];
-        }
-        double r[LPC_ORDER + 1], a[LPC_ORDER + 1], k[LPC_ORDER + 1];
-        autocorrelate(block.data(), LPC_WINDOW, LPC_ORDER, r);
-        r[0] *= 1.0001;
-        levinson(r, LPC_ORDER, a, k);
-        for (int i = 1; i <= 10; i++)
-            an.k[i] = nearest(k_table[i], i == 1 ? k1_first : 0, i == 1 ? k1_last : K_MAX[i], k[i] * 512.0);
+        // Noise excitation is white: the unvoiced filter is fitted to the input itself.
+        double k[LPC_ORDER + 1];
+        window_reflection(samples, scale, centre, PulseInverse{}, window, k);
+        auto quantize = [&](const double* kk, int* into) {
+            for (int i = 1; i <= 10; i++)
+                into[i] = nearest(k_table[i], i == 1 ? k1_first : 0, i == 1 ? k1_last : K_MAX[i], kk[i] * 512.0);
+        };
+        int unvoiced_k[11] = {};
+        quantize(k, unvoiced_k);
+        std::copy_n(unvoiced_k, 11, an.k);
 
-        // Voicing with hysteresis: a voiced stretch starts a little above the threshold and
-        // ends a little below it, so that a periodicity near it does not flap.
         const PitchEstimate& p = pitch[static_cast<size_t>(f)];
-        const double threshold = options.unvoiced_threshold + (was_voiced ? -HYSTERESIS : HYSTERESIS);
-        const double least = options.unvoiced_threshold - STEADY_MARGIN;
-        bool voiced = (p.voicing >= threshold && p.period > 0) ||
-                      (p.periodicity >= least && steady_pitch(pitch, f, least));
+        bool voiced = frame_voiced(pitch, f, options.unvoiced_threshold, was_voiced);
         was_voiced = voiced;
         an.periodicity = p.voicing;
-        an.voicing_close = std::fabs(p.voicing - options.unvoiced_threshold) < CLOSE_VOICING;
+        an.voicing_close = voicing_close(p, options.unvoiced_threshold);
         an.pitch_free = options.pitch_override == 0 && options.pitch_offset == 0;
         if (p.period > 0) an.pitch = nearest_log(pitch_table, 1, pitch_max, p.period - period_less);
-        if (voiced) {
+        int voiced_pitch = 0;
+        if (p.period > 0 || voiced) {
             int index = options.pitch_override > 0 ? std::min(options.pitch_override, pitch_max)
                                                    : an.pitch + options.pitch_offset;
-            frame.pitch = std::clamp(index, 1, pitch_max);
+            voiced_pitch = std::clamp(index, 1, pitch_max);
+        }
+        if (voiced) frame.pitch = voiced_pitch;
+        // On the chip and the player the voiced filter (and the one the closed loop tries
+        // when it voices the frame) is fitted to the input whitened by the chirp of the
+        // pitch it plays (encoder/excitation_fit.h). Measured on human readings and commands
+        // (pocketsphinx-testdata, each chain heard on its target): STOI on the chip 0.760 ->
+        // 0.818 (held-out recordings 0.787 -> 0.844), tms5200 0.756 -> 0.812, the envelope
+        // distance 9.4 -> 4.6 dB; the synthetic set on the chip 0.793 -> 0.837 (with the
+        // repeat tolerance of encoder/refine_frames.cpp that keeps the bytes). The
+        // synthesizer's own chirp is nearly flat above 500 Hz: fitted against it, its chains
+        // scored the same (0.790), and they stay fitted to the input.
+        if (voiced_pitch > 0 && target != EncoderTarget::brantholm) {
+            window_reflection(samples, scale, centre, voiced_inverse(voiced_pitch), window, k);
+            quantize(k, an.k);
         }
         int last = voiced ? 10 : 4;
-        for (int i = 1; i <= last; i++) frame.k[i] = an.k[i];
+        for (int i = 1; i <= last; i++) frame.k[i] = voiced ? an.k[i] : unvoiced_k[i];
 
         // The energy that makes the frame's filter output as loud as the input.
         double wanted = target == EncoderTarget::brantholm
@@ -291,6 +228,7 @@ std::vector<LpcFrame> encode_speech(const std::vector<float>& samples, const Enc
         (voiced ? count.voiced : count.unvoiced)++;
     }
     shape_transitions(out, analysis);
+    if (target == EncoderTarget::chip) unvoice_islands(out, analysis);
     RefineOptions refine(chip);
     refine.target = target;
     refine.allow_repeat = options.repeat;

@@ -44,9 +44,9 @@ ChainSummary chain_summary(const std::vector<uint8_t>& bytes, ChipId chip) {
     ChainSummary s;
     s.frames = static_cast<int>(read.frames.size());
     s.seconds_8000 = (s.frames + 1) * 200.0 / 8000.0;
-    int64_t length = static_cast<int64_t>(bytes.size());
-    s.stop_inside = read.stopped && read.stop_end_bit <= length * 8;
-    if (s.stop_inside) s.bytes_after_stop = static_cast<int>(length - (read.stop_end_bit + 7) / 8);
+    const StopPlace stop = stop_place(read.stopped, read.stop_end_bit, static_cast<int64_t>(bytes.size()));
+    s.stop_inside = stop.inside;
+    s.bytes_after_stop = static_cast<int>(stop.after);
     return s;
 }
 

@@ -16,10 +16,11 @@
 #include "chain/chain_codec.h"
 #include "chain/chain_format.h"
 #include "chain/chip_variant.h"
+#include "chain/frame_edits.h"
 #include "chain/frame_table.h"
-#include "editor/chip_guess.h"
 #include "encoder/speech_encoder.h"
 #include "formats/chain_formats.h"
+#include "formats/chip_guess.h"
 #include "formats/format_registry.h"
 #include "formats/frame_stream.h"
 #include "formats/vocabulary.h"
@@ -43,12 +44,9 @@ int set_result(const std::string& text) {
 }
 
 bool chip_from(int id, ChipId* chip) {
-    for (ChipId c : CHIP_ORDER)
-        if (static_cast<int>(c) == id) {
-            *chip = c;
-            return true;
-        }
-    return false;
+    if (!chip_valid(static_cast<ChipId>(id))) return false;
+    *chip = static_cast<ChipId>(id);
+    return true;
 }
 
 bool model_from(int id, PlaybackModel* model) {
@@ -64,36 +62,6 @@ void open_chain(const uint8_t* bytes, int length, ChipId chip) {
     chain_buffer.chain_length = length;
     std::snprintf(chain_path, CHAIN_PATH_SIZE, "%s", "page");
     chain_parse_all(chip);
-}
-
-// The bounds the editor's boxes hold a frame's fields to: energy 0..14 (an edited frame
-// never becomes a stop code), repeat 0..1, pitch 0..the chip's largest, k1 k2 0..31, k3..k7
-// 0..15, k8..k10 0..7.
-int bounded(int value, int top) { return std::max(0, std::min(value, top)); }
-LpcFrame bounded_frame(const int32_t* values, ChipId chip) {
-    LpcFrame f{};
-    f.energy = bounded(values[0], 14);
-    f.repeat = bounded(values[1], 1);
-    f.pitch = bounded(values[2], chip_layout(chip).pitch_max);
-    for (int i = 1; i <= 10; i++) f.k[i] = bounded(values[2 + i], K_MAX[i]);
-    return f;
-}
-
-// "Energie +1" and "-1" as the editor makes them: every frame's energy field moved by `d`
-// within 0..14, the rows re-encoded; false when the chain would no longer fit.
-bool shift_every_energy(int d, ChipId chip, std::string& error) {
-    char digits[12];
-    for (int i = 0; i < frame_table.frame_count; i++) {
-        char* row = frame_table.rows[i].text;
-        std::snprintf(digits, sizeof digits, "%02i", bounded(row_read_field(row, COL_ENERGY) + d, 14));
-        std::memcpy(row + COL_ENERGY, digits, 2);
-    }
-    if (int over = chain_rows_overflow(chip)) {
-        error = std::to_string(over) + " frames too many for 65536 bytes";
-        return false;
-    }
-    chain_encode_all(chip);
-    return true;
 }
 
 int chain_result() {
@@ -186,10 +154,10 @@ EMSCRIPTEN_KEEPALIVE int bh_open_checks(const uint8_t* bytes, int length, int ch
     open_chain(bytes, length, chip);
     const ChainEnd end = chain_scan_end(chip);
     std::string after = "null";
-    if (end.stopped && !end.clean && end.stop_end_bit <= int64_t{length} * 8) {
-        const int64_t stop_bytes = (end.stop_end_bit + 7) / 8;
-        after = "{\"frames\":" + std::to_string(end.frames) + ",\"stop_byte\":" + std::to_string(stop_bytes - 1) +
-                ",\"after\":" + std::to_string(length - stop_bytes) + "}";
+    const StopPlace stop = stop_place(end.stopped, end.stop_end_bit, length);
+    if (stop.inside && !end.clean) {
+        after = "{\"frames\":" + std::to_string(end.frames) + ",\"stop_byte\":" + std::to_string(stop.byte) +
+                ",\"after\":" + std::to_string(stop.after) + "}";
     }
     return set_result(std::string("{\"reversed\":") + (chain_looks_bit_reversed(b, chip) ? "true" : "false") +
                       ",\"other_chip\":" + std::to_string(other) + ",\"both_clean\":" + (guess.both_clean ? "true" : "false") +
@@ -209,17 +177,7 @@ EMSCRIPTEN_KEEPALIVE int bh_list(const uint8_t* bytes, int length, int chip_id) 
     ChipId chip;
     if (!chip_from(chip_id, &chip)) return -1;
     open_chain(bytes, length, chip);
-    std::string text;
-    char line[FRAME_ROW_SIZE];
-    for (int i = 0; i < frame_table.frame_count; i++) {
-        frame_list_line(i, line);
-        text += line;
-        text += '\n';
-    }
-    frame_end_line(line);
-    text += line;
-    text += '\n';
-    return set_result(text);
+    return set_result(frame_list_text());
 }
 
 // The chain played through a model at volume 0..4: unsigned 8-bit samples in the result, the
@@ -271,7 +229,7 @@ EMSCRIPTEN_KEEPALIVE int bh_write(const uint8_t* bytes, int length, int format_i
 
 // An edit of frames first..last (0-based) of the chain, the new chain in the result:
 //   0 remove them, 1 duplicate them after the range, 2 energy + value (kept speaking),
-//   3 frame `first` takes the fields in values[0..13] (energy, repeat, pitch, k1..k10),
+//   3 frame `first` takes the fields in values[0..12] (energy, repeat, pitch, k1..k10),
 //   4 speed x value/1000, 5 pitch + value/1000 semitones, 6 monotone at index value,
 //   7 soften the frames that clip or wrap on model `value`, 8 every frame's energy + value
 //   as the editor's "Energie" buttons (first and last play no part).
@@ -283,7 +241,8 @@ EMSCRIPTEN_KEEPALIVE int bh_edit(const uint8_t* bytes, int length, int chip_id, 
     open_chain(bytes, length, chip);
     std::string error;
     if (op == 8) {
-        if (!shift_every_energy(value, chip, error)) return set_result(error), -1;
+        if (int over = frame_rows_shift_energy(value, chip))
+            return set_result(std::to_string(over) + " frames too many for 65536 bytes"), -1;
         return chain_result();
     }
     std::vector<LpcFrame> frames = chain_frames();
@@ -298,7 +257,7 @@ EMSCRIPTEN_KEEPALIVE int bh_edit(const uint8_t* bytes, int length, int chip_id, 
             break;
         }
         case 2: frames = transform_gain(frames, value, range); break;
-        case 3: frames[static_cast<size_t>(first)] = bounded_frame(values, chip); break;
+        case 3: frames[static_cast<size_t>(first)] = frame_fields_bounded(values, chip); break;
         case 4: frames = transform_speed(frames, value / 1000.0, &range, chip); break;
         case 5: frames = transform_pitch(frames, value / 1000.0, range, chip); break;
         case 6: frames = transform_monotone(frames, value, range, chip); break;

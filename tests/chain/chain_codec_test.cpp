@@ -242,3 +242,26 @@ TEST(ChainCodec, TheOverflowCheckAgreesWithTheEncoder) {
     EXPECT_EQ(over, chain_encode_all(ChipId::tms5220));
     EXPECT_GT(over, 0);
 }
+
+TEST(ChainCodec, TheStopCodesPlaceCountsOnlyStoredBits) {
+    struct Case {
+        bool stopped;
+        int64_t end_bit;
+        int64_t length;
+        StopPlace place;
+    };
+    const Case cases[] = {
+        {true, 4, 1, {true, 0, 0}},     // in the first byte, nothing after it
+        {true, 8, 3, {true, 0, 2}},     // ends on the byte's last bit
+        {true, 9, 3, {true, 1, 1}},     // one bit into the second byte
+        {true, 24, 3, {true, 2, 0}},    // the last stored bit
+        {true, 25, 3, {false, -1, 0}},  // its last bit lies past the stored bytes
+        {false, 4, 3, {false, -1, 0}},  // no stop code was read
+    };
+    for (const Case& c : cases) {
+        const StopPlace p = stop_place(c.stopped, c.end_bit, c.length);
+        EXPECT_EQ(p.inside, c.place.inside) << c.end_bit << " of " << c.length;
+        EXPECT_EQ(p.byte, c.place.byte) << c.end_bit << " of " << c.length;
+        EXPECT_EQ(p.after, c.place.after) << c.end_bit << " of " << c.length;
+    }
+}

@@ -76,7 +76,7 @@ TEST_F(Say, EnglishAndFrenchPhrasesGiveChainsThatGrowWithTheText) {
         expect_chain("short.lpc");
         expect_chain("long.lpc");
         const auto shorter = fs::file_size(dir / "short.lpc"), longer = fs::file_size(dir / "long.lpc");
-        EXPECT_GT(shorter, 40u) << c.voice;
+        EXPECT_GT(shorter, 30u) << c.voice;  // "sept": 14 frames, most of them repeats
         EXPECT_GT(longer, shorter * 2) << c.voice;
     }
     // For another chip, and a chip that is not one.

@@ -132,7 +132,7 @@ TEST_F(DocumentIdentity, SaveRefusesWhenTheDocumentIsNotOfItsFile) {
     open_word(1);
     ui_click(dlg, ID_ENERGY_UP);
     ui_wait(5);
-    document_source = DocumentSource{};  // a source that names no file
+    document_source() = DocumentSource{};  // a source that names no file
     ui_answer_box("Oui");
     ui_answer_box("OK");
     trigger("file.save");

@@ -42,7 +42,7 @@ TEST_F(ViewEditor, DeleteAndDuplicateActOnEveryFrameOfTheRangeAsOneStep) {
         const int undo_before = document_undo_count();
         auto* list = qobject_cast<QAbstractItemView*>(reinterpret_cast<QWidget*>(GetDlgItem(dlg, ID_FRAME_LIST)));
         ASSERT_NE(list, nullptr);
-        frame_range = {-1, -1};
+        document_frame_range() = {-1, -1};
         select(c.from);
         list->setFocus();
         for (int i = 0; i < std::abs(c.extend); i++)
@@ -69,7 +69,7 @@ TEST_F(ViewEditor, ARangeThatNoLongerFitsWhenDuplicatedIsRefusedAndKept) {
     open(frames);
     const std::string before = chain();
     select(0);
-    frame_range = {0, 5999};  // as a drag over the whole view leaves it
+    document_frame_range() = {0, 5999};  // as a drag over the whole view leaves it
     ui_answer_box("OK");
     ui_click(dlg, ID_DUPLICATE);
     ui_wait(5);

@@ -18,7 +18,7 @@ class ViewEditor : public DesktopEditor {
 
     void SetUp() override {
         DesktopEditor::SetUp();
-        frame_range = {-1, -1};
+        document_frame_range() = {-1, -1};
         view = sound_view();
         ASSERT_NE(view, nullptr);
         // Room for a view a user would have (the offscreen screen is small).

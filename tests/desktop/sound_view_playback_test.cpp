@@ -8,6 +8,7 @@
 #include <set>
 #include <thread>
 
+#include "editor/playback_controls.h"
 #include "synth/chain_render.h"
 #include "tests/desktop/sound_view_fixture.h"
 
@@ -39,21 +40,21 @@ TEST_F(PlayView, PlaySelectionPlaysOnlyTheSelectedFramesAsTheWholeChainSoundsThe
     for (Case c : {Case{-1, -1, 7}, Case{10, 24, 10}, Case{30, 39, 33}}) {
         SCOPED_TRACE(c.line);
         select(c.line);
-        if (c.first >= 0) frame_range = {c.first, c.last};
+        if (c.first >= 0) document_frame_range() = {c.first, c.last};
         played.clear();
         press_play_selection();
         ui_wait(20);
         int first = c.first >= 0 ? c.first : c.line, last = c.first >= 0 ? c.last : c.line;
         std::vector<uint8_t> expected(whole.begin() + first * FRAME_SAMPLES, whole.begin() + (last + 1) * FRAME_SAMPLES);
         EXPECT_TRUE(played == expected) << played.size() << " samples played";
-        EXPECT_EQ(sounding_first_frame, first);
+        EXPECT_EQ(sounding_first_frame(), first);
     }
     // Play itself still starts from the first byte.
     played.clear();
     ui_click(dlg, ID_PLAY);
     ui_wait(20);
     EXPECT_TRUE(played == whole);
-    EXPECT_EQ(sounding_first_frame, 0);
+    EXPECT_EQ(sounding_first_frame(), 0);
 }
 
 // The SDL disk driver paced like a sound card: the cursor stands in the frame of the buffer
@@ -77,7 +78,7 @@ TEST_F(PlayView, CursorFollowsTheBuffersTheDeviceHandsBack) {
             ui_click(dlg, ID_PLAY);
         } else {
             select(range_first);
-            frame_range = {range_first, 119};
+            document_frame_range() = {range_first, 119};
             press_play_selection();
             pass_first = range_first;
         }

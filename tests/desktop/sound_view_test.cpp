@@ -64,8 +64,8 @@ TEST_F(ViewEditor, ADragSelectsARangeShownInTheViewAndTheList) {
     QApplication::sendEvent(view, &move);
     QTest::mouseRelease(view, Qt::LeftButton, {}, QPoint(frame_x(12), y));
     ui_wait(5);
-    EXPECT_EQ(frame_range.first, 5);
-    EXPECT_EQ(frame_range.last, 12);
+    EXPECT_EQ(document_frame_range().first, 5);
+    EXPECT_EQ(document_frame_range().last, 12);
     EXPECT_EQ(list_selection, 5);
     sound_view_follow();
     EXPECT_EQ(view->state().selection_first, 5);
@@ -77,7 +77,7 @@ TEST_F(ViewEditor, ADragSelectsARangeShownInTheViewAndTheList) {
     // A row outside the range ends it.
     select(20);
     sound_view_follow();
-    EXPECT_EQ(frame_range.first, -1);
+    EXPECT_EQ(document_frame_range().first, -1);
     EXPECT_EQ(view->state().selection_first, 20);
     EXPECT_EQ(view->state().selection_last, 20);
 }
@@ -297,15 +297,15 @@ TEST_F(ViewEditor, ShiftWithAClickOrAnArrowExtendsTheListsSelection) {
     for (int i = 0; i < 3; i++) QTest::keyClick(list, Qt::Key_Down, Qt::ShiftModifier);
     ui_wait(5);
     EXPECT_EQ(list_selection, 5);
-    EXPECT_EQ(frame_range.first, 2);
-    EXPECT_EQ(frame_range.last, 5);
+    EXPECT_EQ(document_frame_range().first, 2);
+    EXPECT_EQ(document_frame_range().last, 5);
     QTest::keyClick(list, Qt::Key_Up, Qt::ShiftModifier);
-    EXPECT_EQ(frame_range.last, 4);
+    EXPECT_EQ(document_frame_range().last, 4);
     QRect row8 = list->visualRect(list->model()->index(8, 0));
     QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ShiftModifier, row8.center());
     ui_wait(5);
-    EXPECT_EQ(frame_range.first, 2);
-    EXPECT_EQ(frame_range.last, 8);
+    EXPECT_EQ(document_frame_range().first, 2);
+    EXPECT_EQ(document_frame_range().last, 8);
     // A click without Shift is one line again.
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(1, 0)).center());
     ui_wait(5);

@@ -8,14 +8,17 @@
 #include "synth/coefficient_tables.h"
 
 // A vowel: a pulse train of `period` samples through the chip's own lattice with the
-// reflection coefficients k[1..10] (in 1/512), at 8000 samples/s, peak about `peak`.
-inline std::vector<float> synthetic_vowel(double seconds, int period, const int* k512, double peak = 0.5) {
+// reflection coefficients k[1..10] (in 1/512), at 8000 samples/s, peak about `peak`. Each
+// period starts with `pulse` (null: a single unit sample) and is 0 after it.
+inline std::vector<float> synthetic_vowel(double seconds, int period, const int* k512, double peak = 0.5,
+                                          const std::vector<double>* pulse = nullptr) {
     size_t n = static_cast<size_t>(seconds * 8000);
     std::vector<double> y(n);
     double x[12] = {};
     double top = 0;
     for (size_t t = 0; t < n; t++) {
-        double u = (t % static_cast<size_t>(period)) == 0 ? 1.0 : 0.0;
+        const size_t at = t % static_cast<size_t>(period);
+        double u = pulse != nullptr ? (at < pulse->size() ? (*pulse)[at] : 0.0) : at == 0 ? 1.0 : 0.0;
         for (int i = 10; i >= 1; i--) {
             u -= k512[i] / 512.0 * x[i];
             x[i + 1] = x[i] + k512[i] / 512.0 * u;

@@ -8,6 +8,7 @@
 
 #include "chain/chain_codec.h"
 #include "chain/frame_table.h"
+#include "encoder/excitation_fit.h"
 #include "encoder/speech_encoder.h"
 #include "tests/encoder/encoder_test_util.h"
 
@@ -38,14 +39,18 @@ void expect_valid_chain(size_t frames) {
 TEST(SpeechEncoder, ASyntheticVowelComesBackWithItsPitchAndFilter) {
     // 100 Hz: a pulse every 80 samples. The synthesizer and the player repeat a pitch value
     // P every P + 1 samples, and 79 is the system's pitch_table[44] (the player's too); the
-    // chip repeats its raw value P every P samples, and its entry 45 is 80.
-    std::vector<float> vowel = synthetic_vowel(1.0, 80, VOWEL_K);
+    // chip repeats its raw value P every P samples, and its entry 45 is 80. The synthesizer
+    // takes the filter of a flat pulse train; the chip and the player, whose chirp is
+    // fitted with the filter, that of a vowel made with their own chirp.
     const struct {
         EncoderTarget target;
         int pitch;
     } cases[] = {{EncoderTarget::brantholm, 44}, {EncoderTarget::chip, 45}, {EncoderTarget::talkie, 44}};
     for (const auto& c : cases) {
         SCOPED_TRACE(target_name(c.target));
+        const std::vector<double> chirp = target_pulse(c.target, ChipId::tms5220, c.pitch);
+        std::vector<float> vowel =
+            synthetic_vowel(1.0, 80, VOWEL_K, 0.5, c.target == EncoderTarget::brantholm ? nullptr : &chirp);
         EncoderOptions options(ChipId::tms5220);
         options.repeat = false;
         options.target = c.target;

@@ -15,6 +15,7 @@
 
 #include "chain/bit_io.h"
 #include "encoder/closed_loop.h"
+#include "encoder/excitation_fit.h"
 #include "encoder/speech_encoder.h"
 #include "encoder/target_voice.h"
 #include "tests/encoder/encoder_test_util.h"
@@ -107,14 +108,17 @@ TEST(EncoderTarget, NoFrameWrapsOnTheTargetEvenPushedToFullEnergy) {
         EXPECT_GT(speaking, 30);  // the vowel is still there
     }
     // Made for the chip (allowed to clip there) and asked to be clean on the player as
-    // well: neither wraps.
+    // well: neither wraps. The vowel is sung with the chip's own chirp, so that the chip's
+    // frames keep its sharp resonances, which wrap the player's lattice.
+    const std::vector<double> chirp = target_pulse(EncoderTarget::chip, ChipId::tms5220, 30);
+    std::vector<float> chip_vowel = synthetic_vowel(1.0, 57, LOUD_K, 0.9, &chirp);
     EncoderOptions both(ChipId::tms5220);
     both.gain = 14;
     both.allow_clip = 1.0;
     both.target = EncoderTarget::chip;
-    ASSERT_GT(marks_of(encode_speech(vowel, both), EncoderTarget::talkie).wrapped_frames, 0);
+    ASSERT_GT(marks_of(encode_speech(chip_vowel, both), EncoderTarget::talkie).wrapped_frames, 0);
     both.also_clean_on = EncoderTarget::talkie;
-    std::vector<LpcFrame> frames = encode_speech(vowel, both);
+    std::vector<LpcFrame> frames = encode_speech(chip_vowel, both);
     EXPECT_EQ(marks_of(frames, EncoderTarget::chip).wrapped_frames, 0);
     EXPECT_EQ(marks_of(frames, EncoderTarget::talkie).wrapped_frames, 0);
 }

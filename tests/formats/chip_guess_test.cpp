@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Which pitch width a chain was made for, read from the whole chain.
-#include "editor/chip_guess.h"
+#include "formats/chip_guess.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "editor/chip_guess.h"
+#include "formats/chip_guess.h"
 
 #include <cstdlib>
 
