@@ -209,6 +209,17 @@ void MarksOverlay::paintEvent(QPaintEvent*) {
     p.setClipRect(l.plot);
     // The strip shows the model's marks alone.
     p.fillRect(l.clips, STRIP_BACKGROUND);
+    // Neighbouring frames of one colour are drawn as one run: zoomed out, many frames share
+    // a pixel column, and each is not blended over the others.
+    QColor run;
+    int run_x0 = 0, run_x1 = 0;
+    auto draw = [&] {
+        if (!run.isValid()) return;
+        p.fillRect(QRect(run_x0, l.clips.top(), run_x1 - run_x0, l.clips.height()), run);
+        QColor tint = run;
+        tint.setAlpha(60);
+        p.fillRect(QRect(run_x0, l.wave.top(), run_x1 - run_x0, l.wave.height()), tint);
+    };
     const auto n = std::min(marks->frames.size(), a->sound.frames.size());
     for (size_t i = 0; i < n; i++) {
         QColor c = mark_colour(marks->frames[i]);
@@ -217,11 +228,16 @@ void MarksOverlay::paintEvent(QPaintEvent*) {
         int x0 = static_cast<int>(m_view->xAtSample(first));
         int x1 = std::max(x0 + 1, static_cast<int>(m_view->xAtSample(first + FRAME_SAMPLES)));
         if (x1 < l.plot.left() || x0 > l.plot.right()) continue;
-        p.fillRect(QRect(x0, l.clips.top(), x1 - x0, l.clips.height()), c);
-        QColor tint = c;
-        tint.setAlpha(60);
-        p.fillRect(QRect(x0, l.wave.top(), x1 - x0, l.wave.height()), tint);
+        if (c == run && x0 <= run_x1) {
+            run_x1 = std::max(run_x1, x1);
+            continue;
+        }
+        draw();
+        run = c;
+        run_x0 = x0;
+        run_x1 = x1;
     }
+    draw();
 }
 
 }  // namespace

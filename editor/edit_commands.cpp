@@ -209,5 +209,6 @@ void global_energy(int d) {
         refuse(over);
         return;
     }
-    document_announce(DocumentChange::bytes | DocumentChange::rows, ListPlace{list_selection, -1, false, false});
+    document_announce(DocumentChange::bytes | DocumentChange::rows, ListPlace{list_selection, -1, false, false},
+                      FrameSpan{0, frame_table.frame_count, frame_table.frame_count});
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "editor/frame_list.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "chain/chain_format.h"
@@ -77,18 +78,45 @@ void selection_sync() {
 
 namespace {
 
-// Lists again only the lines of frames that changed in place (as many came as went, so
-// no later line is renumbered); false when the change needs the whole list again.
+constexpr int LINES_MOVED_MAX = 64;
+
+// Line `line` takes the text `text`: deleted and inserted again at its place.
+void list_set_line(int line, const char* text) {
+    SendMessageA(list_box, LB_DELETESTRING, static_cast<WPARAM>(line), 0);
+    SendMessageA(list_box, LB_INSERTSTRING, static_cast<WPARAM>(line), reinterpret_cast<LPARAM>(text));
+}
+
+// Lists again only the lines a change of frames reached: the lines of the frames that
+// went and came, and when their count changed, the later lines (their numbers moved) and
+// the end line. False when the change needs the whole list again.
 bool list_lines_again(const FrameSpan& span) {
-    if (span.whole() || span.added != span.removed || span.added == 0) return false;
+    if (span.whole() || (span.added == 0 && span.removed == 0)) return false;
+    const int count = frame_table.frame_count;
+    const int before = count - span.added + span.removed;
     const LRESULT lines = SendMessageA(list_box, LB_GETCOUNT, 0, 0);
-    if (lines != frame_table.frame_count + 1 || span.first < 0 || span.first + span.added > frame_table.frame_count)
+    if (lines != before + 1 || span.first < 0 || span.first + span.added > count || span.first + span.removed > before)
         return false;
+    // Each line that goes or comes moves every later one: past a few, listing them all is quicker.
+    const int kept = std::min(span.added, span.removed);
+    if (span.added + span.removed - 2 * kept > LINES_MOVED_MAX) return false;
     const LRESULT top = SendMessageA(list_box, LB_GETTOPINDEX, 0, 0);
-    for (int i = span.first; i < span.first + span.added; i++) {
+    for (int i = span.first; i < span.first + kept; i++) {
         frame_list_line(i, work_text);
-        SendMessageA(list_box, LB_DELETESTRING, static_cast<WPARAM>(i), 0);
+        list_set_line(i, work_text);
+    }
+    for (int i = kept; i < span.removed; i++)
+        SendMessageA(list_box, LB_DELETESTRING, static_cast<WPARAM>(span.first + kept), 0);
+    for (int i = span.first + kept; i < span.first + span.added; i++) {
+        frame_list_line(i, work_text);
         SendMessageA(list_box, LB_INSERTSTRING, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(work_text));
+    }
+    if (span.added != span.removed) {
+        for (int i = span.first + span.added; i < count; i++) {
+            frame_list_line(i, work_text);
+            list_set_line(i, work_text);
+        }
+        frame_end_line(work_text);
+        list_set_line(count, work_text);
     }
     SendMessageA(list_box, LB_SETTOPINDEX, static_cast<WPARAM>(top), 0);
     SetFocus(list_box);

@@ -7,6 +7,7 @@
 #include <QScrollBar>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/qt/qt_text.h"
@@ -39,6 +40,20 @@ void ListBoxModel::clear() {
     endResetModel();
 }
 
+void ListBoxModel::replace(int row, const char* text) {
+    QString& line = m_lines[static_cast<size_t>(row)];
+    const auto n = static_cast<qsizetype>(std::strlen(text));
+    if (line.size() == n) {
+        QChar* out = line.data();
+        for (qsizetype i = 0; i < n; i++) out[i] = QChar(static_cast<char16_t>(cp1252_char(static_cast<unsigned char>(text[i]))));
+    } else {
+        line = fromCp1252(text);
+    }
+    if (row >= m_rows) return;
+    m_changedFirst = m_changedFirst < 0 ? row : std::min(m_changedFirst, row);
+    m_changedLast = std::max(m_changedLast, row);
+}
+
 bool ListBoxModel::insert(int row, QString line) {
     flush();
     if (row < 0 || row > m_rows) return false;
@@ -63,6 +78,11 @@ bool ListBoxModel::remove(int row) {
 }
 
 void ListBoxModel::flush() {
+    if (m_changedFirst >= 0) {
+        const int first = m_changedFirst, last = std::min(m_changedLast, m_rows - 1);
+        m_changedFirst = m_changedLast = -1;
+        if (first <= last) emit dataChanged(index(first), index(last));
+    }
     int total = count();
     if (total == m_rows) return;
     beginInsertRows({}, m_rows, total - 1);
@@ -82,11 +102,21 @@ ListBox::ListBox(QWidget* parent) : QListView(parent), m_model(new ListBoxModel(
 void ListBox::queueFlush() {
     if (m_flushQueued) return;
     m_flushQueued = true;
-    QTimer::singleShot(0, this, [this] { flush(); });
+    QTimer::singleShot(0, this, [this] {
+        m_flushQueued = false;
+        flush();
+    });
+}
+
+void ListBox::settleDelete() {
+    if (m_deleted < 0) return;
+    const int row = m_deleted;
+    m_deleted = -1;
+    m_model->remove(row);
 }
 
 void ListBox::flush() {
-    m_flushQueued = false;
+    settleDelete();
     m_model->flush();
     if (m_pendingTop >= 0 && m_pendingTop < m_model->rowCount()) {
         scrollTo(m_model->index(m_pendingTop), QAbstractItemView::PositionAtTop);
@@ -95,20 +125,35 @@ void ListBox::flush() {
 }
 
 LRESULT ListBox::message(UINT message, WPARAM wparam, LPARAM lparam) {
+    if (m_deleted >= 0 && !(message == LB_INSERTSTRING && static_cast<int>(wparam) == m_deleted)) settleDelete();
     switch (message) {
     case LB_ADDSTRING:
         m_model->append(fromCp1252(reinterpret_cast<const char*>(lparam)));
         queueFlush();
         return m_model->count() - 1;
     case LB_INSERTSTRING: {
-        flush();
         int row = static_cast<int>(wparam);
+        if (row >= 0 && row == m_deleted) {
+            // The line deleted comes back with another text: its row stays where it is.
+            m_deleted = -1;
+            m_model->replace(row, reinterpret_cast<const char*>(lparam));
+            queueFlush();
+            return row;
+        }
+        flush();
         if (row == -1) row = m_model->count();
         return m_model->insert(row, fromCp1252(reinterpret_cast<const char*>(lparam))) ? row : LB_ERR;
     }
-    case LB_DELETESTRING:
+    case LB_DELETESTRING: {
         flush();
-        return m_model->remove(static_cast<int>(wparam)) ? m_model->count() : LB_ERR;
+        const int row = static_cast<int>(wparam);
+        if (row < 0 || row >= m_model->rowCount()) return LB_ERR;
+        // A selected line that goes is no longer selected.
+        if (selectionModel()->isRowSelected(row, {})) selectionModel()->clear();
+        m_deleted = row;
+        queueFlush();
+        return m_model->count() - 1;
+    }
     case LB_GETCOUNT:
         return m_model->count();
     case LB_RESETCONTENT:

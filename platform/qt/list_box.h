@@ -2,7 +2,9 @@
 // The list box: a single-selection list of text lines over a model with uniform rows.
 // Lines are added to the model in batches: the additions of one command become visible
 // together, as if each had been drawn in turn, so that tens of thousands of lines fill in
-// milliseconds.
+// milliseconds. A line deleted and at once inserted again at the same place (how a line's
+// text is changed) is taken as that line's new text, its row kept: changing the text of
+// every line of a long list costs what listing it does, not a move of every later line.
 #pragma once
 
 #include <QAbstractListModel>
@@ -25,6 +27,9 @@ class ListBoxModel final : public QAbstractListModel {
     // before are flushed first). False when `row` is out of range.
     bool insert(int row, QString line);
     bool remove(int row);
+    // Line `row` takes the Windows-1252 text `text` (written over the line's own characters
+    // when it is as long); the views hear of it at the next flush.
+    void replace(int row, const char* text);
     int count() const { return static_cast<int>(m_lines.size()); }
     const QString& line(int row) const { return m_lines[static_cast<size_t>(row)]; }
     void clear();
@@ -39,6 +44,7 @@ class ListBoxModel final : public QAbstractListModel {
   private:
     std::vector<QString> m_lines;
     int m_rows = 0;  // lines the views know about
+    int m_changedFirst = -1, m_changedLast = -1;  // rows whose text changed since the last flush
     int m_extent = 0;
     int m_marked = -1;
 };
@@ -57,5 +63,9 @@ class ListBox final : public QListView {
     ListBoxModel* m_model;
     int m_pendingTop = -1;
     bool m_flushQueued = false;
+    // A line deleted whose row is kept until the next message: an insert at the same row
+    // gives it its new text, anything else deletes it.
+    int m_deleted = -1;
     void queueFlush();
+    void settleDelete();
 };

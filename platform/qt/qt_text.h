@@ -2,6 +2,8 @@
 // Windows-1252 texts of the callers, as Qt strings and back.
 #pragma once
 
+#include <cstring>
+
 #include <QByteArray>
 #include <QString>
 
@@ -10,6 +12,7 @@
 inline QString fromCp1252(const char* text) {
     QString out;
     if (!text) return out;
+    out.reserve(static_cast<qsizetype>(std::strlen(text)));
     for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p)
         out.append(QChar(static_cast<char16_t>(cp1252_char(*p))));
     return out;

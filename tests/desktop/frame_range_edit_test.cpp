@@ -52,6 +52,7 @@ TEST_F(ViewEditor, DeleteAndDuplicateActOnEveryFrameOfTheRangeAsOneStep) {
         ui_wait(5);
         EXPECT_EQ(energies(), c.after) << c.from << " " << c.extend;
         EXPECT_EQ(lines().size(), c.after.size() + 1);
+        EXPECT_EQ(lines(), rows_lines()) << c.from << " " << c.extend;
         EXPECT_EQ(SendMessageA(list_box, LB_GETCURSEL, 0, 0), c.selected) << c.from << " " << c.extend;
         EXPECT_EQ(document_undo_count(), undo_before + 1);
         action("edit.undo")->trigger();

@@ -124,7 +124,7 @@ TEST_F(DocumentChanges, EachEditNamesTheFramesItTouched) {
         {"Supprimer", 2, ID_DELETE, {2, 1, 0}},
         {"Dupliquer", 0, ID_DUPLICATE, {1, 0, 1}},
         {"Supprimer on the end line", 4, ID_DELETE, {3, 1, 0}},
-        {"Energie -1", 0, ID_ENERGY_DOWN, {0, -1, -1}},
+        {"Energie -1", 0, ID_ENERGY_DOWN, {0, 3, 3}},
         {"Undo", 0, ID_UNDO, {0, -1, -1}},
     };
     for (const Step& step : steps) {

@@ -92,6 +92,19 @@ class Editor : public ::testing::Test {
 
     std::vector<std::string> lines() { return ui_list_lines(dlg, ID_FRAME_LIST); }
 
+    // The lines the frame table's rows give: what the list shows once it is up to date.
+    static std::vector<std::string> rows_lines() {
+        std::vector<std::string> expected;
+        char line[FRAME_ROW_SIZE + 64];
+        for (int i = 0; i < frame_table.frame_count; i++) {
+            frame_list_line(i, line);
+            expected.push_back(line);
+        }
+        frame_end_line(line);
+        expected.push_back(line);
+        return expected;
+    }
+
     std::string chain() {
         return {reinterpret_cast<const char*>(chain_buffer.bytes), static_cast<size_t>(chain_buffer.chain_length)};
     }

@@ -55,7 +55,7 @@ TEST_F(FrameListListens, EveryCommandListsTheRowsOnceWhereverItsSelectionLands) 
         const char* name;
         std::function<void()> run;
         int selected; // the list's line after the command
-        int rebuilt = 1; // times the whole list was built again (Modifier lists its one line alone)
+        int rebuilt = 1; // times the whole list was built again (an edit lists the lines it reached)
     };
     const std::vector<Step> steps = {
         {"Load", [&] { load(path); }, 0},
@@ -64,14 +64,14 @@ TEST_F(FrameListListens, EveryCommandListsTheRowsOnceWhereverItsSelectionLands) 
              select(2);
              ui_click(dlg, ID_ENERGY_DOWN);
          },
-         2},
-        {"Supprimer", [&] { ui_click(dlg, ID_DELETE); }, 1}, // the last frame went: the new last one is selected
+         2, 0},
+        {"Supprimer", [&] { ui_click(dlg, ID_DELETE); }, 1, 0}, // the last frame went: the new last one is selected
         {"Dupliquer",
          [&] {
              select(1);
              ui_click(dlg, ID_DUPLICATE);
          },
-         1},
+         1, 0},
         {"Modifier",
          [&] {
              select(2);
@@ -102,15 +102,45 @@ TEST_F(FrameListListens, EveryCommandListsTheRowsOnceWhereverItsSelectionLands) 
         EXPECT_EQ(rebuilds(step.run), step.rebuilt);
         EXPECT_EQ(SendMessageA(list_box, LB_GETCURSEL, 0, 0), step.selected);
         // Every line is the one its row gives, however much of the list was listed again.
-        std::vector<std::string> expected;
-        char line[FRAME_ROW_SIZE + 64];
-        for (int i = 0; i < frame_table.frame_count; i++) {
-            frame_list_line(i, line);
-            expected.push_back(line);
-        }
-        frame_end_line(line);
-        expected.push_back(line);
-        EXPECT_EQ(lines(), expected);
+        EXPECT_EQ(lines(), rows_lines());
+    }
+}
+
+// A change of the frame count moves the numbers of every later line, past 1,000 too: the
+// list deletes and inserts the lines of the frames that went and came and gives the later
+// lines their numbers, without listing the whole list again.
+TEST_F(FrameListListens, EditsThatMoveTheLaterLinesNumberThemAsTheRowsDo) {
+    std::vector<LpcFrame> frames;
+    const std::vector<int> k = {12, 25, 7, 8, 9, 10, 11, 3, 4, 5};
+    for (int i = 0; i < 1004; i++) frames.push_back(i % 7 == 3 ? make_frame(0, 0, 0) : make_frame(1 + i % 14, 0, 1 + i % 60, k));
+    load(put("long.lpc", encoded(frames)));
+    struct Step {
+        const char* name;
+        int line;
+        int command;
+        int frames;   // the frame count after it
+        int rebuilt;  // times the whole list was built again
+    };
+    const Step steps[] = {
+        {"Supprimer", 5, ID_DELETE, 1003, 0},
+        {"Supprimer, the end line", 1003, ID_DELETE, 1002, 0},
+        {"Dupliquer", 997, ID_DUPLICATE, 1003, 0},
+        {"Dupliquer, the last frame", 1002, ID_DUPLICATE, 1004, 0},
+        {"Energie +", 0, ID_ENERGY_UP, 1004, 0},
+        {"Energie -", 0, ID_ENERGY_DOWN, 1004, 0},
+        {"Modifier", 999, ID_MODIFY, 1004, 0},
+        {"Undo", 0, ID_UNDO, 1004, 1},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        select(step.line);
+        EXPECT_EQ(rebuilds([&] {
+                      editor_command(step.command);
+                      ui_wait(2);
+                  }),
+                  step.rebuilt);
+        EXPECT_EQ(frame_table.frame_count, step.frames);
+        EXPECT_EQ(lines(), rows_lines());
     }
 }
 

@@ -106,6 +106,7 @@ void expect_same(const ModelRender& got, const ModelRender& whole, const std::st
 
 struct Redone {
     long frames = 0, redone = 0, rejoined = 0, updates = 0;
+    long edit_frames[std::size(EDITS)] = {}, edit_redone[std::size(EDITS)] = {};
 };
 
 // Every edit, then its undo, on one trace; each result against a whole render.
@@ -123,7 +124,8 @@ void edit_and_undo(const Bytes& chain, const Player& p, int keep_every, const st
     ASSERT_EQ(trace.redone_frames, static_cast<int32_t>(trace.render.frames.size()));
     step(chain, name + " again");
     ASSERT_EQ(trace.redone_frames, 0) << "nothing changed, nothing redone";
-    for (const Edit& e : EDITS) {
+    for (size_t e_at = 0; e_at < std::size(EDITS); e_at++) {
+        const Edit& e = EDITS[e_at];
         Frames edited = frames;
         e.apply(edited);
         const Bytes changed = bytes_of(edited, p.chip);
@@ -140,6 +142,8 @@ void edit_and_undo(const Bytes& chain, const Player& p, int keep_every, const st
         count.redone += trace.redone_frames;
         count.rejoined += trace.redone_from + trace.redone_frames < n;
         count.updates++;
+        count.edit_frames[e_at] += n;
+        count.edit_redone[e_at] += trace.redone_frames;
         step(chain, what + ", undone");
     }
 }
@@ -183,6 +187,9 @@ TEST(ModelTrace, RealChainsEditedGiveTheWholeRenderAndRedoLess) {
         std::printf("%s %s: %ld updates, %.1f %% of the frames redone, %ld stopped before the end\n",
                     model_name(p.model), chip_name(p.chip), count.updates,
                     100.0 * static_cast<double>(count.redone) / static_cast<double>(count.frames), count.rejoined);
+        for (size_t e = 0; e < std::size(EDITS); e++)
+            std::printf("  %s: %.1f %%\n", EDITS[e].name,
+                        100.0 * static_cast<double>(count.edit_redone[e]) / static_cast<double>(count.edit_frames[e]));
         // Every edit but Énergie starts past frame 0 and most end before the chain does.
         EXPECT_LT(count.redone * 10, count.frames * 8) << model_name(p.model);
     }
