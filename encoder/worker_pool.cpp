@@ -6,12 +6,16 @@
 
 namespace {
 
-// How long a thread with nothing to do polls before it sleeps. While a frame is refined
-// the closed loop's batches come a few microseconds apart (on a 7 s reading: 2/3 of some
-// 3000 gaps under 2 us, nearly all the rest under 50 us), and a sleeping thread takes
-// some 10 to 50 us to wake (longer on a loaded machine): polling 5 us made an encode a
-// third slower, 20 to 200 us all did alike. The longer pauses (between frames and passes,
-// after the encode) are slept through.
+// How a thread with nothing to do waits: it polls with the processor's pause for PAUSE,
+// then polls giving its processor to any other thread that wants it (sched_yield) until
+// SPIN, then sleeps. While a frame is refined the closed loop's batches come a few
+// microseconds apart (on a 7 s reading: 2/3 of some 3000 gaps under 2 us, nearly all the
+// rest under 50 us), and a sleeping thread takes some 10 to 50 us to wake, longer on a
+// loaded machine. Measured on that reading with 15 busy processes beside it: sleeping
+// after 5 us made the encode a third slower even on a quiet machine; pausing all of the
+// 50 us took 15 % more processor time than this split, for 4 % less time to the end.
+// The longer pauses (between frames and passes, after the encode) are slept through.
+constexpr auto PAUSE = std::chrono::microseconds(10);
 constexpr auto SPIN = std::chrono::microseconds(50);
 
 // Tells the core that this is a polling loop: it then spends less power and leaves the
@@ -28,10 +32,15 @@ inline void relax() {
 template <class Ready>
 bool spin_until(const Ready& ready) {
     const auto start = std::chrono::steady_clock::now();
+    bool pause = true;
     for (unsigned i = 1;; i++) {
         if (ready()) return true;
-        relax();
-        if (i % 32 == 0 && std::chrono::steady_clock::now() - start >= SPIN) return ready();
+        if (pause) relax();
+        else std::this_thread::yield();
+        if (i % 32 != 0 && pause) continue;
+        const auto waited = std::chrono::steady_clock::now() - start;
+        if (waited >= SPIN) return ready();
+        pause = waited < PAUSE;
     }
 }
 

@@ -5,10 +5,11 @@
 // the number of threads or on which thread ran what.
 //
 // Batches are small (a few tasks of some 20 microseconds each) and follow each other
-// closely. A thread with nothing to do polls for a short while (SPIN, worker_pool.cpp) and
-// then sleeps on the word it waits for (std::atomic wait, a futex on Linux) until the one
-// that changes it wakes it: an idle pool takes no processor time from the rest of the
-// machine, and a sleeper is woken only when someone sleeps (a count says so).
+// closely. A thread with nothing to do polls for a short while (PAUSE, then SPIN giving
+// way to other threads; worker_pool.cpp) and then sleeps on the word it waits for
+// (std::atomic wait, a futex on Linux) until the one that changes it wakes it: an idle
+// pool takes no processor time from the rest of the machine, and a sleeper is woken only
+// when someone sleeps (a count says so).
 #pragma once
 
 #include <atomic>
