@@ -21,6 +21,7 @@
 #include "encoder/speech_encoder.h"
 #include "formats/chain_formats.h"
 #include "formats/chip_guess.h"
+#include "formats/format_file.h"
 #include "formats/format_registry.h"
 #include "formats/frame_stream.h"
 #include "formats/vocabulary.h"
@@ -62,6 +63,21 @@ void open_chain(const uint8_t* bytes, int length, ChipId chip) {
     chain_buffer.chain_length = length;
     std::snprintf(chain_path, CHAIN_PATH_SIZE, "%s", "page");
     chain_parse_all(chip);
+}
+
+// The notes of a reading as JSON: what the editor tells about it, as data for the page's words.
+std::string notes_json(const Vocabulary& v) {
+    static const char* const KINDS[] = {"cut", "left_out", "plain_text", "unread", "too_large", "read_as"};
+    std::string j = "[";
+    for (size_t i = 0; i < v.notes.size(); i++) {
+        const VocabularyNote& n = v.notes[i];
+        j += std::string(i ? "," : "") + "{\"kind\":" + json_text(KINDS[n.kind]) + ",\"name\":" + json_text(n.name) +
+             ",\"line\":" + std::to_string(n.line) + ",\"length\":" + std::to_string(n.length) +
+             ",\"not_bytes\":" + (n.not_bytes ? "true" : "false") +
+             ",\"format\":" + std::to_string(static_cast<int>(n.format)) +
+             ",\"named\":" + std::to_string(static_cast<int>(n.named)) + "}";
+    }
+    return j + "]";
 }
 
 int chain_result() {
@@ -108,23 +124,28 @@ EMSCRIPTEN_KEEPALIVE int bh_catalogue() {
              ",\"bytes\":" + (e->kind == FormatKind::Bytes ? "true" : "false") +
              ",\"writable\":" + (format_writable(e->id) ? "true" : "false") + "}";
     }
-    return set_result(j + "]}");
+    // Text files larger than this are read as raw bytes, their first 65,536 (formats/format_file.h).
+    return set_result(j + "],\"file_max\":" + std::to_string(FORMAT_FILE_MAX) + "}");
 }
 
-// Reads a file's content in any format; the result is the vocabulary as JSON (its chains'
-// names and lengths, warnings, the chip the content names) or, on failure, -1 and the reason.
-EMSCRIPTEN_KEEPALIVE int bh_read(const char* content, int size, const char* label, int chip_id) {
+// Reads a file's content in any format (`file_size`: the whole file's, when `content` is only
+// its start); the result is the vocabulary as JSON (its chains' names and lengths, warnings and
+// notes, the chip the content names) or, on failure, -1 and {"error", "notes"}: the reason, and
+// the notes that say why a text was refused.
+EMSCRIPTEN_KEEPALIVE int bh_read(const char* content, int size, const char* label, int chip_id, double file_size) {
     VocabularyRequest request(ChipId::tms5220);
     request.label = label;
-    if (!chip_from(chip_id, &request.chip)) return set_result("unknown chip"), -1;
+    request.content_size = static_cast<int64_t>(file_size);
+    if (!chip_from(chip_id, &request.chip)) return set_result("{\"error\":\"unknown chip\",\"notes\":[]}"), -1;
     Vocabulary read;
     std::string error;
     if (!read_vocabulary(std::string_view(content, static_cast<size_t>(size)), request, &read, &error)) {
-        set_result(error);
+        set_result("{\"error\":" + json_text(error) + ",\"notes\":" + notes_json(read) + "}");
         return -1;
     }
     vocabulary = std::move(read);
     std::string j = "{\"format\":" + std::to_string(static_cast<int>(vocabulary.format)) +
+                    ",\"notes\":" + notes_json(vocabulary) +
                     ",\"names_chip\":" + (vocabulary.names_chip ? "true" : "false") +
                     ",\"tells_chip\":" + (vocabulary.tells_chip ? "true" : "false") +
                     ",\"chip\":" + std::to_string(static_cast<int>(vocabulary.chip)) + ",\"warnings\":[";

@@ -226,13 +226,47 @@ function play() {
 }
 
 // --- opening ---
+// The editor's words for what a reading left out or cut, and how it read a text, one line
+// each after the file's name; "" when there is nothing to say.
+function notesText(notes, label) {
+  const p = TEXTS.phrases, title = (id) => catalogue.formats.find((f) => f.id === id)?.title ?? "";
+  const lines = notes.map((n) => {
+    if (n.kind === "cut") return fmt(p["note.cut"], n.name ? p["note.cut.word"] : p["note.cut.file"], n.name, n.length);
+    if (n.kind === "left_out") return fmt(p[n.not_bytes ? "note.left_out.not_bytes" : "note.left_out"], n.line, n.name || p["note.unnamed"]);
+    if (n.kind === "plain_text") return fmt(p["note.plain_text"], n.name, n.line);
+    if (n.kind === "read_as") return fmt(p["note.read_as"], title(n.named), title(n.format), title(n.named));
+    return null;  // a refusal's, said by refusalText
+  }).filter((l) => l !== null);
+  return lines.length ? label + "\n" + lines.join("\n") : "";
+}
+
+// Why a file was read in no format, as the editor says it.
+function refusalText(notes, label) {
+  const p = TEXTS.phrases, title = (id) => catalogue.formats.find((f) => f.id === id)?.title ?? "";
+  const head = p["refusal.head"] + label + "\n";
+  for (const n of notes || []) {
+    if (n.kind === "unread") return head + p["refusal.unread"] + title(n.format) + p["refusal.unread.line"] + n.line + ".";
+    if (n.kind === "too_large")
+      return head + p["refusal.too_large"] + n.length + p["refusal.too_large.closest"] + title(n.format) +
+        p["refusal.too_large.over"] + catalogue.file_max + p["refusal.too_large.end"];
+  }
+  return p["read.failed"] + label;
+}
+
 async function openFile(file) {
-  const bytes = new Uint8Array(await file.arrayBuffer());
+  let bytes;
+  try {
+    // A file larger than the text formats read is read as raw bytes: its start is all it takes.
+    bytes = new Uint8Array(await (file.size > catalogue.file_max ? file.slice(0, 65536) : file).arrayBuffer());
+  } catch {
+    alert(TEXTS.phrases["read.failed"] + file.name);
+    return;
+  }
   let read;
   try {
-    read = core.read(bytes, file.name, chip());
+    read = core.read(bytes, file.name, chip(), file.size);
   } catch (e) {
-    alert(file.name + "\n" + e.message);
+    alert(refusalText(e.notes, file.name));
     return;
   }
   vocabulary = { read, file: file.name };
@@ -241,7 +275,8 @@ async function openFile(file) {
   read.chains.forEach((c, i) => word.add(new Option(`${c.name} (${c.length})`, i)));
   word.disabled = read.chains.length < 2;
   word.parentElement.hidden = read.chains.length < 2;
-  if (read.warnings.length) alert(read.warnings.join("\n"));
+  const told = notesText(read.notes, file.name);
+  if (told) alert(told);
   let index = 0;
   if (read.chains.length > 1) {
     index = await pickWord(read);

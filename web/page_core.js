@@ -43,11 +43,15 @@ export async function loadCore(factory, options = {}) {
     catalogue() {
       return JSON.parse(resultText(m._bh_catalogue()));
     },
-    // A file's content read in any format: {format, names_chip, chip, warnings, chains}.
-    read(bytes, label, chip) {
+    // A file's content read in any format: {format, names_chip, chip, warnings, notes, chains}.
+    // `size`: the whole file's, when `bytes` is only its start. A refusal throws an Error
+    // whose `notes` say why.
+    read(bytes, label, chip, size = bytes.length) {
       return withBuffers([bytes, cstr(label)], (p, l) => {
-        failure(m._bh_read(p, bytes.length, l, chip));
-        return JSON.parse(resultText(m._bh_result_size()));
+        const n = m._bh_read(p, bytes.length, l, chip, size);
+        const answer = JSON.parse(resultText(m._bh_result_size()));
+        if (n < 0) throw Object.assign(new Error(answer.error), { notes: answer.notes });
+        return answer;
       });
     },
     // {reversed, other_chip}: the questions the editor asks on opening.

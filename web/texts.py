@@ -43,6 +43,22 @@ PHRASES = {
     "word.cancel": ("desktop/word_picker.cpp", "Annuler"),
     "chip.title": ("editor/open_checks.cpp", "Puce"),
     "warning.after_stop": ("editor/open_checks.cpp", "La chaîne s'arrête à son code de fin"),
+    "read.failed": ("editor/format_files.cpp", "Impossible de lire le fichier\n"),
+    "refusal.head": ("editor/format_files.cpp", "Aucun format ne lit ce fichier\n"),
+    "refusal.unread": ("editor/format_files.cpp", "Le format le plus proche, "),
+    "refusal.unread.line": ("editor/format_files.cpp", ", échoue à la ligne "),
+    "refusal.too_large": ("editor/format_files.cpp", "Ce texte de "),
+    "refusal.too_large.closest": ("editor/format_files.cpp", " octets (le format le plus proche : "),
+    "refusal.too_large.over": ("editor/format_files.cpp", ") dépasse les "),
+    "refusal.too_large.end": ("editor/format_files.cpp", " octets qu'un format texte lit."),
+    "note.cut": ("editor/format_files.cpp", "%s%s fait %lld octets"),
+    "note.cut.file": ("editor/format_files.cpp", "Le fichier"),
+    "note.cut.word": ("editor/format_files.cpp", "Le mot "),
+    "note.left_out.not_bytes": ("editor/format_files.cpp", "Ligne %d : le tableau %s n'est pas fait d'octets"),
+    "note.left_out": ("editor/format_files.cpp", "Ligne %d : le tableau %s est mal écrit"),
+    "note.unnamed": ("editor/format_files.cpp", "sans nom"),
+    "note.plain_text": ("editor/format_files.cpp", "Ce fichier est du texte, mais aucun format ne le lit"),
+    "note.read_as": ("editor/format_files.cpp", "Son nom dit « %s »"),
 }
 
 

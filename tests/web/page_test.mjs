@@ -128,6 +128,32 @@ try {
       `a speech ROM image: ${words.length} words as words lists them, the first read as ${romChip} as list reads it`);
   }
 
+  // Files that read badly are told in the editor's French words, the figures the native
+  // reading gives: a vocabulary cut short (no format reads it), an array that is not bytes.
+  {
+    const cutPath = join(work, "cut.h"), twoPath = join(work, "two.h");
+    writeFileSync(cutPath, readFileSync(vocabularyPath).subarray(0, 700));
+    writeFileSync(twoPath, "const uint8_t spA[] = {0xA9, 0x30, 0xD3};\nconst uint8_t spB[] = {0x03, 0x04, 999};\n");
+    let refused = "";
+    try {
+      native("words", cutPath);
+    } catch (e) {
+      refused = e.stderr.toString("utf8");
+    }
+    const line = refused.match(/: line (\d+): /)?.[1];
+    const cTitle = await page.evaluate("brantholm.catalogue.formats.find((f) => f.name === 'c').title");
+    const cases = [
+      [cutPath, `Aucun format ne lit ce fichier\ncut.h\nLe format le plus proche, ${cTitle}, échoue à la ligne ${line}.`],
+      [twoPath, "two.h\nLigne 2 : le tableau spB n'est pas fait d'octets (valeur hors de 0 à 255) ; il est laissé de côté."],
+    ];
+    for (const [path, said] of cases) {
+      const at = page.dialogs.length;
+      await give(path);
+      const told = page.dialogs.slice(at).map((d) => d.message);
+      check(line !== undefined && told[0] === said, `${basename(path)} is told as the editor tells it: ${JSON.stringify(told[0])}`);
+    }
+  }
+
   // A chain: the chip question is answered yes when it is asked.
   page.answers.push({ accept: true }, { accept: true });
   await give(chainPath);
