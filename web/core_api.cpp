@@ -248,6 +248,39 @@ EMSCRIPTEN_KEEPALIVE int bh_write(const uint8_t* bytes, int length, int format_i
     return -1;
 }
 
+// The file `file` read as `format_id`, with its word `word` (chain `index` when it still bears
+// that name, else the chain found by the name) holding `bytes`, every other byte of the file
+// kept: the whole file in the result, as the editor's Enregistrer writes a word back. -1 and
+// the reason when the word is no longer in the file or the format cannot take it back.
+EMSCRIPTEN_KEEPALIVE int bh_write_back(const char* file, int file_size, int format_id, const char* word, int index,
+                                       const uint8_t* bytes, int length, int chip_id) {
+    ChipId chip;
+    if (!chip_from(chip_id, &chip)) return -1;
+    VocabularyRequest request(chip);
+    request.forced = true;
+    bool known = false;
+    for (ChainFormat f : ALL_CHAIN_FORMATS)
+        if (static_cast<int>(f) == format_id) request.format = f, known = true;
+    if (!known) return -1;
+    const std::string_view content(file, static_cast<size_t>(file_size));
+    Vocabulary v;
+    std::string error;
+    int found = -1;
+    if (read_vocabulary(content, request, &v, &error)) {
+        if (index >= 0 && static_cast<size_t>(index) < v.chains.size() && v.chains[static_cast<size_t>(index)].name == word)
+            found = index;
+        else
+            found = vocabulary_find(v, word);
+    }
+    if (found < 0 || !chain_replaceable(v, v.chains[static_cast<size_t>(found)]))
+        return set_result(std::string(word) + ": not in the file"), -1;
+    std::string written;
+    if (!chain_write_back(content, request.format, v.chains[static_cast<size_t>(found)],
+                          std::vector<uint8_t>(bytes, bytes + length), &written, &error))
+        return set_result(error), -1;
+    return set_result(written);
+}
+
 // An edit of frames first..last (0-based) of the chain, the new chain in the result:
 //   0 remove them, 1 duplicate them after the range, 2 energy + value (kept speaking),
 //   3 frame `first` takes the fields in values[0..12] (energy, repeat, pitch, k1..k10),

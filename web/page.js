@@ -34,6 +34,10 @@ let selected = { first: 0, last: 0 };
 let rows = [];
 let marks = new Int32Array(0);
 let vocabulary = null;
+// The file the document's word was read from, which Ctrl+S writes the word back into: its
+// bytes as last saved, its name and format, the word, its index and whether it was read
+// bit-reversed. null for any other document.
+let source = null;
 
 const chip = () => doc.chip;
 const model = () => Number($("model").value);
@@ -269,7 +273,7 @@ async function openFile(file) {
     alert(refusalText(e.notes, file.name));
     return;
   }
-  vocabulary = { read, file: file.name };
+  vocabulary = { read, file: file.name, bytes };
   const word = $("word");
   word.replaceChildren();
   read.chains.forEach((c, i) => word.add(new Option(`${c.name} (${c.length})`, i)));
@@ -354,7 +358,8 @@ function openWord(index) {
   let c = chip();
   const first = core.openChecks(bytes, c);
   const asked = first.reversed;
-  if (first.reversed && confirm(TEXTS.phrases["question.reversed"])) bytes = bytes.map(reverseBits);
+  const reversed = first.reversed && confirm(TEXTS.phrases["question.reversed"]);
+  if (reversed) bytes = bytes.map(reverseBits);
   let offered = false;
   if ((read.names_chip || read.tells_chip) && read.chip !== c) {
     c = read.chip;
@@ -376,6 +381,7 @@ function openWord(index) {
   if (format?.bytes && !asked && !offered && end && end.after > 2)
     alert(name + "\n" + fmt(TEXTS.phrases["warning.after_stop"], end.frames, end.frames > 1 ? "s" : "", end.stop_byte, end.after));
   doc.open(bytes, c, name, read.format);
+  source = { bytes: vocabulary.bytes, file, format: read.format, word: read.chains[index].name, index, reversed, name };
   selected = { first: 0, last: 0 };
   refresh();
 }
@@ -474,10 +480,31 @@ async function copyAs(formatName) {
   return text;
 }
 
-// Ctrl+S: the chain downloaded in its format, or as raw bytes when its format is a container
-// that is not written from chains (a speech ROM image).
+// The file the word came from, the word written back into it (the editor's Enregistrer);
+// null when the document is no word of the file opened or its format takes no word back.
+function writtenBack() {
+  if (!source || source.name !== doc.name || source.format !== doc.format) return null;
+  try {
+    return core.writeBack(source.bytes, source.format, source.word, source.index,
+      source.reversed ? doc.bytes.map(reverseBits) : doc.bytes, chip());
+  } catch {
+    return null;
+  }
+}
+
+// Ctrl+S: a word of a file written back into the whole file (the rest of it unchanged);
+// any other chain downloaded in its format, or as raw bytes when its format is a container
+// that is not written from chains.
 function save() {
   if (doc.bytes === null) return;
+  const whole = writtenBack();
+  if (whole) {
+    download(whole, source.file);
+    source.bytes = whole;
+    doc.markSaved();
+    refresh();
+    return;
+  }
   const f = catalogue.formats.find((x) => x.id === doc.format);
   exportAs(f?.writable ? doc.format : catalogue.formats.find((x) => x.bytes).id);
   doc.markSaved();
@@ -493,6 +520,7 @@ async function encodeFrom(source) {
     const bytes = await encodeRecording(source, chip(), Number($("target").value), (f) => (progress.value = f));
     const name = (source.name || "micro").replace(/\.[^.]*$/, "") + ".lpc";
     doc.open(bytes, chip(), name, catalogue.formats.find((f) => f.name === "bin").id);
+    source = null;
     selected = { first: 0, last: 0 };
     refresh();
   } catch (e) {

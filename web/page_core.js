@@ -80,6 +80,12 @@ export async function loadCore(factory, options = {}) {
     write(bytes, format, name, chip) {
       return withBuffers([bytes, cstr(name)], (p, s) => resultBytes(failure(m._bh_write(p, bytes.length, format, s, chip))));
     },
+    // `file` (read as `format`) with its word `word` (chain `index`) holding `bytes`, the rest
+    // of the file as it was.
+    writeBack(file, format, word, index, bytes, chip) {
+      return withBuffers([file, cstr(word), bytes], (f, w, b) =>
+        resultBytes(failure(m._bh_write_back(f, file.length, format, w, index, b, bytes.length, chip))));
+    },
     edit(bytes, chip, op, first, last, value = 0, fields = new Int32Array(13)) {
       const f = new Int32Array(13);
       f.set(fields.slice(0, 13));

@@ -115,6 +115,31 @@ try {
   const listed = nativeText("list", "--word", word, vocabularyPath).replace(/\n$/, "");
   check((await rowsShown()) === listed, `vocabulary word ${word}: the rows equal the native list`);
 
+  // Ctrl+S on a word of a vocabulary: the whole file comes down with the word written back into
+  // it, every other word as it was; Exporter still writes the word alone.
+  {
+    await page.evaluate("brantholm.select(0), document.getElementById('energy-up').click(), true");
+    const downloaded = (action) => page.evaluate(`(async () => { const saved = []; const click = HTMLAnchorElement.prototype.click;
+      HTMLAnchorElement.prototype.click = function () { saved.push({ href: this.href, name: this.download }); };
+      ${action}; HTMLAnchorElement.prototype.click = click; const d = saved.pop();
+      return { name: d.name, data: btoa(String.fromCharCode(...new Uint8Array(await (await fetch(d.href)).arrayBuffer()))) }; })()`);
+    const got = await downloaded("document.dispatchEvent(new KeyboardEvent('keydown', { key: 's', ctrlKey: true }))");
+    const savedPath = join(work, "saved.h");
+    writeFileSync(savedPath, Buffer.from(got.data, "base64"));
+    const names = (path) => nativeText("words", path).trim().split("\n").map((l) => l.split(/\s+/)[0]);
+    const others = names(vocabularyPath).filter((w) => w !== word);
+    const kept = others.every((w) => nativeText("list", "--word", w, savedPath) === nativeText("list", "--word", w, vocabularyPath));
+    const changed = nativeText("list", "--word", word, savedPath).replace(/\n$/, "");
+    check(got.name === basename(vocabularyPath) && equal(names(savedPath), names(vocabularyPath)) && kept &&
+      changed === (await rowsShown()) && changed !== listed && (await page.evaluate("brantholm.doc.saved")) === true,
+      `Ctrl+S on word ${word} downloads ${got.name} with the word changed and the ${others.length} others as they were`);
+    const [c, extension] = await page.evaluate("(({ id, extension }) => [id, extension])(brantholm.catalogue.formats.find((f) => f.name === 'c'))");
+    const exported = await downloaded(`brantholm.exportAs(${c})`);
+    check(exported.name === word + extension && Buffer.from(exported.data, "base64").toString("utf8") ===
+      Buffer.from(await page.evaluate(`btoa(String.fromCharCode(...brantholm.core.write(brantholm.doc.bytes, ${c}, "${word}", brantholm.doc.chip)))`), "base64").toString("utf8"),
+      `Exporter writes the word ${word} alone (${exported.name})`);
+  }
+
   // A speech ROM image: its words in the picker, the first opened as the chip its product speaks.
   if (romPath) {
     const opening = give(romPath);
