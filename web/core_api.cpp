@@ -122,7 +122,8 @@ EMSCRIPTEN_KEEPALIVE int bh_catalogue() {
              ",\"extension\":" + json_text(format_extension(e->id)) + ",\"extensions\":" + json_text(e->extensions) +
              ",\"title\":" + json_text(e->title_fr) + ",\"several\":" + (e->several ? "true" : "false") +
              ",\"bytes\":" + (e->kind == FormatKind::Bytes ? "true" : "false") +
-             ",\"writable\":" + (format_writable(e->id) ? "true" : "false") + "}";
+             ",\"writable\":" + (format_writable(e->id) ? "true" : "false") +
+             ",\"write_back\":" + (e->write_back ? "true" : "false") + "}";
     }
     // Text files larger than this are read as raw bytes, their first 65,536 (formats/format_file.h).
     return set_result(j + "],\"file_max\":" + std::to_string(FORMAT_FILE_MAX) + "}");

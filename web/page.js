@@ -480,25 +480,26 @@ async function copyAs(formatName) {
   return text;
 }
 
-// The file the word came from, the word written back into it (the editor's Enregistrer);
-// null when the document is no word of the file opened or its format takes no word back.
-function writtenBack() {
-  if (!source || source.name !== doc.name || source.format !== doc.format) return null;
-  try {
-    return core.writeBack(source.bytes, source.format, source.word, source.index,
-      source.reversed ? doc.bytes.map(reverseBits) : doc.bytes, chip());
-  } catch {
-    return null;
-  }
-}
+// Whether the document is the word of the file opened, in a format that takes a word back.
+const wordOfSource = () => source && source.name === doc.name && source.format === doc.format &&
+  catalogue.formats.find((f) => f.id === source.format)?.write_back;
 
-// Ctrl+S: a word of a file written back into the whole file (the rest of it unchanged);
-// any other chain downloaded in its format, or as raw bytes when its format is a container
-// that is not written from chains.
+// Ctrl+S: a word of a file written back into the whole file (the rest of it unchanged), or,
+// when the file cannot take it back, the editor's refusal and nothing saved; any other chain
+// downloaded in its format, or as raw bytes when its format is a container that is not
+// written from chains.
 function save() {
   if (doc.bytes === null) return;
-  const whole = writtenBack();
-  if (whole) {
+  if (wordOfSource()) {
+    let whole;
+    try {
+      whole = core.writeBack(source.bytes, source.format, source.word, source.index,
+        source.reversed ? doc.bytes.map(reverseBits) : doc.bytes, chip());
+    } catch {
+      const p = TEXTS.phrases;
+      alert(p["save.word"] + source.word + p["save.not_back"] + source.file + p["save.nothing"]);
+      return;
+    }
     download(whole, source.file);
     source.bytes = whole;
     doc.markSaved();

@@ -59,6 +59,9 @@ PHRASES = {
     "note.unnamed": ("editor/format_files.cpp", "sans nom"),
     "note.plain_text": ("editor/format_files.cpp", "Ce fichier est du texte, mais aucun format ne le lit"),
     "note.read_as": ("editor/format_files.cpp", "Son nom dit « %s »"),
+    "save.word": ("editor/format_files.cpp", "Le mot "),
+    "save.not_back": ("editor/format_files.cpp", " ne peut pas être réécrit dans le fichier\n"),
+    "save.nothing": ("editor/format_files.cpp", "\nRien n'a été enregistré."),
 }
 
 

@@ -115,15 +115,18 @@ try {
   const listed = nativeText("list", "--word", word, vocabularyPath).replace(/\n$/, "");
   check((await rowsShown()) === listed, `vocabulary word ${word}: the rows equal the native list`);
 
+  // What the page downloads on `action`: the file's name and bytes (base64).
+  const downloaded = (action) => page.evaluate(`(async () => { const saved = []; const click = HTMLAnchorElement.prototype.click;
+    HTMLAnchorElement.prototype.click = function () { saved.push({ href: this.href, name: this.download }); };
+    ${action}; HTMLAnchorElement.prototype.click = click; const d = saved.pop();
+    return d && { name: d.name, data: btoa(String.fromCharCode(...new Uint8Array(await (await fetch(d.href)).arrayBuffer()))) }; })()`);
+  const ctrlS = "document.dispatchEvent(new KeyboardEvent('keydown', { key: 's', ctrlKey: true }))";
+
   // Ctrl+S on a word of a vocabulary: the whole file comes down with the word written back into
   // it, every other word as it was; Exporter still writes the word alone.
   {
     await page.evaluate("brantholm.select(0), document.getElementById('energy-up').click(), true");
-    const downloaded = (action) => page.evaluate(`(async () => { const saved = []; const click = HTMLAnchorElement.prototype.click;
-      HTMLAnchorElement.prototype.click = function () { saved.push({ href: this.href, name: this.download }); };
-      ${action}; HTMLAnchorElement.prototype.click = click; const d = saved.pop();
-      return { name: d.name, data: btoa(String.fromCharCode(...new Uint8Array(await (await fetch(d.href)).arrayBuffer()))) }; })()`);
-    const got = await downloaded("document.dispatchEvent(new KeyboardEvent('keydown', { key: 's', ctrlKey: true }))");
+    const got = await downloaded(ctrlS);
     const savedPath = join(work, "saved.h");
     writeFileSync(savedPath, Buffer.from(got.data, "base64"));
     const names = (path) => nativeText("words", path).trim().split("\n").map((l) => l.split(/\s+/)[0]);
@@ -151,6 +154,15 @@ try {
     const romChip = await chipName();
     check(equal(words, nativeWords) && (await rowsShown()) === nativeText("list", "--word", words[0], romPath).replace(/\n$/, ""),
       `a speech ROM image: ${words.length} words as words lists them, the first read as ${romChip} as list reads it`);
+    // The word a little higher (the same bits), saved: the image comes down with it written in.
+    await page.evaluate("brantholm.select(0), brantholm.transform('pitch', 2000), true");
+    const image = await downloaded(ctrlS);
+    const imagePath = join(work, "saved.bin");
+    writeFileSync(imagePath, Buffer.from(image?.data ?? "", "base64"));
+    const same = (w) => nativeText("list", "--word", w, imagePath) === nativeText("list", "--word", w, romPath);
+    check(image?.name === basename(romPath) && readFileSync(imagePath).length === readFileSync(romPath).length &&
+      nativeText("list", "--word", words[0], imagePath).replace(/\n$/, "") === (await rowsShown()) && !same(words[0]) &&
+      words.slice(1, 6).every(same), `Ctrl+S on the image's word ${words[0]} downloads the image with the word written in`);
   }
 
   // Files that read badly are told in the editor's French words, the figures the native
