@@ -91,7 +91,7 @@ TEST_F(DesktopEditor, TheAboutBoxGivesTheVersionAndTheLibraries) {
     const std::string& text = ui_boxes()[0].text;
     // The program's own licence, then every library the program links with its own licence,
     // and none it no longer links.
-    for (const char* part : {"brantholm 0.4.0", "TMS5220", "licence GPL 3 ou ultérieure (GPL-3.0-or-later)",
+    for (const char* part : {"brantholm 0.5.0", "TMS5220", "licence GPL 3 ou ultérieure (GPL-3.0-or-later)",
                              "Qt 6 (LGPL 3)", "SDL 2 (zlib)", "libsndfile (LGPL 2.1 ou ultérieure)",
                              "libsoxr (LGPL 2.1 ou ultérieure)", "FFTW 3 (GPL 2 ou ultérieure)",
                              "eSpeak NG (GPL 3 ou ultérieure)"})
