@@ -5,15 +5,15 @@
 // the number of threads or on which thread ran what.
 //
 // Batches are small (a few tasks of some 20 microseconds each) and follow each other
-// closely, so idle workers spin for a while before they sleep: waking a sleeping thread
-// costs about as much as a task.
+// closely. A thread with nothing to do polls for a short while (SPIN, worker_pool.cpp) and
+// then sleeps on the word it waits for (std::atomic wait, a futex on Linux) until the one
+// that changes it wakes it: an idle pool takes no processor time from the rest of the
+// machine, and a sleeper is woken only when someone sleeps (a count says so).
 #pragma once
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
-#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -42,14 +42,13 @@ class WorkerPool {
     void drain();
 
     std::vector<std::thread> m_workers;
-    std::mutex m_lock;
-    std::condition_variable m_wake;
     std::atomic<const std::function<void(int)>*> m_task{nullptr};
     // The batch being handed out, in one word so that a task is taken by one compare and
     // exchange: bits 0..31 the next task, 32..47 the batch's task count, 48..63 its number.
     std::atomic<uint64_t> m_work{0};
-    std::atomic<int> m_done{0};
-    std::atomic<unsigned> m_batch{0};
+    std::atomic<int> m_done{0};         // tasks of the batch finished; the caller waits on it
+    std::atomic<unsigned> m_batch{0};   // batches handed out (and the stop); workers wait on it
     std::atomic<bool> m_stop{false};
-    std::atomic<int> m_sleeping{0};
+    std::atomic<int> m_sleeping{0};     // workers asleep on m_batch, or about to be
+    std::atomic<bool> m_caller_sleeping{false};  // the caller asleep on m_done, or about to be
 };

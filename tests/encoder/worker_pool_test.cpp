@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <new>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -41,4 +43,30 @@ TEST(WorkerPool, RunsOnTheThreadsThatCouldStart) {
             for (const auto& h : hits) ASSERT_EQ(h.load(), 1);
         }
     }
+}
+
+TEST(WorkerPool, WorkersAndCallerAsleepAreWokenWhenTheyAreNeeded) {
+    // Each batch comes after a pause long enough for the workers to fall asleep. Its two
+    // tasks wait for each other, so a batch is done only when a worker woke and took a
+    // task; the second then works long enough for the caller to fall asleep in turn, and
+    // run() must return with its result. Last, the pool is closed with its workers asleep.
+    WorkerPool pool(4);
+    ASSERT_EQ(pool.threads(), 4);
+    for (int batch = 0; batch < 20; batch++) {
+        SCOPED_TRACE(batch);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        std::atomic<int> started{0};
+        std::vector<int> met(2, 0), result(2, 0);
+        pool.run(2, [&](int i) {
+            started++;
+            const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+            while (started.load() < 2 && std::chrono::steady_clock::now() < give_up) std::this_thread::yield();
+            met[static_cast<size_t>(i)] = started.load() == 2;
+            if (i == 1) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            result[static_cast<size_t>(i)] = i + 1;
+        });
+        ASSERT_EQ(met, (std::vector<int>{1, 1}));
+        EXPECT_EQ(result, (std::vector<int>{1, 2}));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
 }
