@@ -96,8 +96,8 @@ class DesktopShell final : public EditorShell {
 
     int pick_word(const Vocabulary& vocabulary) override { return pick_word_dialog(vocabulary, m_window); }
 
-    void import_recording(const char* path) override {
-        QDialog* dialog = open_import_dialog();
+    void import_recording(const char* path, uint64_t answered) override {
+        QDialog* dialog = open_import_dialog(answered);
         if (auto* field = dialog ? dialog->findChild<QLineEdit*>(QStringLiteral("path")) : nullptr)
             field->setText(QFile::decodeName(path));
     }

@@ -78,7 +78,8 @@ void watch(QDialog* dialog, std::shared_ptr<EncodeJob> job, QProgressBar* bar,
 }  // namespace
 
 bool open_encoded_document(const std::vector<LpcFrame>& frames, ChipId chip, const std::string& name,
-                           const std::string& path, std::vector<float> samples, QString& error) {
+                           const std::string& path, std::vector<float> samples, QString& error,
+                           uint64_t answered) {
     std::vector<uint8_t> bytes;
     if (!frames_to_bytes(frames, bytes, chip)) {
         error = QString::fromUtf8("L'enregistrement donnerait %1 trames : c'est trop long pour une chaîne de "
@@ -88,7 +89,7 @@ bool open_encoded_document(const std::vector<LpcFrame>& frames, ChipId chip, con
     }
     // The new document takes the place of the open one: unsaved changes are asked about
     // first, as on opening a file (Annuler keeps the dialog and its settings).
-    if (!confirm_discard()) return false;
+    if (!confirm_discard(answered)) return false;
     if (!document_open_untitled(bytes.data(), static_cast<int>(bytes.size()), name.c_str(), chip)) return false;
     // The sound view compares the chain with what it was made from.
     sound_view_compare_samples(QFileInfo(QFile::decodeName(path.c_str())).fileName(), samples, SPEECH_RATE);
@@ -96,7 +97,7 @@ bool open_encoded_document(const std::vector<LpcFrame>& frames, ChipId chip, con
     return true;
 }
 
-QDialog* open_import_dialog() {
+QDialog* open_import_dialog(uint64_t answered) {
     const QString title = QString::fromUtf8("Importer un enregistrement");
     QDialog* dialog = new_dialog("import_dialog", title);
     auto* layout = new QVBoxLayout(dialog);
@@ -197,7 +198,7 @@ QDialog* open_import_dialog() {
             QString error;
             // The chip is the options' (tms5220 for the player).
             if (open_encoded_document(e.frames, e.options.chip, name, QFile::encodeName(e.file).toStdString(),
-                                      std::vector<float>(e.speech), error)) {
+                                      std::vector<float>(e.speech), error, answered)) {
                 dialog->accept();
                 return;
             }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QString>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -19,12 +20,15 @@ class QMenu;
 void add_recording_items(QMenu* menu);
 
 // Open the dialogs, window-modal over the editor; they return at once. Object names
-// "import_dialog" and "record_dialog".
-QDialog* open_import_dialog();
+// "import_dialog" and "record_dialog". `answered`: the document_version() for which the
+// question about unsaved changes was answered already (confirm_discard).
+QDialog* open_import_dialog(uint64_t answered = 0);
 QDialog* open_record_dialog();
 
 // Encoded frames (for `chip`) as the new document `name`, the recording (8000 samples/s)
-// kept beside it. False when the chain does not fit (the document is then as it was), with
-// the reason in `error` unless a message box has already said it.
+// kept beside it, after the question about unsaved changes (not put again for the version
+// `answered`). False when the chain does not fit or the user cancels (the document is then as
+// it was), with the reason in `error` unless a message box has already said it.
 bool open_encoded_document(const std::vector<LpcFrame>& frames, ChipId chip, const std::string& name,
-                           const std::string& path, std::vector<float> samples, QString& error);
+                           const std::string& path, std::vector<float> samples, QString& error,
+                           uint64_t answered = 0);

@@ -157,6 +157,7 @@ bool document_can_redo() { return !doc.redo_states.empty(); }
 int document_undo_count() { return static_cast<int>(doc.undo_states.size()); }
 int document_redo_count() { return static_cast<int>(doc.redo_states.size()); }
 bool document_modified() { return doc.open && doc.current_id != doc.saved_id; }
+uint64_t document_version() { return doc.current_id; }
 
 void document_mark_saved(const char* path) {
     doc.saved_id = doc.current_id;

@@ -46,6 +46,9 @@ int document_undo_count();
 int document_redo_count();
 // Changed since the last load or save. Undo back to the saved state clears it again.
 bool document_modified();
+// The version the chain now is: every change gives a new one, undo and redo give an earlier
+// one back, and no two documents share one.
+uint64_t document_version();
 // The chain as it stands was written to `path`: it becomes the document's file.
 void document_mark_saved(const char* path);
 

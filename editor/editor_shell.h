@@ -4,6 +4,7 @@
 // installed (tests, a headless build).
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "formats/vocabulary.h"
@@ -33,8 +34,9 @@ class EditorShell {
     // Modifier made of the values typed. Without a shell the word goes nowhere.
     virtual void status_note(const std::string& /*text*/) {}
     // Importer un enregistrement on the sound file `path` (its dialog, the file filled in).
-    // Without a shell nothing happens.
-    virtual void import_recording(const char* /*path*/) {}
+    // `answered`: the document_version() for which the user has already answered the question
+    // about unsaved changes (confirm_discard). Without a shell nothing happens.
+    virtual void import_recording(const char* /*path*/, uint64_t /*answered*/) {}
 };
 
 // Installs the shell (null: none). It must outlive the dialog.

@@ -235,8 +235,8 @@ bool open_path(const char* path) {
     return opened;
 }
 
-bool confirm_discard() {
-    if (!document_modified()) return true;
+bool confirm_discard(uint64_t answered) {
+    if (!document_modified() || (answered != 0 && answered == document_version())) return true;
     std::string question = CP1252("Enregistrer les modifications de ") + utf8_to_cp1252(document_name()) + " ?";
     switch (MessageBoxChoiceA(main_dialog, question.c_str(), "brantholm", "Enregistrer", "Ne pas enregistrer",
                               "Annuler")) {

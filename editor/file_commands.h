@@ -4,6 +4,8 @@
 // the file chosen last; the document's own file is the one it was loaded from or saved to.
 #pragma once
 
+#include <cstdint>
+
 void browse_command();  // 601: a cancelled chooser changes nothing
 void load_command();    // 602
 void append_command();  // 603
@@ -25,6 +27,9 @@ void new_document_command();
 bool open_path(const char* path);
 // With unsaved changes: "Enregistrer les modifications de NAME ?" with Enregistrer,
 // Ne pas enregistrer and Annuler. True when the caller may go on (saved, or not wanted).
-bool confirm_discard();
+// `answered`: the document_version() for which the user already gave this answer in the same
+// command (an open that found a recording and went on to its import); while the document is
+// still that version the question is not put again.
+bool confirm_discard(uint64_t answered = 0);
 // The chooser's folder from the last run, when it is still there.
 void remember_chain_folder_at_start();

@@ -42,7 +42,7 @@ void offer_recording_import(const std::string& path, const char* kind) {
     std::string text = utf8_to_cp1252(path) + CP1252("\nCe fichier est un enregistrement (") + kind +
                        CP1252("), pas une chaîne LPC.\nL'ouvrir avec Importer un enregistrement") + "\x85" + " ?";
     if (MessageBoxA(main_dialog, text.c_str(), CP1252("Fichier sonore"), MB_YESNO | MB_ICONQUESTION) == IDYES)
-        editor_shell().import_recording(path.c_str());
+        editor_shell().import_recording(path.c_str(), document_version());
 }
 
 bool ask_reversed(const std::vector<uint8_t>& bytes, bool* asked) {

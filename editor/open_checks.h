@@ -11,7 +11,9 @@
 // The kind of sound file `content` starts as ("WAV", "FLAC", ...), or nullptr.
 const char* sound_file_kind(const std::string& content);
 // Says that the file at `path` is a recording of `kind` and offers Importer un
-// enregistrement on it (the shell's import dialog, with the file filled in).
+// enregistrement on it (the shell's import dialog, with the file filled in). Every open asks
+// about unsaved changes before it reads the file: the import does not ask again unless the
+// document changes meanwhile.
 void offer_recording_import(const std::string& path, const char* kind);
 // The question for a chain that ends cleanly, in the document's chip's layout, only with
 // its bits reversed. True when the user says to read it so; *asked tells whether the

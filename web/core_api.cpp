@@ -21,6 +21,7 @@
 #include "encoder/speech_encoder.h"
 #include "formats/chain_formats.h"
 #include "formats/chip_guess.h"
+#include "formats/format_file.h"
 #include "formats/format_registry.h"
 #include "formats/frame_stream.h"
 #include "formats/vocabulary.h"
@@ -62,6 +63,21 @@ void open_chain(const uint8_t* bytes, int length, ChipId chip) {
     chain_buffer.chain_length = length;
     std::snprintf(chain_path, CHAIN_PATH_SIZE, "%s", "page");
     chain_parse_all(chip);
+}
+
+// The notes of a reading as JSON: what the editor tells about it, as data for the page's words.
+std::string notes_json(const Vocabulary& v) {
+    static const char* const KINDS[] = {"cut", "left_out", "plain_text", "unread", "too_large", "read_as"};
+    std::string j = "[";
+    for (size_t i = 0; i < v.notes.size(); i++) {
+        const VocabularyNote& n = v.notes[i];
+        j += std::string(i ? "," : "") + "{\"kind\":" + json_text(KINDS[n.kind]) + ",\"name\":" + json_text(n.name) +
+             ",\"line\":" + std::to_string(n.line) + ",\"length\":" + std::to_string(n.length) +
+             ",\"not_bytes\":" + (n.not_bytes ? "true" : "false") +
+             ",\"format\":" + std::to_string(static_cast<int>(n.format)) +
+             ",\"named\":" + std::to_string(static_cast<int>(n.named)) + "}";
+    }
+    return j + "]";
 }
 
 int chain_result() {
@@ -106,25 +122,31 @@ EMSCRIPTEN_KEEPALIVE int bh_catalogue() {
              ",\"extension\":" + json_text(format_extension(e->id)) + ",\"extensions\":" + json_text(e->extensions) +
              ",\"title\":" + json_text(e->title_fr) + ",\"several\":" + (e->several ? "true" : "false") +
              ",\"bytes\":" + (e->kind == FormatKind::Bytes ? "true" : "false") +
-             ",\"writable\":" + (format_writable(e->id) ? "true" : "false") + "}";
+             ",\"writable\":" + (format_writable(e->id) ? "true" : "false") +
+             ",\"write_back\":" + (e->write_back ? "true" : "false") + "}";
     }
-    return set_result(j + "]}");
+    // Text files larger than this are read as raw bytes, their first 65,536 (formats/format_file.h).
+    return set_result(j + "],\"file_max\":" + std::to_string(FORMAT_FILE_MAX) + "}");
 }
 
-// Reads a file's content in any format; the result is the vocabulary as JSON (its chains'
-// names and lengths, warnings, the chip the content names) or, on failure, -1 and the reason.
-EMSCRIPTEN_KEEPALIVE int bh_read(const char* content, int size, const char* label, int chip_id) {
+// Reads a file's content in any format (`file_size`: the whole file's, when `content` is only
+// its start); the result is the vocabulary as JSON (its chains' names and lengths, warnings and
+// notes, the chip the content names) or, on failure, -1 and {"error", "notes"}: the reason, and
+// the notes that say why a text was refused.
+EMSCRIPTEN_KEEPALIVE int bh_read(const char* content, int size, const char* label, int chip_id, double file_size) {
     VocabularyRequest request(ChipId::tms5220);
     request.label = label;
-    if (!chip_from(chip_id, &request.chip)) return set_result("unknown chip"), -1;
+    request.content_size = static_cast<int64_t>(file_size);
+    if (!chip_from(chip_id, &request.chip)) return set_result("{\"error\":\"unknown chip\",\"notes\":[]}"), -1;
     Vocabulary read;
     std::string error;
     if (!read_vocabulary(std::string_view(content, static_cast<size_t>(size)), request, &read, &error)) {
-        set_result(error);
+        set_result("{\"error\":" + json_text(error) + ",\"notes\":" + notes_json(read) + "}");
         return -1;
     }
     vocabulary = std::move(read);
     std::string j = "{\"format\":" + std::to_string(static_cast<int>(vocabulary.format)) +
+                    ",\"notes\":" + notes_json(vocabulary) +
                     ",\"names_chip\":" + (vocabulary.names_chip ? "true" : "false") +
                     ",\"tells_chip\":" + (vocabulary.tells_chip ? "true" : "false") +
                     ",\"chip\":" + std::to_string(static_cast<int>(vocabulary.chip)) + ",\"warnings\":[";
@@ -225,6 +247,39 @@ EMSCRIPTEN_KEEPALIVE int bh_write(const uint8_t* bytes, int length, int format_i
         if (static_cast<int>(f) == format_id)
             return set_result(write_chain(std::vector<uint8_t>(bytes, bytes + length), f, name, chip));
     return -1;
+}
+
+// The file `file` read as `format_id`, with its word `word` (chain `index` when it still bears
+// that name, else the chain found by the name) holding `bytes`, every other byte of the file
+// kept: the whole file in the result, as the editor's Enregistrer writes a word back. -1 and
+// the reason when the word is no longer in the file or the format cannot take it back.
+EMSCRIPTEN_KEEPALIVE int bh_write_back(const char* file, int file_size, int format_id, const char* word, int index,
+                                       const uint8_t* bytes, int length, int chip_id) {
+    ChipId chip;
+    if (!chip_from(chip_id, &chip)) return -1;
+    VocabularyRequest request(chip);
+    request.forced = true;
+    bool known = false;
+    for (ChainFormat f : ALL_CHAIN_FORMATS)
+        if (static_cast<int>(f) == format_id) request.format = f, known = true;
+    if (!known) return -1;
+    const std::string_view content(file, static_cast<size_t>(file_size));
+    Vocabulary v;
+    std::string error;
+    int found = -1;
+    if (read_vocabulary(content, request, &v, &error)) {
+        if (index >= 0 && static_cast<size_t>(index) < v.chains.size() && v.chains[static_cast<size_t>(index)].name == word)
+            found = index;
+        else
+            found = vocabulary_find(v, word);
+    }
+    if (found < 0 || !chain_replaceable(v, v.chains[static_cast<size_t>(found)]))
+        return set_result(std::string(word) + ": not in the file"), -1;
+    std::string written;
+    if (!chain_write_back(content, request.format, v.chains[static_cast<size_t>(found)],
+                          std::vector<uint8_t>(bytes, bytes + length), &written, &error))
+        return set_result(error), -1;
+    return set_result(written);
 }
 
 // An edit of frames first..last (0-based) of the chain, the new chain in the result:

@@ -34,6 +34,10 @@ let selected = { first: 0, last: 0 };
 let rows = [];
 let marks = new Int32Array(0);
 let vocabulary = null;
+// The file the document's word was read from, which Ctrl+S writes the word back into: its
+// bytes as last saved, its name and format, the word, its index and whether it was read
+// bit-reversed. null for any other document.
+let source = null;
 
 const chip = () => doc.chip;
 const model = () => Number($("model").value);
@@ -226,22 +230,57 @@ function play() {
 }
 
 // --- opening ---
+// The editor's words for what a reading left out or cut, and how it read a text, one line
+// each after the file's name; "" when there is nothing to say.
+function notesText(notes, label) {
+  const p = TEXTS.phrases, title = (id) => catalogue.formats.find((f) => f.id === id)?.title ?? "";
+  const lines = notes.map((n) => {
+    if (n.kind === "cut") return fmt(p["note.cut"], n.name ? p["note.cut.word"] : p["note.cut.file"], n.name, n.length);
+    if (n.kind === "left_out") return fmt(p[n.not_bytes ? "note.left_out.not_bytes" : "note.left_out"], n.line, n.name || p["note.unnamed"]);
+    if (n.kind === "plain_text") return fmt(p["note.plain_text"], n.name, n.line);
+    if (n.kind === "read_as") return fmt(p["note.read_as"], title(n.named), title(n.format), title(n.named));
+    return null;  // a refusal's, said by refusalText
+  }).filter((l) => l !== null);
+  return lines.length ? label + "\n" + lines.join("\n") : "";
+}
+
+// Why a file was read in no format, as the editor says it.
+function refusalText(notes, label) {
+  const p = TEXTS.phrases, title = (id) => catalogue.formats.find((f) => f.id === id)?.title ?? "";
+  const head = p["refusal.head"] + label + "\n";
+  for (const n of notes || []) {
+    if (n.kind === "unread") return head + p["refusal.unread"] + title(n.format) + p["refusal.unread.line"] + n.line + ".";
+    if (n.kind === "too_large")
+      return head + p["refusal.too_large"] + n.length + p["refusal.too_large.closest"] + title(n.format) +
+        p["refusal.too_large.over"] + catalogue.file_max + p["refusal.too_large.end"];
+  }
+  return p["read.failed"] + label;
+}
+
 async function openFile(file) {
-  const bytes = new Uint8Array(await file.arrayBuffer());
-  let read;
+  let bytes;
   try {
-    read = core.read(bytes, file.name, chip());
-  } catch (e) {
-    alert(file.name + "\n" + e.message);
+    // A file larger than the text formats read is read as raw bytes: its start is all it takes.
+    bytes = new Uint8Array(await (file.size > catalogue.file_max ? file.slice(0, 65536) : file).arrayBuffer());
+  } catch {
+    alert(TEXTS.phrases["read.failed"] + file.name);
     return;
   }
-  vocabulary = { read, file: file.name };
+  let read;
+  try {
+    read = core.read(bytes, file.name, chip(), file.size);
+  } catch (e) {
+    alert(refusalText(e.notes, file.name));
+    return;
+  }
+  vocabulary = { read, file: file.name, bytes };
   const word = $("word");
   word.replaceChildren();
   read.chains.forEach((c, i) => word.add(new Option(`${c.name} (${c.length})`, i)));
   word.disabled = read.chains.length < 2;
   word.parentElement.hidden = read.chains.length < 2;
-  if (read.warnings.length) alert(read.warnings.join("\n"));
+  const told = notesText(read.notes, file.name);
+  if (told) alert(told);
   let index = 0;
   if (read.chains.length > 1) {
     index = await pickWord(read);
@@ -319,7 +358,8 @@ function openWord(index) {
   let c = chip();
   const first = core.openChecks(bytes, c);
   const asked = first.reversed;
-  if (first.reversed && confirm(TEXTS.phrases["question.reversed"])) bytes = bytes.map(reverseBits);
+  const reversed = first.reversed && confirm(TEXTS.phrases["question.reversed"]);
+  if (reversed) bytes = bytes.map(reverseBits);
   let offered = false;
   if ((read.names_chip || read.tells_chip) && read.chip !== c) {
     c = read.chip;
@@ -341,6 +381,7 @@ function openWord(index) {
   if (format?.bytes && !asked && !offered && end && end.after > 2)
     alert(name + "\n" + fmt(TEXTS.phrases["warning.after_stop"], end.frames, end.frames > 1 ? "s" : "", end.stop_byte, end.after));
   doc.open(bytes, c, name, read.format);
+  source = { bytes: vocabulary.bytes, file, format: read.format, word: read.chains[index].name, index, reversed, name };
   selected = { first: 0, last: 0 };
   refresh();
 }
@@ -439,10 +480,32 @@ async function copyAs(formatName) {
   return text;
 }
 
-// Ctrl+S: the chain downloaded in its format, or as raw bytes when its format is a container
-// that is not written from chains (a speech ROM image).
+// Whether the document is the word of the file opened, in a format that takes a word back.
+const wordOfSource = () => source && source.name === doc.name && source.format === doc.format &&
+  catalogue.formats.find((f) => f.id === source.format)?.write_back;
+
+// Ctrl+S: a word of a file written back into the whole file (the rest of it unchanged), or,
+// when the file cannot take it back, the editor's refusal and nothing saved; any other chain
+// downloaded in its format, or as raw bytes when its format is a container that is not
+// written from chains.
 function save() {
   if (doc.bytes === null) return;
+  if (wordOfSource()) {
+    let whole;
+    try {
+      whole = core.writeBack(source.bytes, source.format, source.word, source.index,
+        source.reversed ? doc.bytes.map(reverseBits) : doc.bytes, chip());
+    } catch {
+      const p = TEXTS.phrases;
+      alert(p["save.word"] + source.word + p["save.not_back"] + source.file + p["save.nothing"]);
+      return;
+    }
+    download(whole, source.file);
+    source.bytes = whole;
+    doc.markSaved();
+    refresh();
+    return;
+  }
   const f = catalogue.formats.find((x) => x.id === doc.format);
   exportAs(f?.writable ? doc.format : catalogue.formats.find((x) => x.bytes).id);
   doc.markSaved();
@@ -458,6 +521,7 @@ async function encodeFrom(source) {
     const bytes = await encodeRecording(source, chip(), Number($("target").value), (f) => (progress.value = f));
     const name = (source.name || "micro").replace(/\.[^.]*$/, "") + ".lpc";
     doc.open(bytes, chip(), name, catalogue.formats.find((f) => f.name === "bin").id);
+    source = null;
     selected = { first: 0, last: 0 };
     refresh();
   } catch (e) {

@@ -43,11 +43,15 @@ export async function loadCore(factory, options = {}) {
     catalogue() {
       return JSON.parse(resultText(m._bh_catalogue()));
     },
-    // A file's content read in any format: {format, names_chip, chip, warnings, chains}.
-    read(bytes, label, chip) {
+    // A file's content read in any format: {format, names_chip, chip, warnings, notes, chains}.
+    // `size`: the whole file's, when `bytes` is only its start. A refusal throws an Error
+    // whose `notes` say why.
+    read(bytes, label, chip, size = bytes.length) {
       return withBuffers([bytes, cstr(label)], (p, l) => {
-        failure(m._bh_read(p, bytes.length, l, chip));
-        return JSON.parse(resultText(m._bh_result_size()));
+        const n = m._bh_read(p, bytes.length, l, chip, size);
+        const answer = JSON.parse(resultText(m._bh_result_size()));
+        if (n < 0) throw Object.assign(new Error(answer.error), { notes: answer.notes });
+        return answer;
       });
     },
     // {reversed, other_chip}: the questions the editor asks on opening.
@@ -75,6 +79,12 @@ export async function loadCore(factory, options = {}) {
     },
     write(bytes, format, name, chip) {
       return withBuffers([bytes, cstr(name)], (p, s) => resultBytes(failure(m._bh_write(p, bytes.length, format, s, chip))));
+    },
+    // `file` (read as `format`) with its word `word` (chain `index`) holding `bytes`, the rest
+    // of the file as it was.
+    writeBack(file, format, word, index, bytes, chip) {
+      return withBuffers([file, cstr(word), bytes], (f, w, b) =>
+        resultBytes(failure(m._bh_write_back(f, file.length, format, w, index, b, bytes.length, chip))));
     },
     edit(bytes, chip, op, first, last, value = 0, fields = new Int32Array(13)) {
       const f = new Int32Array(13);

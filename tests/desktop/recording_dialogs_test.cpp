@@ -24,6 +24,7 @@
 #include "desktop/settings.h"
 #include "desktop/sound_view_editor.h"
 #include "desktop/sound_view_widget.h"
+#include "editor/file_commands.h"
 #include "editor/model_playback.h"
 #include "encoder/speech_encoder.h"
 #include "recording/speech_input.h"
@@ -196,6 +197,66 @@ TEST_F(RecordingDialogs, AnImportAsksFirstAboutUnsavedChangesAndAnnulerKeepsBoth
     ASSERT_TRUE(closes(d));
     EXPECT_TRUE(document_untitled());
     EXPECT_EQ(document_name(), "voice.lpc");
+}
+
+// A sound file opened (Ouvrir, or a drop, a recent file: open_path) goes to the import: the
+// question about unsaved changes comes once, before the file is chosen, and its answers do
+// what they do before a chain file is opened.
+TEST_F(RecordingDialogs, OpeningARecordingAsksAboutUnsavedChangesOnce) {
+    const std::string wav = (dir / "voice.wav").string();
+    write_wav(wav, speech_samples(8000), 8000);
+    const struct {
+        const char* answer;
+        bool imported;  // the import dialog opens and its chain becomes the document
+        bool saved;     // the edited chain is in v.lpc
+    } cases[] = {{"Enregistrer", true, true}, {"Ne pas enregistrer", true, false}, {"Annuler", false, false}};
+    for (bool by_path : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(by_path ? "open_path, " : "Ouvrir, ") + c.answer);
+            const std::string v = put("v.lpc", VOICED_CHAIN);
+            browse(v);
+            if (document_modified()) ui_answer_box("Ne pas enregistrer");
+            ui_click(dlg, ID_LOAD);
+            ui_wait(5);
+            ui_click(dlg, ID_ENERGY_UP);
+            const std::string edited = chain();
+            ASSERT_TRUE(document_modified());
+            ui_boxes().clear();
+            ui_answer_box(c.answer);
+            if (c.imported) {
+                if (!by_path) ui_answer_chooser(wav);
+                ui_answer_box("Oui");  // "L'ouvrir avec Importer un enregistrement ?"
+            }
+            if (by_path) {
+                EXPECT_FALSE(open_path(wav.c_str()));
+            } else {
+                action("file.open")->trigger();
+            }
+            ui_wait(5);
+            ASSERT_EQ(ui_answers_pending(), 0);
+            QPointer<QDialog> d = window()->findChild<QDialog*>(QStringLiteral("import_dialog"));
+            ASSERT_EQ(d && d->isVisible(), c.imported);
+            if (c.imported) {
+                // Answers a second question, should one come, instead of waiting for ever.
+                ui_answer_box("Ne pas enregistrer");
+                dialog_click(d, "import");
+                ASSERT_TRUE(closes(d));
+                ui_wait(20);
+                EXPECT_EQ(ui_drop_answers(), 1);
+            }
+            int questions = 0;
+            for (const UiBox& b : ui_boxes()) questions += b.text == "Enregistrer les modifications de v.lpc ?";
+            EXPECT_EQ(questions, 1);
+            EXPECT_EQ(slurp(v), c.saved ? edited : VOICED_CHAIN);
+            if (c.imported) {
+                EXPECT_TRUE(document_untitled());
+                EXPECT_EQ(document_name(), "voice.lpc");
+            } else {
+                EXPECT_EQ(chain(), edited);
+                EXPECT_EQ(document_path(), fs::path(v));
+            }
+        }
+    }
 }
 
 TEST_F(RecordingDialogs, PourChoosesThePlayerAndIsRememberedByTheNextDialog) {

@@ -267,6 +267,12 @@ std::vector<UiBox>& ui_boxes() { return boxes; }
 std::vector<UiChooser>& ui_choosers() { return choosers; }
 int ui_answers_pending() { return static_cast<int>(answers.size()); }
 
+int ui_drop_answers() {
+    int n = ui_answers_pending();
+    answers.clear();
+    return n;
+}
+
 bool ui_screenshot(HWND dialog, const std::string& png_path) {
     return dialogWidget(dialog)->grab().save(QString::fromStdString(png_path), "PNG");
 }

@@ -57,6 +57,9 @@ struct UiChooser {
 std::vector<UiChooser>& ui_choosers();
 // Modal answers still waiting for their window.
 int ui_answers_pending();
+// Forgets the answers still waiting (one queued for a window that must not open) and
+// tells how many there were.
+int ui_drop_answers();
 
 // Saves a picture of the dialog as it is drawn now.
 bool ui_screenshot(HWND dialog, const std::string& png_path);

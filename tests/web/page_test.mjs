@@ -115,6 +115,34 @@ try {
   const listed = nativeText("list", "--word", word, vocabularyPath).replace(/\n$/, "");
   check((await rowsShown()) === listed, `vocabulary word ${word}: the rows equal the native list`);
 
+  // What the page downloads on `action`: the file's name and bytes (base64).
+  const downloaded = (action) => page.evaluate(`(async () => { const saved = []; const click = HTMLAnchorElement.prototype.click;
+    HTMLAnchorElement.prototype.click = function () { saved.push({ href: this.href, name: this.download }); };
+    ${action}; HTMLAnchorElement.prototype.click = click; const d = saved.pop();
+    return d && { name: d.name, data: btoa(String.fromCharCode(...new Uint8Array(await (await fetch(d.href)).arrayBuffer()))) }; })()`);
+  const ctrlS = "document.dispatchEvent(new KeyboardEvent('keydown', { key: 's', ctrlKey: true }))";
+
+  // Ctrl+S on a word of a vocabulary: the whole file comes down with the word written back into
+  // it, every other word as it was; Exporter still writes the word alone.
+  {
+    await page.evaluate("brantholm.select(0), document.getElementById('energy-up').click(), true");
+    const got = await downloaded(ctrlS);
+    const savedPath = join(work, "saved.h");
+    writeFileSync(savedPath, Buffer.from(got.data, "base64"));
+    const names = (path) => nativeText("words", path).trim().split("\n").map((l) => l.split(/\s+/)[0]);
+    const others = names(vocabularyPath).filter((w) => w !== word);
+    const kept = others.every((w) => nativeText("list", "--word", w, savedPath) === nativeText("list", "--word", w, vocabularyPath));
+    const changed = nativeText("list", "--word", word, savedPath).replace(/\n$/, "");
+    check(got.name === basename(vocabularyPath) && equal(names(savedPath), names(vocabularyPath)) && kept &&
+      changed === (await rowsShown()) && changed !== listed && (await page.evaluate("brantholm.doc.saved")) === true,
+      `Ctrl+S on word ${word} downloads ${got.name} with the word changed and the ${others.length} others as they were`);
+    const [c, extension] = await page.evaluate("(({ id, extension }) => [id, extension])(brantholm.catalogue.formats.find((f) => f.name === 'c'))");
+    const exported = await downloaded(`brantholm.exportAs(${c})`);
+    check(exported.name === word + extension && Buffer.from(exported.data, "base64").toString("utf8") ===
+      Buffer.from(await page.evaluate(`btoa(String.fromCharCode(...brantholm.core.write(brantholm.doc.bytes, ${c}, "${word}", brantholm.doc.chip)))`), "base64").toString("utf8"),
+      `Exporter writes the word ${word} alone (${exported.name})`);
+  }
+
   // A speech ROM image: its words in the picker, the first opened as the chip its product speaks.
   if (romPath) {
     const opening = give(romPath);
@@ -126,6 +154,41 @@ try {
     const romChip = await chipName();
     check(equal(words, nativeWords) && (await rowsShown()) === nativeText("list", "--word", words[0], romPath).replace(/\n$/, ""),
       `a speech ROM image: ${words.length} words as words lists them, the first read as ${romChip} as list reads it`);
+    // The word a little higher (the same bits), saved: the image comes down with it written in.
+    await page.evaluate("brantholm.select(0), brantholm.transform('pitch', 2000), true");
+    const image = await downloaded(ctrlS);
+    const imagePath = join(work, "saved.bin");
+    writeFileSync(imagePath, Buffer.from(image?.data ?? "", "base64"));
+    const same = (w) => nativeText("list", "--word", w, imagePath) === nativeText("list", "--word", w, romPath);
+    check(image?.name === basename(romPath) && readFileSync(imagePath).length === readFileSync(romPath).length &&
+      nativeText("list", "--word", words[0], imagePath).replace(/\n$/, "") === (await rowsShown()) && !same(words[0]) &&
+      words.slice(1, 6).every(same), `Ctrl+S on the image's word ${words[0]} downloads the image with the word written in`);
+  }
+
+  // Files that read badly are told in the editor's French words, the figures the native
+  // reading gives: a vocabulary cut short (no format reads it), an array that is not bytes.
+  {
+    const cutPath = join(work, "cut.h"), twoPath = join(work, "two.h");
+    writeFileSync(cutPath, readFileSync(vocabularyPath).subarray(0, 700));
+    writeFileSync(twoPath, "const uint8_t spA[] = {0xA9, 0x30, 0xD3};\nconst uint8_t spB[] = {0x03, 0x04, 999};\n");
+    let refused = "";
+    try {
+      native("words", cutPath);
+    } catch (e) {
+      refused = e.stderr.toString("utf8");
+    }
+    const line = refused.match(/: line (\d+): /)?.[1];
+    const cTitle = await page.evaluate("brantholm.catalogue.formats.find((f) => f.name === 'c').title");
+    const cases = [
+      [cutPath, `Aucun format ne lit ce fichier\ncut.h\nLe format le plus proche, ${cTitle}, échoue à la ligne ${line}.`],
+      [twoPath, "two.h\nLigne 2 : le tableau spB n'est pas fait d'octets (valeur hors de 0 à 255) ; il est laissé de côté."],
+    ];
+    for (const [path, said] of cases) {
+      const at = page.dialogs.length;
+      await give(path);
+      const told = page.dialogs.slice(at).map((d) => d.message);
+      check(line !== undefined && told[0] === said, `${basename(path)} is told as the editor tells it: ${JSON.stringify(told[0])}`);
+    }
   }
 
   // A chain: the chip question is answered yes when it is asked.
