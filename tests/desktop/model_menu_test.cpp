@@ -143,15 +143,7 @@ TEST_F(ModelMenu, TheTalkiePlayerPlaysAndMarksA5BitPitchDocumentsFramesInItsOwnL
     // A loud voiced frame and quiet ones, with pitches a 5-bit field holds.
     std::vector<LpcFrame> frames = {make_frame(14, 0, 26, {6, 20, 0, 4, 11, 0, 4, 4, 4, 0})};
     for (const LpcFrame& f : quiet_frames(5)) frames.push_back(f);
-    auto laid_out = [&](ChipId chip) {
-        std::vector<uint8_t> bytes(256);
-        BitWriter w(bytes.data(), static_cast<int64_t>(bytes.size()));
-        for (const LpcFrame& f : frames) w.write_frame(f, chip);
-        w.write(CHAIN_ENDING, CHAIN_ENDING_BITS);
-        bytes.resize(static_cast<size_t>(w.stored()));
-        return bytes;
-    };
-    const std::vector<uint8_t> five = laid_out(ChipId::tms5100), six = laid_out(ChipId::tms5220);
+    const std::vector<uint8_t> five = chain_bytes_of(frames, ChipId::tms5100), six = chain_bytes_of(frames, ChipId::tms5220);
     // Its pitch moves like a voice only when read with 5 bits: the editor offers that chip.
     browse(put("five.lpc", std::string(five.begin(), five.end())));
     ui_answer_box("Oui");

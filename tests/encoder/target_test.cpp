@@ -205,12 +205,9 @@ TEST(EncoderTarget, TheSummaryJudgesTheSynthesizerAsACheckOfTheChainDoes) {
     // noise every playback pass, and so every check, starts from.
     const std::vector<LpcFrame> frames = {make_frame(13, 0, 0, {20, 3, 14, 10}), make_frame(12, 0, 0, {19, 1, 14, 3}),
                                           make_frame(14, 0, 0, {25, 3, 10, 6})};
-    std::vector<uint8_t> bytes(64);
-    BitWriter w(bytes.data(), static_cast<int64_t>(bytes.size()));
-    for (const LpcFrame& f : frames) w.write_frame(f, ChipId::tms5220);
-    w.write(CHAIN_ENDING, CHAIN_ENDING_BITS);
-    const ModelRender checked =
-        model_render({PlaybackModel::brantholm, ChipId::tms5220}, bytes.data(), w.stored());
+    const std::vector<uint8_t> bytes = chain_bytes_of(frames, ChipId::tms5220);
+    const ModelRender checked = model_render({PlaybackModel::brantholm, ChipId::tms5220}, bytes.data(),
+                                             static_cast<int64_t>(bytes.size()));
     ASSERT_EQ(checked.frames.size(), frames.size() + 1);
     int clipping = 0;  // the stop frame counts with the last, as the summary counts it
     for (size_t j = 0; j < frames.size(); j++)

@@ -138,15 +138,7 @@ TEST(ModelRender, TheTalkiePlayersPlayAChainOfA5BitPitchChipAsItsFramesInTheirLa
         make_frame(9, 0, 0, {20, 10, 8, 8}),
         make_frame(11, 0, 31, {17, 16, 6, 6, 8, 5, 7, 3, 3, 3}),
     };
-    auto laid_out = [&](ChipId chip) {
-        std::vector<uint8_t> bytes(256);
-        BitWriter w(bytes.data(), static_cast<int64_t>(bytes.size()));
-        for (const LpcFrame& f : frames) w.write_frame(f, chip);
-        w.write(CHAIN_ENDING, CHAIN_ENDING_BITS);
-        bytes.resize(static_cast<size_t>(w.stored()));
-        return bytes;
-    };
-    const std::vector<uint8_t> five = laid_out(ChipId::tms5100), six = laid_out(ChipId::tms5220);
+    const std::vector<uint8_t> five = chain_bytes_of(frames, ChipId::tms5100), six = chain_bytes_of(frames, ChipId::tms5220);
     for (PlaybackModel model : {PlaybackModel::talkie, PlaybackModel::talkie32}) {
         SCOPED_TRACE(model_name(model));
         const ModelRender expected = model_render({model, ChipId::tms5220}, six.data(), static_cast<int64_t>(six.size()));

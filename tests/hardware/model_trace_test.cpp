@@ -14,6 +14,7 @@
 #include "chain/bit_io.h"
 #include "chain/chain_format.h"
 #include "hardware/model_trace.h"
+#include "tests/support/lpc_frames.h"
 #include "tests/support/real_chains.h"
 
 namespace {
@@ -26,15 +27,6 @@ Frames frames_of(const Bytes& bytes, ChipId chip) {
     BitReader reader(bytes.data(), static_cast<int64_t>(bytes.size()));
     for (LpcFrame f = reader.read_frame(chip); f.energy != STOP_ENERGY; f = reader.read_frame(chip)) frames.push_back(f);
     return frames;
-}
-
-Bytes bytes_of(const Frames& frames, ChipId chip) {
-    Bytes out(CHAIN_CAPACITY);
-    BitWriter writer(out.data(), CHAIN_CAPACITY);
-    for (const LpcFrame& f : frames) writer.write_frame(f, chip);
-    writer.write(CHAIN_ENDING, CHAIN_ENDING_BITS);
-    out.resize(static_cast<size_t>(writer.stored()));
-    return out;
 }
 
 // The speaking frames' indices: where a one-frame edit lands.
@@ -128,7 +120,7 @@ void edit_and_undo(const Bytes& chain, const Player& p, int keep_every, const st
         const Edit& e = EDITS[e_at];
         Frames edited = frames;
         e.apply(edited);
-        const Bytes changed = bytes_of(edited, p.chip);
+        const Bytes changed = chain_bytes_of(edited, p.chip);
         const std::string what = name + " " + model_name(p.model) + " " + chip_name(p.chip) + ", " + e.name;
         step(changed, what);
         // Resumed from the last state kept before the first frame that changed.
